@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// Base of every error the program throws. Each error enumeration of the program is one
+// subclass: a Case enum plus the payload of the failure, and one German message per case.
+class AppError : public std::exception
+{
+public:
+    AppError() = default;
+    ~AppError() override = default;
+
+    // The text shown to the user; errors without a message of their own show the generic one.
+    virtual QString userMessage() const;
+    // A short developer description for logs; never contains secrets.
+    virtual QString debugDescription() const;
+
+    const char *what() const noexcept override;
+
+    static QString genericMessage();
+
+private:
+    mutable QByteArray m_what;
+};
