@@ -1,0 +1,89 @@
+#include "Network/M3ULineReader.h"
+
+#include <cstring>
+
+M3ULineReader::M3ULineReader()
+    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+{ }
+
+void M3ULineReader::append(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (m_bytesAt == m_bytes.size()) {
+        m_bytes = std::move(bytes);
+    } else {
+        m_bytes.remove(0, m_bytesAt);
+        m_bytes.append(bytes);
+    }
+    m_bytesAt = 0;
+}
+
+void M3ULineReader::finish()
+{
+    m_finished = true;
+}
+
+std::optional<QStringView> M3ULineReader::nextLine()
+{
+    while (m_textAt == m_text.size()) {
+        if (!decodeMore())
+            return std::nullopt;
+    }
+    const QStringView rest = QStringView(m_text).sliced(m_textAt);
+    qsizetype lineFeed = rest.indexOf(u'\n');
+    const QStringView beforeLineFeed = lineFeed < 0 ? rest : rest.first(lineFeed);
+    const qsizetype carriageReturn = beforeLineFeed.indexOf(u'\r');
+    if (carriageReturn >= 0) {
+        const QStringView line = rest.first(carriageReturn);
+        m_textAt += carriageReturn + 1;
+        if (m_textAt < m_text.size()) {
+            if (m_text[m_textAt] == u'\n')
+                ++m_textAt;
+        } else {
+            m_skipLineFeed = true;
+        }
+        return line;
+    }
+    if (lineFeed >= 0) {
+        m_textAt += lineFeed + 1;
+        return rest.first(lineFeed);
+    }
+    // Only the final piece of a finished text has no terminator.
+    m_textAt = m_text.size();
+    return rest;
+}
+
+bool M3ULineReader::decodeMore()
+{
+    if (m_skipLineFeed && m_bytesAt < m_bytes.size()) {
+        if (m_bytes[m_bytesAt] == '\n')
+            ++m_bytesAt;
+        m_skipLineFeed = false;
+    }
+    const char *bytes = m_bytes.constData() + m_bytesAt;
+    const qsizetype available = m_bytes.size() - m_bytesAt;
+    if (available == 0)
+        return false;
+
+    // Bytes already searched hold no line break; a very long line is not searched again on
+    // every block that adds to it.
+    qsizetype take = available;
+    while (take > m_unterminated && bytes[take - 1] != '\n' && bytes[take - 1] != '\r')
+        --take;
+    if (take == m_unterminated) {
+        if (!m_finished) {
+            m_unterminated = available;
+            return false;
+        }
+        take = available;
+    }
+    m_unterminated = 0;
+
+    m_text.resize(m_decoder.requiredSpace(take));
+    QChar *end = m_decoder.appendToBuffer(m_text.data(), QByteArrayView(bytes, take));
+    m_text.truncate(end - m_text.constData());
+    m_textAt = 0;
+    m_bytesAt += take;
+    return true;
+}
