@@ -187,7 +187,9 @@ template <class F> QCoro::Task<std::invoke_result_t<F &>> SerialExecutor::run(F 
     static_assert(!std::is_reference_v<R>, "a job returns a value, not a reference into the executor's thread");
     // Nothing of this object is touched after the job has been queued: the executor may be
     // gone by the time the coroutine goes on.
-    co_return co_await JobAwaiter<R, F>(this, std::move(job));
+    // A named awaiter: GCC 12 may destroy a temporary awaiter's members twice.
+    JobAwaiter<R, F> awaiter(this, std::move(job));
+    co_return co_await awaiter;
 }
 
 template <class F> std::invoke_result_t<F &> SerialExecutor::runBlocking(F job)

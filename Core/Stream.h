@@ -379,7 +379,8 @@ private:
         for (;;) {
             if (auto step = source->tryTake())
                 co_return unwrap(std::move(*step));
-            co_await WakeAwaiter { source.get() };
+            WakeAwaiter awaiter { source.get() };
+            co_await awaiter;
         }
     }
 
