@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -26,8 +25,9 @@ class QThread;
 // own, or queued jobs would run inside it. A long operation is split into several jobs so that
 // the other queued jobs get their turn in between.
 //
-// Destruction runs every job submitted before it, then ends and joins the thread. A job that
-// can no longer run (submitted while the executor is going away) fails with CancelledError.
+// Destruction runs every job submitted before it, then ends and joins the thread. Nothing may
+// be submitted once destruction has begun; a job that still slips in behind the stop fails
+// its waiter with CancelledError instead of leaving it waiting for ever.
 class SerialExecutor
 {
 public:
