@@ -10,16 +10,17 @@
 class RecordHasher
 {
 public:
-    explicit RecordHasher(size_t seed) noexcept : m_seed(seed) { }
+    explicit RecordHasher(size_t seed) noexcept
+        : m_seed(seed)
+    { }
 
-    template<typename T>
-    RecordHasher &add(const T &value) noexcept(noexcept(qHashMulti(size_t(0), value)))
+    template <typename T> RecordHasher &add(const T &value) noexcept(noexcept(qHashMulti(size_t(0), value)))
     {
         m_seed = qHashMulti(m_seed, value);
         return *this;
     }
 
-    template<typename T>
+    template <typename T>
     RecordHasher &add(const std::optional<T> &value) noexcept(noexcept(qHashMulti(size_t(0), *value)))
     {
         if (!value)
