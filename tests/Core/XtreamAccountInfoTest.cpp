@@ -7,8 +7,7 @@ namespace {
 XtreamAccountInfo sample()
 {
     return XtreamAccountInfo { QStringLiteral("alice"), QStringLiteral("Active"), Instant(1767225600.5), false,
-                               qint64(1), qint64(2), { QStringLiteral("m3u8"), QStringLiteral("ts") },
-                               QStringLiteral("Europe/Zurich") };
+        qint64(1), qint64(2), { QStringLiteral("m3u8"), QStringLiteral("ts") }, QStringLiteral("Europe/Zurich") };
 }
 
 }
