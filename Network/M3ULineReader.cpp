@@ -6,17 +6,31 @@ M3ULineReader::M3ULineReader()
     : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
 { }
 
-void M3ULineReader::append(QByteArray bytes)
+void M3ULineReader::append(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (m_bytesAt == m_bytes.size()) {
-        m_bytes = std::move(bytes);
-    } else {
+    char *buffer = appendBuffer(bytes.size());
+    std::memcpy(buffer, bytes.data(), size_t(bytes.size()));
+    appended(bytes.size());
+}
+
+char *M3ULineReader::appendBuffer(qsizetype size)
+{
+    // Only the unfinished last line is kept from earlier bytes; the buffer itself is reused.
+    if (m_bytesAt > 0) {
         m_bytes.remove(0, m_bytesAt);
-        m_bytes.append(bytes);
+        m_bytesAt = 0;
     }
-    m_bytesAt = 0;
+    const qsizetype kept = m_bytes.size();
+    m_bytes.resize(kept + size);
+    m_pendingAppend = kept;
+    return m_bytes.data() + kept;
+}
+
+void M3ULineReader::appended(qsizetype written)
+{
+    m_bytes.resize(m_pendingAppend + written);
 }
 
 void M3ULineReader::finish()

@@ -17,7 +17,11 @@ public:
     M3ULineReader();
 
     // The next bytes of the text.
-    void append(QByteArray bytes);
+    void append(QByteArrayView bytes);
+    // For a reader that fills the buffer in place (a file): room for size more bytes, of which
+    // appended() then keeps the number actually written.
+    char *appendBuffer(qsizetype size);
+    void appended(qsizetype written);
     // No more bytes will come: text after the last line break is the last line.
     void finish();
 
@@ -31,6 +35,7 @@ private:
     QStringDecoder m_decoder;
     QByteArray m_bytes;
     qsizetype m_bytesAt = 0;
+    qsizetype m_pendingAppend = 0;
     // How many bytes from m_bytesAt are known to hold no line break.
     qsizetype m_unterminated = 0;
     QString m_text;
