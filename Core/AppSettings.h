@@ -4,6 +4,7 @@
 #include "Core/AppearanceMode.h"
 #include "Core/AspectMode.h"
 #include "Core/HomeSection.h"
+#include "Core/Json.h"
 #include "Core/TileSize.h"
 
 #include <QList>
@@ -65,6 +66,17 @@ struct AppSettings
     QTimeZone timeZone() const;
     // epgOffsetMinutes in seconds.
     double epgOffset() const;
+
+    // Settings are read back from a file and from backups of older versions, so reading is
+    // tolerant: a missing key or null keeps the default. A value of the wrong kind, or an
+    // appearance or aspect that is no raw value, fails the whole record; an unknown accent reads
+    // as mono. Unreadable "tileSize", "homeOrder" and "hiddenHomeSections" fall back to their
+    // defaults instead, and the home order is completed by HomeSection::normalizedOrder.
+    // Values outside what the settings offer are brought into range: the guide offset is clamped
+    // to epgOffsetRange, and a buffer that is not a positive finite number is the default.
+    static AppSettings readJson(const Json::ObjectReader &json);
+    // All fifteen keys but an absent timeZoneID. A buffer that is not finite is refused.
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const AppSettings &, const AppSettings &) = default;
 };

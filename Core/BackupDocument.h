@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.h"
 #include "Core/Instant.h"
+#include "Core/Json.h"
 #include "Core/ProfileBackup.h"
 
 #include <QList>
@@ -16,6 +17,12 @@ struct BackupDocument
     // Includes the parental lock lists keyed by profile id.
     AppSettings settings;
     QList<ProfileBackup> profiles;
+
+    // All four keys are required and any element that fails fails the whole document, except
+    // inside "settings", which reads by the tolerant settings rules. A greater version still
+    // reads. Dates are ISO 8601 text in whole seconds.
+    static BackupDocument readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const BackupDocument &, const BackupDocument &) = default;
 };

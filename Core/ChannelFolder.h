@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Json.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -11,6 +13,10 @@ struct ChannelFolder
     QString name;
     // In the user's order; duplicates are the creator's business, not the record's.
     QStringList channelIDs;
+
+    // The form a folder takes inside a backup; all three keys are required.
+    static ChannelFolder readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const ChannelFolder &, const ChannelFolder &) = default;
 };

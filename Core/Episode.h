@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Json.h"
 #include "Core/Url.h"
 
 #include <QString>
@@ -22,6 +23,11 @@ struct Episode
     QString containerExtension;
     // A complete stream address, when the source gives one.
     std::optional<Url> streamURL;
+
+    // Strict: a missing required key, a value of the wrong kind (a fraction where an integer
+    // belongs included) or an address that does not parse fails the read.
+    static Episode readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const Episode &, const Episode &) = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Instant.h"
+#include "Core/Json.h"
 
 #include <QString>
 
@@ -15,6 +16,11 @@ struct LiveResumeState
     // channel was played live.
     std::optional<Instant> timeshiftInstant;
     Instant updatedAt;
+
+    // No stored format holds this coding (the user-data store keeps the three values as fields
+    // of its profile record), so the instants go as seconds since 1970, which read back exactly.
+    static LiveResumeState readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const LiveResumeState &, const LiveResumeState &) = default;
 };

@@ -4,6 +4,20 @@
 #include "Core/RecordHasher.h"
 #include "Core/VODItem.h"
 
+namespace {
+
+QString invalidUrlDescription()
+{
+    return QStringLiteral("Invalid URL string.");
+}
+
+std::optional<QString> urlText(const std::optional<Url> &url)
+{
+    return url ? std::optional(url->text()) : std::nullopt;
+}
+
+} // namespace
+
 QString PlaybackTarget::Kind::rawValue() const
 {
     switch (m_value) {
@@ -73,6 +87,40 @@ PlaybackTarget PlaybackTarget::forEpisode(const Episode &episode, const VODItem 
         .seasonNumber = episode.seasonNumber,
         .episodeNumber = episode.episodeNumber,
     };
+}
+
+PlaybackTarget PlaybackTarget::readJson(const Json::ObjectReader &json)
+{
+    return PlaybackTarget {
+        .kind = json.requiredParsed(QStringLiteral("kind"), &Kind::fromRawValue),
+        .streamID = json.requiredInteger(QStringLiteral("streamID")),
+        .containerExtension = json.requiredString(QStringLiteral("containerExtension")),
+        .title = json.requiredString(QStringLiteral("title")),
+        .subtitle = json.optionalString(QStringLiteral("subtitle")),
+        .posterURL = json.optionalParsed(QStringLiteral("posterURL"), &Url::parse, invalidUrlDescription()),
+        .seriesID = json.optionalInteger(QStringLiteral("seriesID")),
+        .groupName = json.optionalString(QStringLiteral("groupName")),
+        .seriesName = json.optionalString(QStringLiteral("seriesName")),
+        .directURL = json.optionalParsed(QStringLiteral("directURL"), &Url::parse, invalidUrlDescription()),
+        .seasonNumber = json.optionalInteger(QStringLiteral("seasonNumber")),
+        .episodeNumber = json.optionalInteger(QStringLiteral("episodeNumber")),
+    };
+}
+
+void PlaybackTarget::writeJson(Json::ObjectWriter &json) const
+{
+    json.setString(QStringLiteral("kind"), kind.rawValue())
+        .setInteger(QStringLiteral("streamID"), streamID)
+        .setString(QStringLiteral("containerExtension"), containerExtension)
+        .setString(QStringLiteral("title"), title)
+        .setOptionalString(QStringLiteral("subtitle"), subtitle)
+        .setOptionalString(QStringLiteral("posterURL"), urlText(posterURL))
+        .setOptionalInteger(QStringLiteral("seriesID"), seriesID)
+        .setOptionalString(QStringLiteral("groupName"), groupName)
+        .setOptionalString(QStringLiteral("seriesName"), seriesName)
+        .setOptionalString(QStringLiteral("directURL"), urlText(directURL))
+        .setOptionalInteger(QStringLiteral("seasonNumber"), seasonNumber)
+        .setOptionalInteger(QStringLiteral("episodeNumber"), episodeNumber);
 }
 
 size_t qHash(PlaybackTarget::Kind kind, size_t seed) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Json.h"
 #include "Core/Url.h"
 
 #include <QList>
@@ -65,6 +66,11 @@ struct PlaybackTarget
     static std::optional<PlaybackTarget> forMovie(const VODItem &item);
     // The series item's kind plays no part: any item is taken as the series.
     static PlaybackTarget forEpisode(const Episode &episode, const VODItem &series);
+
+    // Strict: kind, streamID, containerExtension and title are required; an optional is absent
+    // when its key is missing or null.
+    static PlaybackTarget readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const PlaybackTarget &, const PlaybackTarget &) = default;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Json.h"
+
 #include <QString>
 
 #include <optional>
@@ -22,6 +24,11 @@ struct Preference
     // A default preference says nothing, so stores do not keep it. The favourite order is not
     // consulted: it is meaningless without the favourite mark.
     bool isDefault() const;
+
+    // The form a preference takes inside a backup; key, isFavorite, favoriteOrder and isHidden are
+    // required.
+    static Preference readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const Preference &, const Preference &) = default;
 };

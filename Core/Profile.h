@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Json.h"
 #include "Core/ProfileKind.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -19,6 +19,11 @@ struct Profile
     // Lower-case hexadecimal SHA-256 of the source itself; absent on profiles stored before
     // fingerprints existed, until the launch fills it in from the stored credentials.
     std::optional<QString> sourceFingerprint;
+
+    // The form a profile takes inside a backup; the user-data store keeps its own columns.
+    // "id" is the upper-case UUID text (either case reads); id, name and kind are required.
+    static Profile readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const Profile &, const Profile &) = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ChannelFolder.h"
+#include "Core/Json.h"
 #include "Core/Preference.h"
 #include "Core/Profile.h"
 #include "Core/WatchProgress.h"
@@ -17,6 +18,11 @@ struct ProfileBackup
     QList<ChannelFolder> folders;
     // The profile's merged watch progress.
     QList<WatchProgress> progress;
+
+    // All four keys are required; empty lists are written as empty arrays. One element that
+    // fails to read fails the whole profile.
+    static ProfileBackup readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const ProfileBackup &, const ProfileBackup &) = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Json.h"
 #include "Core/Url.h"
 
 #include <QString>
@@ -19,6 +20,10 @@ struct TopShelfItem
     double progress = 0;
     // Opens the program and plays this entry: DeepLink::url(id).
     Url deepLink;
+
+    // id, title, progress and deepLink are required; subtitle and imageURL are left out when absent.
+    static TopShelfItem readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const TopShelfItem &, const TopShelfItem &) = default;
 };

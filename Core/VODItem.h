@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Instant.h"
+#include "Core/Json.h"
 #include "Core/Season.h"
 #include "Core/Url.h"
 #include "Core/VODKind.h"
@@ -34,6 +35,12 @@ struct VODItem
 
     // "movie-1234", "series-77": a movie and a series with the same number stay apart.
     QString id() const;
+
+    // Strict, like the seasons it may hold. No file keeps items in this form; it only carries an
+    // item as a value between screens, so addedAt goes as seconds since 1970, which reads back
+    // exactly.
+    static VODItem readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const VODItem &, const VODItem &) = default;
 };

@@ -37,6 +37,25 @@ double WatchProgress::fraction() const
     return ratio;
 }
 
+WatchProgress WatchProgress::readJson(const Json::ObjectReader &json)
+{
+    PlaybackTarget target = PlaybackTarget::readJson(json.requiredObject(QStringLiteral("target")));
+    const double position = json.requiredDouble(QStringLiteral("position"));
+    const double duration = json.requiredDouble(QStringLiteral("duration"));
+    const bool watched = json.requiredBool(QStringLiteral("watched"));
+    const Instant updatedAt = json.requiredInstantIso8601(QStringLiteral("updatedAt"));
+    return WatchProgress(std::move(target), position, duration, watched, updatedAt);
+}
+
+void WatchProgress::writeJson(Json::ObjectWriter &json) const
+{
+    json.setNested(QStringLiteral("target"), [this](Json::ObjectWriter &nested) { target.writeJson(nested); })
+        .setDouble(QStringLiteral("position"), position)
+        .setDouble(QStringLiteral("duration"), duration)
+        .setBool(QStringLiteral("watched"), watched)
+        .setInstantIso8601(QStringLiteral("updatedAt"), updatedAt);
+}
+
 size_t qHash(const WatchProgress &progress, size_t seed) noexcept
 {
     return RecordHasher(seed)

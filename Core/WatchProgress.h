@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Instant.h"
+#include "Core/Json.h"
 #include "Core/PlaybackTarget.h"
 
 #include <QString>
@@ -26,6 +27,12 @@ struct WatchProgress
     QString id() const { return target.key(); }
     // The share seen, 0 … 1: 1 once watched, 0 without a duration.
     double fraction() const;
+
+    // All five keys are required. Progress reaches JSON only inside the backup document, whose
+    // dates are ISO 8601 text in whole seconds. A position or duration that is not finite is
+    // refused by the writer rather than written as null.
+    static WatchProgress readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const WatchProgress &, const WatchProgress &) = default;
 };
