@@ -12,6 +12,7 @@ size_t qHash(const SeriesDetail &detail, size_t seed) noexcept
         .add(detail.rating)
         .add(detail.releaseDate)
         .add(detail.backdropURL)
+        .add(detail.seasons.size())
         .add(detail.seasons)
         .result();
 }
