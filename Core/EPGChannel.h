@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Core/Url.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+// A channel as an XMLTV guide announces it. Nothing in the program keeps guide channels; the
+// parser produces them for completeness.
+struct EPGChannel
+{
+    // The id attribute of the guide's channel element.
+    QString id;
+    QString displayName;
+    std::optional<Url> iconURL;
+
+    friend bool operator==(const EPGChannel &, const EPGChannel &) = default;
+};
+
+size_t qHash(const EPGChannel &channel, size_t seed = 0) noexcept;
+
+Q_DECLARE_METATYPE(EPGChannel)

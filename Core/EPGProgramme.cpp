@@ -1,0 +1,58 @@
+#include "Core/EPGProgramme.h"
+
+#include <QHashFunctions>
+
+bool EPGProgramme::isAiring(Instant instant) const
+{
+    return start <= instant && instant < stop;
+}
+
+double EPGProgramme::progress(Instant instant) const
+{
+    const double duration = stop.secondsSince(start);
+    // Written as "not greater than" so that a NaN length or share also gives 0.
+    if (!(duration > 0))
+        return 0;
+    double fraction = instant.secondsSince(start) / duration;
+    if (!(fraction > 0))
+        fraction = 0;
+    if (fraction > 1)
+        fraction = 1;
+    return fraction;
+}
+
+EPGProgramme EPGProgramme::shifted(double seconds) const
+{
+    EPGProgramme copy = *this;
+    if (seconds != 0) {
+        copy.start = start.addingSeconds(seconds);
+        copy.stop = stop.addingSeconds(seconds);
+    }
+    return copy;
+}
+
+namespace {
+
+template<typename T>
+size_t combineOptional(size_t seed, const std::optional<T> &value)
+{
+    seed = qHashMulti(seed, value.has_value());
+    if (value)
+        seed = qHashMulti(seed, *value);
+    return seed;
+}
+
+} // namespace
+
+size_t qHash(const EPGProgramme &programme, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, programme.channelID);
+    seed = qHashMulti(seed, programme.start);
+    seed = qHashMulti(seed, programme.stop);
+    seed = qHashMulti(seed, programme.title);
+    seed = combineOptional(seed, programme.subtitle);
+    seed = combineOptional(seed, programme.description);
+    seed = combineOptional(seed, programme.category);
+    seed = combineOptional(seed, programme.iconURL);
+    return seed;
+}
