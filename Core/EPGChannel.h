@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Json.h"
 #include "Core/Url.h"
 
 #include <QMetaType>
@@ -15,6 +16,10 @@ struct EPGChannel
     QString id;
     QString displayName;
     std::optional<Url> iconURL;
+
+    // Keys are the field names; an absent icon is left out and reads back from a missing key or null.
+    static EPGChannel readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const EPGChannel &, const EPGChannel &) = default;
 };

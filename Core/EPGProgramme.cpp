@@ -33,6 +33,15 @@ EPGProgramme EPGProgramme::shifted(double seconds) const
 
 namespace {
 
+const QString kChannelID = QStringLiteral("channelID");
+const QString kStart = QStringLiteral("start");
+const QString kStop = QStringLiteral("stop");
+const QString kTitle = QStringLiteral("title");
+const QString kSubtitle = QStringLiteral("subtitle");
+const QString kDescription = QStringLiteral("description");
+const QString kCategory = QStringLiteral("category");
+const QString kIconURL = QStringLiteral("iconURL");
+
 template<typename T>
 size_t combineOptional(size_t seed, const std::optional<T> &value)
 {
@@ -43,6 +52,33 @@ size_t combineOptional(size_t seed, const std::optional<T> &value)
 }
 
 } // namespace
+
+EPGProgramme EPGProgramme::readJson(const Json::ObjectReader &json)
+{
+    return EPGProgramme {
+        json.requiredString(kChannelID),
+        json.requiredInstantSeconds(kStart),
+        json.requiredInstantSeconds(kStop),
+        json.requiredString(kTitle),
+        json.optionalString(kSubtitle),
+        json.optionalString(kDescription),
+        json.optionalString(kCategory),
+        json.optionalParsed(kIconURL, &Url::parse, QStringLiteral("Invalid URL string.")),
+    };
+}
+
+void EPGProgramme::writeJson(Json::ObjectWriter &json) const
+{
+    json.setString(kChannelID, channelID)
+        .setInstantSeconds(kStart, start)
+        .setInstantSeconds(kStop, stop)
+        .setString(kTitle, title)
+        .setOptionalString(kSubtitle, subtitle)
+        .setOptionalString(kDescription, description)
+        .setOptionalString(kCategory, category);
+    if (iconURL)
+        json.setString(kIconURL, iconURL->text());
+}
 
 size_t qHash(const EPGProgramme &programme, size_t seed) noexcept
 {

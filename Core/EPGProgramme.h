@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Instant.h"
+#include "Core/Json.h"
 #include "Core/Url.h"
 
 #include <QMetaType>
@@ -29,6 +30,11 @@ struct EPGProgramme
     double progress(Instant instant) const;
     // A copy moved by the given seconds (negative moves it earlier).
     EPGProgramme shifted(double seconds) const;
+
+    // Keys are the field names; absent optionals are left out and read back from a missing key or
+    // null. Instants are seconds since 1970, which keep every fraction and so read back exactly.
+    static EPGProgramme readJson(const Json::ObjectReader &json);
+    void writeJson(Json::ObjectWriter &json) const;
 
     friend bool operator==(const EPGProgramme &, const EPGProgramme &) = default;
 };
