@@ -20,5 +20,5 @@ void ChannelFolder::writeJson(Json::ObjectWriter &json) const
 
 size_t qHash(const ChannelFolder &folder, size_t seed) noexcept
 {
-    return RecordHasher(seed).add(folder.id).add(folder.name).add(folder.channelIDs.size()).add(folder.channelIDs).result();
+    return RecordHasher(seed).add(folder.id).add(folder.name).add(folder.channelIDs).result();
 }

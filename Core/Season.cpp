@@ -4,7 +4,7 @@
 
 size_t qHash(const Season &season, size_t seed) noexcept
 {
-    return RecordHasher(seed).add(season.number).add(season.episodes.size()).add(season.episodes).result();
+    return RecordHasher(seed).add(season.number).add(season.episodes).result();
 }
 
 Season Season::readJson(const Json::ObjectReader &json)

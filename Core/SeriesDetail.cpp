@@ -12,7 +12,6 @@ size_t qHash(const SeriesDetail &detail, size_t seed) noexcept
         .add(detail.rating)
         .add(detail.releaseDate)
         .add(detail.backdropURL)
-        .add(detail.seasons.size())
         .add(detail.seasons)
         .result();
 }
