@@ -3,8 +3,7 @@
 URLError::URLError(int code, QString detail)
     : m_code(code)
     , m_detail(std::move(detail))
-{
-}
+{ }
 
 QString URLError::debugDescription() const
 {

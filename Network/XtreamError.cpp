@@ -6,8 +6,7 @@ XtreamError::XtreamError(Case errorCase, QString status, int code)
     : m_case(errorCase)
     , m_status(std::move(status))
     , m_code(code)
-{
-}
+{ }
 
 XtreamError XtreamError::accountInactive(const QString &status)
 {

@@ -1,5 +1,6 @@
-#include "Network/URLError.h"
 #include "Network/XtreamError.h"
+
+#include "Network/URLError.h"
 #include "Network/XtreamServerURL.h"
 
 #include <QtTest>
@@ -74,17 +75,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("copied player-API address") << " \tMy.Portal.EXAMPLE:8080/player_api.php?username=u&password=p\n"
                                                    << "http://my.portal.example:8080";
-        QTest::newRow("bare host") << "portal.example" << "http://portal.example";
-        QTest::newRow("upper-case scheme") << "HTTPS://Portal.Example/" << "https://portal.example";
+        QTest::newRow("bare host") << "portal.example"
+                                   << "http://portal.example";
+        QTest::newRow("upper-case scheme") << "HTTPS://Portal.Example/"
+                                           << "https://portal.example";
         QTest::newRow("credentials dropped") << "http://user:pa:ss@portal.example:81/x#frag"
                                              << "http://portal.example:81";
-        QTest::newRow("credentials without scheme") << "user:secret@portal.example" << "http://portal.example";
-        QTest::newRow("default port stays") << "http://portal.example:80" << "http://portal.example:80";
-        QTest::newRow("empty port") << "http://portal.example:/path" << "http://portal.example";
-        QTest::newRow("port leading zero") << "portal.example:08080" << "http://portal.example:8080";
-        QTest::newRow("ipv4") << "10.0.0.1:25461" << "http://10.0.0.1:25461";
-        QTest::newRow("ipv6") << "http://[FE80::1]:8000/" << "http://[fe80::1]:8000";
-        QTest::newRow("line breaks around") << "\r\n\u2028portal.example\u00A0" << "http://portal.example";
+        QTest::newRow("credentials without scheme") << "user:secret@portal.example"
+                                                    << "http://portal.example";
+        QTest::newRow("default port stays") << "http://portal.example:80"
+                                            << "http://portal.example:80";
+        QTest::newRow("empty port") << "http://portal.example:/path"
+                                    << "http://portal.example";
+        QTest::newRow("port leading zero") << "portal.example:08080"
+                                           << "http://portal.example:8080";
+        QTest::newRow("ipv4") << "10.0.0.1:25461"
+                              << "http://10.0.0.1:25461";
+        QTest::newRow("ipv6") << "http://[FE80::1]:8000/"
+                              << "http://[fe80::1]:8000";
+        QTest::newRow("line breaks around") << "\r\n\u2028portal.example\u00A0"
+                                            << "http://portal.example";
     }
 
     void normalize()
