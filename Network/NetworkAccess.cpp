@@ -394,7 +394,6 @@ int NetworkAccess::urlErrorCode(QNetworkReply::NetworkError error, bool offline)
 {
     switch (error) {
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::TimeoutError:
     case QNetworkReply::UnknownNetworkError:
         if (offline)
@@ -510,7 +509,12 @@ QCoro::Task<std::optional<HTTPResponse>> NetworkAccess::send(std::shared_ptr<Net
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && !(status.isValid() && status.toInt() >= 400 && isStatusError(error))) {
+    // A redirect that Qt does not follow because its target is missing or not a web address is
+    // an answer like any other.
+    const bool unfollowedRedirect = status.isValid() && status.toInt() >= 300 && status.toInt() <= 399
+        && error == QNetworkReply::ProtocolUnknownError;
+    const bool statusAnswer = status.isValid() && status.toInt() >= 400 && isStatusError(error);
+    if (error != QNetworkReply::NoError && !statusAnswer && !unfollowedRedirect) {
         const QString detail = Redaction::redact(reply->errorString());
         const int code = urlErrorCode(error, systemReportsOffline());
         qCWarning(logNetwork).noquote() << "Request failed:" << code << detail;

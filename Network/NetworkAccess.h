@@ -85,8 +85,9 @@ public:
     // - OperationCanceledError: cancelled (our own time-outs and cancellation are told apart
     //   before this mapping is asked);
     // - anything else: unknown.
-    // When offline is true (the system reports no network), every failure to reach the host
-    // (not found, refused, time-out, unknown) is notConnectedToInternet instead.
+    // When offline is true (the system reports no network), a host that is not found, a time-out
+    // and an unknown network error are notConnectedToInternet instead; send() asks the system
+    // through QNetworkInformation when its backend can be loaded (on the main thread only).
     static int urlErrorCode(QNetworkReply::NetworkError error, bool offline);
 
 private:

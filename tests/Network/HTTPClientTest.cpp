@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkInformation>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -104,6 +105,17 @@ QByteArray noise(qsizetype size)
         byte = char(value >> 24);
     }
     return bytes;
+}
+
+// On a machine that the system reports offline, a name that cannot be looked up means no
+// connection rather than a wrong address.
+int hostNotFoundCode()
+{
+    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    const QNetworkInformation *information = QNetworkInformation::instance();
+    return information && information->reachability() == QNetworkInformation::Reachability::Disconnected
+        ? URLError::notConnectedToInternet
+        : URLError::cannotFindHost;
 }
 
 // A port on which nothing listens.
@@ -291,14 +303,42 @@ private Q_SLOTS:
         QCOMPARE(urlErrorCodeOf(fetch(client, request)), std::optional<int>(URLError::timedOut));
     }
 
+    void transportCodes_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<int>("code");
+        QTest::newRow("host not found") << int(QNetworkReply::HostNotFoundError) << false << -1003;
+        QTest::newRow("host not found, offline") << int(QNetworkReply::HostNotFoundError) << true << -1009;
+        QTest::newRow("time-out") << int(QNetworkReply::TimeoutError) << false << -1001;
+        QTest::newRow("time-out, offline") << int(QNetworkReply::TimeoutError) << true << -1009;
+        QTest::newRow("unknown network error, offline") << int(QNetworkReply::UnknownNetworkError) << true << -1009;
+        QTest::newRow("network session failed") << int(QNetworkReply::NetworkSessionFailedError) << false << -1009;
+        QTest::newRow("temporary network failure")
+            << int(QNetworkReply::TemporaryNetworkFailureError) << false << -1009;
+        // A refusal comes from the host itself, so it is never a missing connection.
+        QTest::newRow("refused, offline") << int(QNetworkReply::ConnectionRefusedError) << true << -1004;
+        QTest::newRow("TLS handshake") << int(QNetworkReply::SslHandshakeFailedError) << false << -1200;
+        QTest::newRow("connection closed") << int(QNetworkReply::RemoteHostClosedError) << false << -1005;
+        QTest::newRow("cancelled") << int(QNetworkReply::OperationCanceledError) << false << -999;
+        QTest::newRow("unknown") << int(QNetworkReply::UnknownNetworkError) << false << -1;
+    }
+
+    void transportCodes()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, offline);
+        QFETCH(int, code);
+        QCOMPARE(NetworkAccess::urlErrorCode(QNetworkReply::NetworkError(error), offline), code);
+    }
+
     void unreachable_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("code");
         QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort())
                                      << int(URLError::cannotConnectToHost);
-        QTest::newRow("host not found") << QStringLiteral("http://ondivo-test.invalid/x")
-                                        << int(URLError::cannotFindHost);
+        QTest::newRow("host not found") << QStringLiteral("http://ondivo-test.invalid/x") << hostNotFoundCode();
     }
 
     void unreachable()
