@@ -21,7 +21,7 @@ public:
         // Seconds for the whole download.
         double resourceTimeout = 600;
         // Bytes of (decoded) body; a larger one stops the download.
-        qint64 maxBytes = qint64(2) << 30;
+        qint64 maxBytes = qint64(2) << 30; // NetworkAccess::kMaxBodyBytes
     };
 
     // The shape in which providers take the downloader.

@@ -67,6 +67,16 @@ bool isStatusError(QNetworkReply::NetworkError error)
         || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// Qt knows that a HEAD answer has no body only when it is sent as one.
+QNetworkReply *sendOn(QNetworkAccessManager *manager, const QNetworkRequest &request, const QByteArray &method)
+{
+    if (method == "GET")
+        return manager->get(request);
+    if (method == "HEAD")
+        return manager->head(request);
+    return manager->sendCustomRequest(request, method);
+}
+
 // The system's view of the network. Its backend is loaded once, on the main thread only, and
 // only read there.
 bool systemReportsOffline()
@@ -477,8 +487,7 @@ QCoro::Task<std::optional<HTTPResponse>> NetworkAccess::send(std::shared_ptr<Net
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        session->manager()->sendCustomRequest(networkRequest, request.method));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(sendOn(session->manager(), networkRequest, request.method));
     Transfer transfer(reply.get(), limits, std::move(sink), !callerChoosesEncoding);
     transfer.start();
     CancellationRegistration registration = cancellation.onCancel(transfer.canceller());

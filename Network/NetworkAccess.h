@@ -30,6 +30,9 @@ public:
     // The usual request time-out of the portal client, whose session all its clients share.
     static constexpr double kSharedRequestTimeout = 20.0;
 
+    // The largest body a transfer brings, counted after unpacking: 2 GiB.
+    static constexpr qint64 kMaxBodyBytes = qint64(2) << 30;
+
     // How long one transfer may take and how much it may bring. A time-out that is not a positive
     // number sets no limit.
     struct Limits

@@ -13,6 +13,8 @@ QCoro::Task<HTTPClient::Result> URLSessionHTTPClient::fetchData(HTTPRequest requ
     const std::shared_ptr<NetworkAccess> session = m_session;
     NetworkAccess::Limits limits;
     limits.requestTimeout = session->requestTimeout();
+    // The body is unpacked here, so a small compressed answer must not grow without bound.
+    limits.maxBodyBytes = NetworkAccess::kMaxBodyBytes;
     const auto body = std::make_shared<QByteArray>();
     const auto collect = [body](QByteArrayView piece) -> std::exception_ptr {
         body->append(piece);

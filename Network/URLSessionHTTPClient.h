@@ -18,7 +18,8 @@ public:
 
     const std::shared_ptr<NetworkAccess> &session() const { return m_session; }
 
-    // Holds the whole body in memory. The session is kept for the call, so the client may be
+    // Holds the whole body in memory; one larger than NetworkAccess::kMaxBodyBytes once unpacked
+    // fails with URLError::dataLengthExceedsMaximum. The session is kept for the call, so the client may be
     // dropped while a request is under way.
     QCoro::Task<Result> fetchData(HTTPRequest request, CancellationToken cancellation = {}) override;
 

@@ -220,6 +220,23 @@ private Q_SLOTS:
         QVERIFY(received.header("Authorization").isEmpty());
     }
 
+    void otherMethods()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/x"), Response { .headers = { { "X-Eigen", "ja" } }, .body = "Inhalt" });
+        URLSessionHTTPClient client(20);
+        for (const QByteArray &method : { QByteArrayLiteral("HEAD"), QByteArrayLiteral("DELETE") }) {
+            HTTPRequest request = requestFor(server.address(QStringLiteral("/x")));
+            request.method = method;
+            const Outcome outcome = fetch(client, request);
+            QVERIFY(!outcome.error);
+            QCOMPARE(outcome.result->response.header("X-Eigen"), std::optional<QByteArray>("ja"));
+            QCOMPARE(outcome.result->body, method == "HEAD" ? QByteArray() : QByteArray("Inhalt"));
+            QCOMPARE(server.requests().constLast().method, QString::fromLatin1(method));
+        }
+    }
+
     void notHttp_data()
     {
         QTest::addColumn<QString>("address");
