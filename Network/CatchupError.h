@@ -15,7 +15,9 @@ public:
         invalidAddress,
     };
 
-    explicit CatchupError(Case errorCase) : m_case(errorCase) { }
+    explicit CatchupError(Case errorCase)
+        : m_case(errorCase)
+    { }
 
     Case errorCase() const { return m_case; }
 

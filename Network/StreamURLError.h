@@ -16,7 +16,9 @@ public:
         unplayableAddress,
     };
 
-    explicit StreamURLError(Case errorCase) : m_case(errorCase) { }
+    explicit StreamURLError(Case errorCase)
+        : m_case(errorCase)
+    { }
 
     Case errorCase() const { return m_case; }
 
