@@ -6,9 +6,9 @@
 #include "Network/URLSafeCharacters.h"
 
 #include <QDateTime>
-#include <QStringList>
 #include <QtNumeric>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <utility>
+
 namespace {
 
 bool isNetworkScheme(QStringView scheme)
