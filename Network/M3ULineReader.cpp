@@ -38,6 +38,19 @@ void M3ULineReader::finish()
     m_finished = true;
 }
 
+void M3ULineReader::reset()
+{
+    m_decoder.resetState();
+    m_bytes.resize(0);
+    m_bytesAt = 0;
+    m_unterminated = 0;
+    m_pendingAppend = 0;
+    m_text.resize(0);
+    m_textAt = 0;
+    m_finished = false;
+    m_skipLineFeed = false;
+}
+
 std::optional<QStringView> M3ULineReader::nextLine()
 {
     while (m_textAt == m_text.size()) {

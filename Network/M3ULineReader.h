@@ -24,6 +24,8 @@ public:
     void appended(qsizetype written);
     // No more bytes will come: text after the last line break is the last line.
     void finish();
+    // Starts a new text, keeping the buffers for it.
+    void reset();
 
     // The next line without its terminator, valid until the next call on this reader. None
     // when every complete line has been taken; more bytes, or finish(), may give more.

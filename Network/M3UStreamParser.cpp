@@ -222,6 +222,23 @@ std::optional<PlaylistEntry> M3UStreamParser::Session::feed(QStringView line)
     return std::nullopt;
 }
 
+M3UStreamParser::Session M3UStreamParser::Session::afterHeader()
+{
+    Session session;
+    session.m_header = M3UHeader();
+    return session;
+}
+
+void M3UStreamParser::Session::continueWith(const Session &later)
+{
+    m_pendingAttributes = later.m_pendingAttributes;
+    m_hasPendingEntry = later.m_hasPendingEntry;
+    m_pendingGroup = later.m_pendingGroup;
+    m_hasPendingGroup = later.m_hasPendingGroup;
+    m_entryCount += later.m_entryCount;
+    m_skippedCount += later.m_skippedCount;
+}
+
 M3UParseResult M3UStreamParser::Session::finish() const
 {
     if (!m_header)

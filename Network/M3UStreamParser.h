@@ -43,6 +43,12 @@ public:
 
         const std::optional<M3UHeader> &header() const { return m_header; }
 
+        // For parsing a playlist in pieces (M3UParallelParser): a session for lines that follow
+        // a header read elsewhere, and the continuation of this session with the state in which
+        // later, which read the following lines from an "#EXTINF:" line on, ended.
+        static Session afterHeader();
+        void continueWith(const Session &later);
+
     private:
         std::optional<M3UHeader> m_header;
         // The text after "#EXTINF:" of the entry waiting for its address line; it is tokenized
