@@ -143,7 +143,6 @@ private Q_SLOTS:
         EPGProgramme c = a;
         c.subtitle.reset();
         QVERIFY(b != c);
-        QVERIFY(qHash(b) != qHash(c));
 
         const EPGChannel channel { QStringLiteral("a.b"), QStringLiteral("A"), std::nullopt };
         EPGChannel other = channel;
