@@ -42,7 +42,6 @@ const QString kDescription = QStringLiteral("description");
 const QString kCategory = QStringLiteral("category");
 const QString kIconURL = QStringLiteral("iconURL");
 
-
 } // namespace
 
 EPGProgramme EPGProgramme::readJson(const Json::ObjectReader &json)

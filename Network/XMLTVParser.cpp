@@ -9,17 +9,18 @@
 
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <exception>
+#include <expat.h>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <expat.h>
-
 XMLTVError::XMLTVError(Case errorCase, QString path, qint64 line, QString reason)
-    : m_case(errorCase), m_path(std::move(path)), m_line(line), m_reason(std::move(reason))
-{
-}
+    : m_case(errorCase)
+    , m_path(std::move(path))
+    , m_line(line)
+    , m_reason(std::move(reason))
+{ }
 
 XMLTVError XMLTVError::unreadableFile(QString path)
 {
@@ -61,8 +62,7 @@ std::optional<int> twoCharacterInteger(char16_t a, char16_t b)
 
 // One implementation for UTF-16 text and for ASCII bytes straight from the XML reader, which
 // spares a conversion for each of the two time attributes of every programme.
-template<typename Char>
-std::optional<Instant> parseTimeUnits(const Char *units, qsizetype size)
+template <typename Char> std::optional<Instant> parseTimeUnits(const Char *units, qsizetype size)
 {
     const auto unit = [units](qsizetype i) { return char16_t(units[i]); };
     const auto blank = [&unit](qsizetype i) {
@@ -305,8 +305,7 @@ private:
     }
 
     // Exceptions must not unwind through the C reader: keep the first and stop the reader.
-    template<typename Step>
-    void guarded(Step step)
+    template <typename Step> void guarded(Step step)
     {
         if (m_failure)
             return;
@@ -537,8 +536,7 @@ class ProgrammeReader
 public:
     ProgrammeReader(QString path, ProgrammeFilter filter)
         : m_state(std::make_unique<State>(std::move(path), std::move(filter)))
-    {
-    }
+    { }
 
     std::optional<EPGProgramme> operator()()
     {
@@ -569,7 +567,10 @@ public:
 private:
     struct State
     {
-        State(QString path, ProgrammeFilter filter) : file(std::move(path)), filter(std::move(filter)) { }
+        State(QString path, ProgrammeFilter filter)
+            : file(std::move(path))
+            , filter(std::move(filter))
+        { }
         ~State() { finish(); }
 
         void finish()
@@ -597,7 +598,8 @@ private:
 
 } // namespace
 
-void XMLTVParser::parse(const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
+void XMLTVParser::parse(
+    const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
 {
     Delegate delegate(onChannel, onProgramme, nullptr);
     delegate.parse(document.constData(), document.size(), true);

@@ -12,17 +12,15 @@
 #include "Network/XMLTVParser.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
-
-#include <QCoro/QCoroTask>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-
 #include <unistd.h>
 
 namespace {
@@ -87,10 +85,12 @@ int main(int argc, char **argv)
         return usage();
 
     try {
-        const QString link = QDir(TemporaryFile::privateFolder())
-                                 .filePath(QStringLiteral("zuvo-%1.download").arg(Text::uuidString(QUuid::createUuid())));
+        const QString link
+            = QDir(TemporaryFile::privateFolder())
+                  .filePath(QStringLiteral("zuvo-%1.download").arg(Text::uuidString(QUuid::createUuid())));
         if (::link(QFile::encodeName(input).constData(), QFile::encodeName(link).constData()) != 0) {
-            std::fprintf(stderr, "cannot link %s into %s: %s\n", qPrintable(input), qPrintable(link), std::strerror(errno));
+            std::fprintf(
+                stderr, "cannot link %s into %s: %s\n", qPrintable(input), qPrintable(link), std::strerror(errno));
             return 1;
         }
         TemporaryFile download(link);
