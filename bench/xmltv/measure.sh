@@ -27,10 +27,11 @@ awk 'NR % 10 == 1' "$guide.channels" > "$dir/subset.channels"
 
 row() {
     local name=$1 out=$2 stats=$3
-    local wall rss
+    local wall cpu rss
     wall=$(grep 'Elapsed (wall' "$stats" | awk '{print $NF}')
+    cpu=$(awk -F': ' '/User time|System time/ {sum += $2} END {printf "%.2f", sum}' "$stats")
     rss=$(grep 'Maximum resident' "$stats" | awk '{printf "%.0f", $NF/1024}')
-    printf '%-34s %10s %8s MB   %s\n' "$name" "$wall" "$rss" "$(tail -1 "$out")"
+    printf '%-34s %10s %9s %8s MB   %s\n' "$name" "$wall" "$cpu" "$rss" "$(tail -1 "$out")"
 }
 
 run() {
@@ -44,7 +45,8 @@ run() {
     rm -f "$out" "$stats"
 }
 
-printf '%-34s %10s %11s   %s\n' "what" "wall" "max RSS" "count"
+# CPU is user plus system seconds: on a busy shared machine it varies less than the wall time.
+printf '%-34s %10s %9s %11s   %s\n' "what" "wall" "CPU s" "max RSS" "count"
 ls -l "$guide" "$guide.gz" | awk '{print "# " $5 " bytes " $NF}'
 run "gzip -dc" sh -c "gzip -dc '$guide.gz' > /dev/null; echo -"
 run "ours, plain, all channels" "$tool" "$guide"
