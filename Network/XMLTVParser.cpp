@@ -142,8 +142,7 @@ std::optional<Instant> parseTimeUtf8(const char *text)
 
 std::optional<Url> iconAddress(const char *src)
 {
-    // An empty src names no picture, although the empty text is a valid relative reference.
-    if (!src || !*src)
+    if (!src)
         return std::nullopt;
     return Url::parse(QString::fromUtf8(src));
 }
