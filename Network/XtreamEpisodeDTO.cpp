@@ -21,8 +21,8 @@ XtreamEpisodeDTO XtreamEpisodeDTO::readJson(const Json::ValueReader &value)
     episode.episodeNum
         = XtreamTolerance::absentOnFailure([&] { return LossyString::optional(json, QStringLiteral("episodeNum")); });
     episode.title = XtreamTolerance::absentOnFailure([&] { return json.optionalString(QStringLiteral("title")); });
-    episode.containerExtension = XtreamTolerance::absentOnFailure(
-        [&] { return json.optionalString(QStringLiteral("containerExtension")); });
+    episode.containerExtension
+        = XtreamTolerance::absentOnFailure([&] { return json.optionalString(QStringLiteral("containerExtension")); });
     episode.season
         = XtreamTolerance::absentOnFailure([&] { return LossyString::optional(json, QStringLiteral("season")); });
     episode.info = XtreamTolerance::absentOnFailure([&]() -> std::optional<Info> {

@@ -24,7 +24,9 @@ public:
 
 private:
     template <class T> struct IsOptional : std::false_type
-    { };
+    {
+    };
     template <class T> struct IsOptional<std::optional<T>> : std::true_type
-    { };
+    {
+    };
 };

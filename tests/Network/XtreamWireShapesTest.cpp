@@ -46,19 +46,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("field");
-        QTest::newRow("snake") << "stream_id" << "streamId";
-        QTest::newRow("upper snake") << "STREAM_ID" << "streamId";
-        QTest::newRow("mixed pieces") << "stream_ID" << "streamId";
-        QTest::newRow("three pieces") << "tv_archive_duration" << "tvArchiveDuration";
-        QTest::newRow("camel stays") << "streamId" << "streamId";
-        QTest::newRow("one piece keeps case") << "StreamId" << "StreamId";
-        QTest::newRow("lower one piece") << "releasedate" << "releasedate";
-        QTest::newRow("underscore runs") << "stream__id" << "streamId";
-        QTest::newRow("outer underscores kept") << "__stream_id_" << "__streamId_";
-        QTest::newRow("outer underscores, one piece") << "_id_" << "_id_";
-        QTest::newRow("underscores only") << "___" << "___";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("digit piece") << "season_1" << "season1";
+        QTest::newRow("snake") << "stream_id"
+                               << "streamId";
+        QTest::newRow("upper snake") << "STREAM_ID"
+                                     << "streamId";
+        QTest::newRow("mixed pieces") << "stream_ID"
+                                      << "streamId";
+        QTest::newRow("three pieces") << "tv_archive_duration"
+                                      << "tvArchiveDuration";
+        QTest::newRow("camel stays") << "streamId"
+                                     << "streamId";
+        QTest::newRow("one piece keeps case") << "StreamId"
+                                              << "StreamId";
+        QTest::newRow("lower one piece") << "releasedate"
+                                         << "releasedate";
+        QTest::newRow("underscore runs") << "stream__id"
+                                         << "streamId";
+        QTest::newRow("outer underscores kept") << "__stream_id_"
+                                                << "__streamId_";
+        QTest::newRow("outer underscores, one piece") << "_id_"
+                                                      << "_id_";
+        QTest::newRow("underscores only") << "___"
+                                          << "___";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("digit piece") << "season_1"
+                                     << "season1";
         QTest::newRow("non-ASCII") << QString::fromUtf8("ÄRGER_ÜBER") << QString::fromUtf8("ärgerÜber");
     }
 
@@ -328,8 +341,8 @@ private Q_SLOTS:
         QVERIFY(!otherSpelling.info->releasedate);
 
         // A broken info block is lost as a whole while movie_data is still read.
-        const XtreamVODInfoDTO brokenInfo
-            = XtreamVODInfoDTO::read(R"({"info": {"plot": "P", "genre": 5}, "movie_data": {"container_extension": "mp4"}})");
+        const XtreamVODInfoDTO brokenInfo = XtreamVODInfoDTO::read(
+            R"({"info": {"plot": "P", "genre": 5}, "movie_data": {"container_extension": "mp4"}})");
         QVERIFY(!brokenInfo.info);
         QCOMPARE(*brokenInfo.movieData->containerExtension, QStringLiteral("mp4"));
 
@@ -431,8 +444,8 @@ private Q_SLOTS:
     // Real portal answers read in full; the answer cut off mid-element does not read at all.
     void realPortalAnswers()
     {
-        const QList<XtreamLiveStreamDTO> streams
-            = XtreamLiveStreamDTO::readList(TestSupport::readFile(sharedAnswer(QStringLiteral("get_live_streams.json"))));
+        const QList<XtreamLiveStreamDTO> streams = XtreamLiveStreamDTO::readList(
+            TestSupport::readFile(sharedAnswer(QStringLiteral("get_live_streams.json"))));
         QCOMPARE(streams.size(), 11549);
         QCOMPARE(streams.first().streamId.value, QStringLiteral("81568"));
         QVERIFY(!streams.first().epgChannelId);
@@ -440,8 +453,8 @@ private Q_SLOTS:
                      [](const XtreamLiveStreamDTO &s) { return s.tvArchive && s.tvArchive->value == u"1"; }),
             74);
 
-        QCOMPARE(XtreamCategoryDTO::readList(TestSupport::readFile(sharedAnswer("get_live_categories.json"))).size(),
-            164);
+        QCOMPARE(
+            XtreamCategoryDTO::readList(TestSupport::readFile(sharedAnswer("get_live_categories.json"))).size(), 164);
         const XtreamLoginResponse login = XtreamLoginResponse::read(TestSupport::readFile(sharedAnswer("auth.json")));
         QCOMPARE(login.userInfo->auth->value, QStringLiteral("1"));
         QCOMPARE(login.serverInfo->timezone->value, QStringLiteral("Europe/Istanbul"));
@@ -457,7 +470,8 @@ private Q_SLOTS:
         QCOMPARE(*movie.movieData->containerExtension, QStringLiteral("mp4"));
 
         QVERIFY_THROWS_EXCEPTION(JsonError,
-            XtreamVODStreamDTO::readList(TestSupport::readFile(sharedAnswer("get_vod_streams_TRUNCATED_at_32768.json"))));
+            XtreamVODStreamDTO::readList(
+                TestSupport::readFile(sharedAnswer("get_vod_streams_TRUNCATED_at_32768.json"))));
     }
 };
 
