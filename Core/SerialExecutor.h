@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -26,8 +25,9 @@ class QThread;
 // own, or queued jobs would run inside it. A long operation is split into several jobs so that
 // the other queued jobs get their turn in between.
 //
-// Destruction runs every job submitted before it, then ends and joins the thread. A job that
-// can no longer run (submitted while the executor is going away) fails with CancelledError.
+// Destruction runs every job submitted before it, then ends and joins the thread. Nothing may
+// be submitted once destruction has begun; a job that still slips in behind the stop fails
+// its waiter with CancelledError instead of leaving it waiting for ever.
 class SerialExecutor
 {
 public:
@@ -187,7 +187,9 @@ template <class F> QCoro::Task<std::invoke_result_t<F &>> SerialExecutor::run(F 
     static_assert(!std::is_reference_v<R>, "a job returns a value, not a reference into the executor's thread");
     // Nothing of this object is touched after the job has been queued: the executor may be
     // gone by the time the coroutine goes on.
-    co_return co_await JobAwaiter<R, F>(this, std::move(job));
+    // A named awaiter: GCC 12 may destroy a temporary awaiter's members twice.
+    JobAwaiter<R, F> awaiter(this, std::move(job));
+    co_return co_await awaiter;
 }
 
 template <class F> std::invoke_result_t<F &> SerialExecutor::runBlocking(F job)

@@ -1,9 +1,11 @@
 #include "Core/Log.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 static void registerFonts()
 {
@@ -22,12 +24,19 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Zuvo"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
+    // Before any text exists, so that nothing is ever laid out in a fallback face.
     registerFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Geist")));
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Ondivo/Main.qml")));
+
+    // A face that did not load falls back silently; the resolved face shows it.
+    if (const auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0))) {
+        const QFontInfo face(window->property("font").value<QFont>());
+        qCDebug(logApp) << "Schrift des Fensters:" << face.family() << face.styleName() << face.pixelSize();
+    }
     return app.exec();
 }
