@@ -1,0 +1,418 @@
+#include "Network/Gzip.h"
+#include "Network/XMLTVParser.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// 2024-01-01 00:00:00 UTC.
+constexpr double kNewYear2024 = 1704067200;
+
+struct Parsed
+{
+    QList<EPGChannel> channels;
+    QList<EPGProgramme> programmes;
+    std::optional<XMLTVError> failure;
+};
+
+Parsed parseDocument(const QByteArray &document)
+{
+    Parsed parsed;
+    try {
+        XMLTVParser::parse(
+            document, [&](EPGChannel channel) { parsed.channels.append(std::move(channel)); },
+            [&](EPGProgramme programme) { parsed.programmes.append(std::move(programme)); });
+    } catch (const XMLTVError &error) {
+        parsed.failure = error;
+    }
+    return parsed;
+}
+
+Parsed parseGuideFile(const QString &path)
+{
+    Parsed parsed;
+    try {
+        XMLTVParser::parseFile(
+            path, [&](EPGChannel channel) { parsed.channels.append(std::move(channel)); },
+            [&](EPGProgramme programme) { parsed.programmes.append(std::move(programme)); });
+    } catch (const XMLTVError &error) {
+        parsed.failure = error;
+    }
+    return parsed;
+}
+
+std::optional<Url> url(const char *text)
+{
+    return Url::parse(QString::fromUtf8(text));
+}
+
+QByteArray programme(const QByteArray &inner, const QByteArray &attributes
+    = "start=\"20240101120000 +0000\" stop=\"20240101130000 +0000\" channel=\"c\"")
+{
+    return "<tv><programme " + attributes + ">" + inner + "</programme></tv>";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<Instant>)
+
+class XMLTVParserTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parseTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<Instant>>("expected");
+        const auto at = [](double seconds) { return std::optional<Instant>(Instant(seconds)); };
+        const std::optional<Instant> none;
+
+        QTest::newRow("offset +0000") << "20240101000000 +0000" << at(kNewYear2024);
+        QTest::newRow("no offset is UTC") << "20240101000000" << at(kNewYear2024);
+        QTest::newRow("12 digits") << "202401010000" << at(kNewYear2024);
+        QTest::newRow("13 digits: one second digit") << "2024010100005" << at(kNewYear2024 + 5);
+        QTest::newRow("leap second 60") << "20240101000060" << at(kNewYear2024 + 60);
+        QTest::newRow("second 61") << "20240101000061" << none;
+        QTest::newRow("month 13") << "20241301000000" << none;
+        QTest::newRow("month 0") << "20240001000000" << none;
+        QTest::newRow("day 0") << "20240100000000" << none;
+        QTest::newRow("day 32") << "20240132000000" << none;
+        QTest::newRow("hour 24") << "20240101240000" << none;
+        QTest::newRow("minute 60") << "20240101006000" << none;
+        QTest::newRow("29 February of a leap year") << "20240229120000" << at(1709208000);
+        QTest::newRow("29 February 2023 is 1 March") << "20230229120000" << at(1677672000);
+        QTest::newRow("31 April is 1 May") << "20240431000000" << at(1714521600);
+        QTest::newRow("example +0100") << "20240315203000 +0100" << at(1710531000);
+        QTest::newRow("example without seconds") << "202403152030" << at(1710534600);
+        QTest::newRow("example -0530") << "20240315203000 -0530" << at(1710554400);
+        QTest::newRow("colon offset") << "20240101000000 +01:00" << none;
+        QTest::newRow("Z") << "20240101000000 Z" << none;
+        QTest::newRow("zone name") << "20010829000500 BST" << none;
+        QTest::newRow("short offset") << "20240101000000+010" << none;
+        QTest::newRow("offset without sign") << "20240101000000 0100" << none;
+        QTest::newRow("offset directly after digits") << "20240101000000+0100" << at(kNewYear2024 - 3600);
+        QTest::newRow("blanks before, between, after") << "\t 20240101000000  -0130 \t" << at(kNewYear2024 + 5400);
+        QTest::newRow("unicode blanks") << QStringLiteral("\u00a020240101000000\u2003+0000\u3000") << at(kNewYear2024);
+        QTest::newRow("line break is no blank") << "\n20240101000000" << none;
+        QTest::newRow("minutes not range-checked") << "20240101000000 +0199" << at(kNewYear2024 - 9540);
+        QTest::newRow("signed hour field") << "20240101000000 +-130" << at(kNewYear2024 + 1800);
+        QTest::newRow("16 digits") << "2024010100000000" << none;
+        QTest::newRow("11 digits") << "20240101000" << none;
+        QTest::newRow("date alone") << "20240101" << none;
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("fullwidth digits") << QStringLiteral("\uff12\uff10\uff12\uff14\uff10\uff11\uff10\uff11\uff10\uff10\uff10\uff10")
+                                          << none;
+        QTest::newRow("year 0000, January") << "00000101000000" << at(-62167219200);
+    }
+
+    void parseTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<Instant>, expected);
+        QCOMPARE(XMLTVParser::parseTime(text), expected);
+        // The reader takes time attributes straight from its UTF-8 bytes. Control characters go in
+        // as character references, which attribute normalisation leaves alone.
+        QString escaped = text.toHtmlEscaped();
+        escaped.replace(u'\t', QStringLiteral("&#9;")).replace(u'\n', QStringLiteral("&#10;"));
+        const QByteArray value = escaped.toUtf8();
+        const QByteArray document
+            = programme("<title>T</title>", "start=\"" + value + "\" stop=\"" + value + "\" channel=\"c\"");
+        const Parsed parsed = parseDocument(document);
+        QCOMPARE(parsed.failure, std::nullopt);
+        QCOMPARE(parsed.programmes.size(), expected ? 1 : 0);
+        if (expected)
+            QCOMPARE(parsed.programmes.first().start, *expected);
+    }
+
+    void guideFixture()
+    {
+        const Parsed parsed = parseGuideFile(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")));
+        QCOMPARE(parsed.failure, std::nullopt);
+
+        const QList<EPGChannel> channels {
+            { "srf1.ch", "SRF 1", url("https://img.example.net/srf1.png?w=400&h=300") },
+            { "a.b", "a.b", std::nullopt },
+            { "empty.name", "Named later", std::nullopt },
+        };
+        QCOMPARE(parsed.channels, channels);
+
+        const Instant noon(kNewYear2024 + 11 * 3600);
+        const QList<EPGProgramme> programmes {
+            { "srf1.ch", noon, noon.addingSeconds(3600), "Nachrichten", QStringLiteral("Mittagsausgabe"),
+                QStringLiteral("Wetter & Verkehr: die Übersicht."), QStringLiteral("Info"),
+                url("https://img.example.net/news.jpg") },
+            { "srf1.ch", noon.addingSeconds(3600), noon.addingSeconds(7200), "News", std::nullopt, std::nullopt,
+                std::nullopt, std::nullopt },
+            // An element's value is the character data after its last child element.
+            { "a.b", noon.addingSeconds(4 * 3600), noon.addingSeconds(5 * 3600), "tail", std::nullopt,
+                QStringLiteral("after"), std::nullopt, std::nullopt },
+        };
+        QCOMPARE(parsed.programmes, programmes);
+    }
+
+    void dataAndFileFormsAgree()
+    {
+        const QString path = TestSupport::dataPath(QStringLiteral("xmltv/guide.xml"));
+        const Parsed fromData = parseDocument(TestSupport::readFile(path));
+        const Parsed fromFile = parseGuideFile(path);
+        QCOMPARE(fromData.channels, fromFile.channels);
+        QCOMPARE(fromData.programmes, fromFile.programmes);
+    }
+
+    void cdataCountsAsText()
+    {
+        const Parsed parsed = parseGuideFile(TestSupport::dataPath(QStringLiteral("xmltv/cdata.xml")));
+        QCOMPARE(parsed.failure, std::nullopt);
+        QCOMPARE(parsed.programmes.size(), 1);
+        const EPGProgramme &p = parsed.programmes.first();
+        QCOMPARE(p.title, QStringLiteral("Tom & Jerry"));
+        QCOMPARE(p.description, QStringLiteral("<b>Fett</b> & mehr"));
+        QCOMPARE(p.category, QStringLiteral("Text and CDATA joined"));
+    }
+
+    void badTimesDropTheProgramme()
+    {
+        const Parsed parsed = parseGuideFile(TestSupport::dataPath(QStringLiteral("xmltv/bad-times.xml")));
+        QCOMPARE(parsed.failure, std::nullopt);
+        QCOMPARE(parsed.programmes.size(), 1);
+        QCOMPARE(parsed.programmes.first().title, QStringLiteral("Blanks kept"));
+        QCOMPARE(parsed.programmes.first().start, Instant(kNewYear2024 + 12 * 3600 + 5400));
+    }
+
+    void elementRules_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("icon");
+
+        QTest::newRow("text split by entities is joined")
+            << programme("<title>A &amp; B &#x263A; &lt;C&gt;</title>") << 1 << QStringLiteral("A & B ☺ <C>") << "-" << "-";
+        QTest::newRow("description trimmed of line breaks and blanks")
+            << programme("<title>T</title><desc>\n\t  Zeile eins\n  Zeile zwei \r\n</desc>") << 1 << "T"
+            << "Zeile eins\n  Zeile zwei" << "-";
+        QTest::newRow("names are case-sensitive") << programme("<Title>T</Title>") << 0 << "" << "" << "";
+        QTest::newRow("element case of programme") << QByteArray("<tv><Programme start=\"20240101120000\" "
+                                                                 "stop=\"20240101130000\" channel=\"c\">"
+                                                                 "<title>T</title></Programme></tv>")
+                                                    << 0 << "" << "" << "";
+        QTest::newRow("first usable icon wins")
+            << programme("<title>T</title><icon/><icon src=\"\"/><icon src=\"http://[bad\"/>"
+                         "<icon src=\"https://img/1.png\"/><icon src=\"https://img/2.png\"/>")
+            << 1 << "T" << "-" << "https://img/1.png";
+        QTest::newRow("relative icon kept as written")
+            << programme("<title>T</title><icon src=\"logos/a b.png\"/>") << 1 << "T" << "-" << "logos/a b.png";
+        QTest::newRow("later title after an empty one")
+            << programme("<title/><title>\n</title><title>Zweiter</title>") << 1 << "Zweiter" << "-" << "-";
+        QTest::newRow("missing start") << programme("<title>T</title>", "stop=\"20240101130000\" channel=\"c\"") << 0 << ""
+                                       << "" << "";
+        QTest::newRow("missing channel") << programme("<title>T</title>", "start=\"20240101120000\" stop=\"20240101130000\"")
+                                         << 0 << "" << "" << "";
+        QTest::newRow("stop before start is kept")
+            << programme("<title>T</title>", "start=\"20240101130000\" stop=\"20240101120000\" channel=\"c\"") << 1 << "T"
+            << "-" << "-";
+        QTest::newRow("programme nested in another programme closes both")
+            << QByteArray("<tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
+                          "<programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"d\"><title>In</title>"
+                          "</programme><title>Out</title></programme></tv>")
+            << 1 << "In" << "-" << "-";
+    }
+
+    void elementRules()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, count);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(QString, icon);
+        const Parsed parsed = parseDocument(document);
+        QCOMPARE(parsed.failure, std::nullopt);
+        QCOMPARE(parsed.programmes.size(), count);
+        if (count == 0)
+            return;
+        const EPGProgramme &p = parsed.programmes.first();
+        QCOMPARE(p.title, title);
+        QCOMPARE(p.description.value_or(QStringLiteral("-")), description);
+        QCOMPARE(p.iconURL ? p.iconURL->text() : QStringLiteral("-"), icon);
+    }
+
+    void channelIcons()
+    {
+        // A programme open inside a channel takes the icon; a channel's own icon is its first usable one.
+        const Parsed parsed = parseDocument("<tv><channel id=\"x\"><icon src=\"https://logo/x.png\"/>"
+                                            "<icon src=\"https://logo/y.png\"/></channel>"
+                                            "<channel id=\"y\"><programme start=\"20240101120000\" stop=\"20240101130000\" "
+                                            "channel=\"y\"><title>T</title><icon src=\"https://p.png\"/></programme>"
+                                            "<icon src=\"https://logo/late.png\"/></channel></tv>");
+        QCOMPARE(parsed.failure, std::nullopt);
+        QCOMPARE(parsed.channels.size(), 2);
+        QCOMPARE(parsed.channels.at(0).iconURL, url("https://logo/x.png"));
+        QCOMPARE(parsed.channels.at(1).iconURL, url("https://logo/late.png"));
+        QCOMPARE(parsed.programmes.size(), 1);
+        QCOMPARE(parsed.programmes.first().iconURL, url("https://p.png"));
+    }
+
+    void malformedDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("delivered");
+        QTest::addColumn<qint64>("line");
+        QTest::newRow("cut off in a programme") << TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xmltv/truncated.xml")))
+                                                << 1 << qint64(7);
+        QTest::newRow("mismatched tag") << QByteArray("<tv>\n<programme>\n</tv>") << 0 << qint64(3);
+        QTest::newRow("empty document") << QByteArray() << 0 << qint64(1);
+        QTest::newRow("not xml") << QByteArray("#EXTM3U\n#EXTINF:-1,Channel\nhttp://x/1.ts\n") << 0 << qint64(1);
+        QTest::newRow("undeclared entity without DTD") << programme("<title>&nbsp;</title>") << 0 << qint64(1);
+        QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-unknown-1\"?><tv/>") << 0
+                                          << qint64(1);
+        // Internal entities may expand, but not without bound.
+        QTest::newRow("entity expansion bomb")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                          "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+                          "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
+                          "<tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
+                          "<title>&h;</title></programme></tv>")
+            << 0 << qint64(1);
+    }
+
+    void malformedDocuments()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, delivered);
+        QFETCH(qint64, line);
+        const Parsed parsed = parseDocument(document);
+        QVERIFY(parsed.failure.has_value());
+        QCOMPARE(parsed.failure->errorCase(), XMLTVError::Case::malformed);
+        QCOMPARE(parsed.failure->line(), line);
+        QVERIFY(!parsed.failure->reason().isEmpty());
+        QCOMPARE(parsed.programmes.size(), delivered);
+    }
+
+    void externalEntitiesAreNeverRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<!ENTITY leak \"SECRET\">SECRET");
+        file.close();
+        const QByteArray address = QUrl::fromLocalFile(secret).toEncoded();
+
+        const QByteArray general = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY ext SYSTEM \"" + address
+            + "\">]><tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
+              "<title>&ext;x</title></programme></tv>";
+        const Parsed viaGeneral = parseDocument(general);
+        QCOMPARE(viaGeneral.failure, std::nullopt);
+        QCOMPARE(viaGeneral.programmes.size(), 1);
+        QCOMPARE(viaGeneral.programmes.first().title, QStringLiteral("x"));
+
+        const QByteArray parameter = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY % ext SYSTEM \"" + address
+            + "\"> %ext;]><tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
+              "<title>&leak;x</title></programme></tv>";
+        const Parsed viaParameter = parseDocument(parameter);
+        for (const EPGProgramme &p : viaParameter.programmes)
+            QVERIFY(!p.title.contains(QStringLiteral("SECRET")));
+    }
+
+    void unreadableFile()
+    {
+        const QString missing = QDir::temp().filePath(QStringLiteral("ondivo-missing-guide.xml"));
+        const Parsed parsed = parseGuideFile(missing);
+        QCOMPARE(parsed.failure, XMLTVError::unreadableFile(missing));
+    }
+
+    void callbackFailureEndsReading()
+    {
+        int seen = 0;
+        struct Stop
+        { };
+        QVERIFY_THROWS_EXCEPTION(Stop,
+            XMLTVParser::parseFile(
+                TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")), [](EPGChannel) {},
+                [&](EPGProgramme) {
+                    ++seen;
+                    throw Stop();
+                }));
+        QCOMPARE(seen, 1);
+    }
+
+    void errorEquality()
+    {
+        QCOMPARE(XMLTVError::malformed(3, QStringLiteral("x")), XMLTVError::malformed(3, QStringLiteral("x")));
+        QVERIFY(!(XMLTVError::malformed(3, QStringLiteral("x")) == XMLTVError::malformed(4, QStringLiteral("x"))));
+        QVERIFY(!(XMLTVError::unreadableFile(QStringLiteral("/a")) == XMLTVError::unreadableFile(QStringLiteral("/b"))));
+        QCOMPARE(XMLTVError::unreadableFile(QStringLiteral("/a")).userMessage(), AppError::genericMessage());
+    }
+
+    // Real guides from other programs: every one is read without failure and delivers every
+    // programme that has a channel, a valid start and stop and a title. The counts were taken
+    // with Python's ElementTree and grep -c '<programme ', not with this parser.
+    void sharedGuides_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("programmes");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("Foxtel") << "i.mjh.nz_Foxtel_epg.xml" << 9936 << 80;
+        QTest::newRow("PBS") << "i.mjh.nz_PBS_all.xml" << 5221 << 146;
+        QTest::newRow("ontvtonight") << "iptv-org-epg_ontvtonight.com.xml" << 2593 << 98;
+        QTest::newRow("energeek") << "iptv-org-epg_site_energeek.cl.xml" << 294 << 5;
+        QTest::newRow("tmacaraibes") << "iptv-org-epg_site_epg.tmacaraibes.com.xml" << 318 << 1;
+        QTest::newRow("iptvx gzip with DOCTYPE") << "iptv-org-epg_site_epg.iptvx.one.xml.gz" << 230 << 1;
+        QTest::newRow("xmltv amp") << "xmltv-project/amp.xml" << 1 << 0;
+        QTest::newRow("xmltv attrs") << "xmltv-project/attrs.xml" << 0 << 0;
+        QTest::newRow("xmltv clump") << "xmltv-project/clump.xml" << 2 << 0;
+        QTest::newRow("xmltv clump_extract") << "xmltv-project/clump_extract.xml" << 0 << 0;
+        QTest::newRow("xmltv clump_extract_1") << "xmltv-project/clump_extract_1.xml" << 3 << 0;
+        QTest::newRow("xmltv dups") << "xmltv-project/dups.xml" << 1 << 0;
+        QTest::newRow("xmltv empty") << "xmltv-project/empty.xml" << 0 << 0;
+        QTest::newRow("xmltv intervals") << "xmltv-project/intervals.xml" << 5 << 0;
+        QTest::newRow("xmltv length") << "xmltv-project/length.xml" << 1 << 0;
+        QTest::newRow("xmltv overlap") << "xmltv-project/overlap.xml" << 8 << 0;
+        QTest::newRow("xmltv simple") << "xmltv-project/simple.xml" << 0 << 0;
+        QTest::newRow("xmltv sort") << "xmltv-project/sort.xml" << 2 << 0;
+        QTest::newRow("xmltv sort1") << "xmltv-project/sort1.xml" << 2 << 0;
+        QTest::newRow("xmltv sort2") << "xmltv-project/sort2.xml" << 1 << 0;
+        QTest::newRow("xmltv test") << "xmltv-project/test.xml" << 0 << 2;
+        QTest::newRow("xmltv test_empty") << "xmltv-project/test_empty.xml" << 0 << 0;
+        QTest::newRow("xmltv test_livre (ISO-8859-1)") << "xmltv-project/test_livre.xml" << 0 << 0;
+        QTest::newRow("xmltv test_remove_some_overlapping") << "xmltv-project/test_remove_some_overlapping.xml" << 12 << 0;
+        QTest::newRow("xmltv test_sort_by_channel") << "xmltv-project/test_sort_by_channel.xml" << 2 << 0;
+        QTest::newRow("xmltv tv_augment") << "xmltv-project/tv_augment_automatic_type_5-2.xml" << 99 << 1;
+        QTest::newRow("xmltv whitespace") << "xmltv-project/whitespace.xml" << 0 << 0;
+        QTest::newRow("xmltv x-whatever") << "xmltv-project/x-whatever.xml" << 0 << 0;
+    }
+
+    void sharedGuides()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, programmes);
+        QFETCH(int, channels);
+        QString path = TestSupport::sharedTestDataPath(QStringLiteral("xmltv/") + file);
+        QTemporaryDir dir;
+        if (file.endsWith(QStringLiteral(".gz"))) {
+            const QString inflated = dir.filePath(QStringLiteral("guide.xml"));
+            Gzip::decompress(path, inflated);
+            path = inflated;
+        }
+        const Parsed parsed = parseGuideFile(path);
+        QCOMPARE(parsed.failure, std::nullopt);
+        QCOMPARE(parsed.programmes.size(), programmes);
+        QCOMPARE(parsed.channels.size(), channels);
+        for (const EPGProgramme &p : parsed.programmes)
+            QVERIFY(!p.channelID.isEmpty() && !p.title.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(XMLTVParserTest)
+#include "XMLTVParserTest.moc"
