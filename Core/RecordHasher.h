@@ -1,35 +1,44 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QList>
 
 #include <optional>
 
-// Feeds a record's fields into one hash in declared order. An optional field contributes a
-// 0 marker when absent and a 1 marker followed by its value when present, so that an absent
-// value and a present default value (0, empty text) never hash alike by construction.
+// Feeds the fields of a record into one hash in their declared order. An optional goes in as a
+// presence marker followed by its value, a list as its length followed by its elements, so that
+// records whose fields merely shift between neighbours do not collide by construction. Equal
+// records hash equally as long as every field's own qHash does.
 class RecordHasher
 {
 public:
-    explicit RecordHasher(size_t seed) noexcept
+    explicit RecordHasher(size_t seed)
         : m_seed(seed)
     { }
 
-    template <typename T> RecordHasher &add(const T &value) noexcept(noexcept(qHashMulti(size_t(0), value)))
+    template <typename T> RecordHasher &add(const T &value)
     {
         m_seed = qHashMulti(m_seed, value);
         return *this;
     }
 
-    template <typename T>
-    RecordHasher &add(const std::optional<T> &value) noexcept(noexcept(qHashMulti(size_t(0), *value)))
+    template <typename T> RecordHasher &add(const std::optional<T> &value)
     {
-        if (!value)
-            return add(0);
-        add(1);
-        return add(*value);
+        add(quint8(value.has_value() ? 1 : 0));
+        if (value)
+            add(*value);
+        return *this;
     }
 
-    size_t result() const noexcept { return m_seed; }
+    template <typename T> RecordHasher &add(const QList<T> &list)
+    {
+        add(qint64(list.size()));
+        for (const T &element : list)
+            add(element);
+        return *this;
+    }
+
+    size_t result() const { return m_seed; }
 
 private:
     size_t m_seed;
