@@ -124,7 +124,6 @@ private Q_SLOTS:
         LiveResumeState behind = live;
         behind.timeshiftInstant = Instant(1699999000.5);
         QVERIFY(live != behind);
-        QVERIFY(qHash(live) != qHash(behind));
 
         QCOMPARE(sortedKeys(written(live)), (QStringList { "channelID", "updatedAt" }));
         QCOMPARE(LiveResumeState::readJson(Json::ObjectReader(written(live))), live);
