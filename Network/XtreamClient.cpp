@@ -159,6 +159,9 @@ QCoro::Task<QByteArray> XtreamClient::requestWith(
     try {
         result = co_await client.m_http->fetchData(request);
     } catch (const URLError &error) {
+        // A transport that stops an answer for its size has seen one far past what is decoded.
+        if (error.code() == URLError::dataLengthExceedsMaximum)
+            throw XtreamError::unexpectedResponse();
         throw XtreamError::network(error.code());
     }
     const int status = result.response.statusCode;

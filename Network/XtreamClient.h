@@ -62,8 +62,9 @@ public:
 
     // The one request-and-status step of every call: sends the request of makeRequest and returns
     // the body of an answer with a status from 200 to 299. A transport failure becomes
-    // XtreamError::network with its code; 401 and 403 become invalidCredentials, any other status
-    // outside 200-299 httpStatus.
+    // XtreamError::network with its code, except a body too large for the transport, which is
+    // unexpectedResponse like any answer too large to decode; 401 and 403 become
+    // invalidCredentials, any other status outside 200-299 httpStatus.
     QCoro::Task<QByteArray> requestData(std::optional<QString> action, QMap<QString, QString> parameters) const;
 
     // GET <base>/player_api.php?username=…&password=…[&action=…][&key=value…], with user name,

@@ -309,6 +309,16 @@ private Q_SLOTS:
         QCOMPARE(error->userMessage(), message);
     }
 
+    void answerTooLargeForTheTransport()
+    {
+        auto http = std::make_shared<ScriptedHTTPClient>();
+        http->answer
+            = [](const HTTPRequest &) -> HTTPClient::Result { throw URLError(URLError::dataLengthExceedsMaximum); };
+        const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
+        QCOMPARE(xtreamError(wait(portal.fetchItems(VODKind::movie)).error),
+            std::optional<XtreamError>(XtreamError::unexpectedResponse()));
+    }
+
     // Errors of other kinds from the transport pass through unchanged.
     void otherTransportErrorsPassThrough()
     {
