@@ -1,0 +1,9 @@
+#include "tests/support/FakeLiveChannelProvider.h"
+
+QCoro::Task<QList<Channel>> FakeLiveChannelProvider::fetchLiveChannels()
+{
+    ++calls;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return channels;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Core/XtreamAuthenticating.h"
+
+#include <exception>
+
+// A portal sign-in as the test sets it.
+class FakeXtreamAuthenticator : public XtreamAuthenticating
+{
+public:
+    XtreamAccountInfo accountInfo;
+    // When set, the sign-in fails with it.
+    std::exception_ptr failure;
+    int calls = 0;
+
+    QCoro::Task<XtreamAccountInfo> authenticate() override;
+};
