@@ -97,27 +97,27 @@ XtreamClient::XtreamClient(XtreamCredentials credentials, std::shared_ptr<HTTPCl
     , m_maxAnswerBytes(maxAnswerBytes)
 { }
 
-QCoro::Task<XtreamAccountInfo> XtreamClient::authenticate() const
+QCoro::Task<XtreamAccountInfo> XtreamClient::authenticate()
 {
     return authenticateWith(*this);
 }
 
-QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels() const
+QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels()
 {
     return fetchLiveChannelsWith(*this);
 }
 
-QCoro::Task<QList<VODItem>> XtreamClient::fetchItems(VODKind kind) const
+QCoro::Task<QList<VODItem>> XtreamClient::fetchItems(VODKind kind)
 {
     return fetchItemsWith(*this, kind);
 }
 
-QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetail(VODItem item) const
+QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetail(VODItem item)
 {
     return fetchMovieDetailWith(*this, item.sourceID);
 }
 
-QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetail(VODItem item) const
+QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetail(VODItem item)
 {
     return fetchSeriesDetailWith(*this, item.sourceID);
 }
