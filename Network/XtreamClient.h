@@ -39,7 +39,7 @@
 //
 // A call works on copies of the credentials and the transport: the client may be dropped while
 // the returned task is still running.
-class XtreamClient : public XtreamAuthenticating, public LiveChannelProviding
+class XtreamClient final : public XtreamAuthenticating, public LiveChannelProviding
 {
 public:
     // What each request asks of the transport; the transport may apply a shorter limit of its own.

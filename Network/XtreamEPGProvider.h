@@ -15,7 +15,7 @@
 // The guide of a portal profile: the portal's whole XMLTV export from "/xmltv.php", downloaded to
 // a file (guides are large), unpacked when it is gzip, and handed back as a stream of the
 // programmes of the asked guide channel ids that overlap the asked interval.
-class XtreamEPGProvider : public EPGProviding
+class XtreamEPGProvider final : public EPGProviding
 {
 public:
     static constexpr double kRequestTimeout = 60;

@@ -1,6 +1,7 @@
 #include "Network/XtreamEPGProvider.h"
 
 #include "Core/TemporaryFile.h"
+#include "Network/Gzip.h"
 #include "Network/XMLTVParser.h"
 #include "Network/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -202,7 +203,8 @@ private Q_SLOTS:
         const QByteArray packed = LoopbackHttpServer::gzip(guide());
         serveGuide(Response { 200, {}, {}, packed.left(packed.size() / 2) });
         const Fetched fetched = fetch(provider());
-        QVERIFY(fetched.callError);
+        // Inflated off the caller's thread, and still the inflater's own error.
+        QVERIFY_THROWS_EXCEPTION(GzipError, std::rethrow_exception(fetched.callError));
         QVERIFY(fetched.titles.isEmpty());
     }
 
