@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <limits>
 
 using Response = LoopbackHttpServer::Response;
 using Parameters = QMap<QString, QString>;
@@ -452,6 +453,9 @@ private Q_SLOTS:
             channel(
                 "102", "Logo mit Leerzeichen", 102, "http://logos.example/a b.png", "", std::nullopt, 1, std::nullopt),
             channel("103", "Wahr als Text", 103, std::nullopt, "Ohne Gruppe", std::nullopt, std::nullopt, std::nullopt),
+            // Beyond the integers a double holds exactly.
+            channel("9007199254740993", "Grosse Id", 9007199254740993, std::nullopt, "Ohne Gruppe", std::nullopt,
+                std::nullopt, std::numeric_limits<qint64>::max()),
         };
         QCOMPARE(outcome.value->size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
