@@ -11,6 +11,8 @@ struct ChannelGroup
     // Channels in the group, or items when it lists a movie or series group.
     qint64 channelCount = 0;
 
+    const QString &id() const { return name; }
+
     friend bool operator==(const ChannelGroup &, const ChannelGroup &) = default;
 };
 

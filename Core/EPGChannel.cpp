@@ -1,6 +1,6 @@
 #include "Core/EPGChannel.h"
 
-#include <QHashFunctions>
+#include "Core/RecordHasher.h"
 
 namespace {
 
@@ -28,10 +28,5 @@ void EPGChannel::writeJson(Json::ObjectWriter &json) const
 
 size_t qHash(const EPGChannel &channel, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, channel.id);
-    seed = qHashMulti(seed, channel.displayName);
-    seed = qHashMulti(seed, channel.iconURL.has_value());
-    if (channel.iconURL)
-        seed = qHashMulti(seed, *channel.iconURL);
-    return seed;
+    return RecordHasher(seed).add(channel.id).add(channel.displayName).add(channel.iconURL).result();
 }

@@ -1,6 +1,6 @@
 #include "Core/EPGProgramme.h"
 
-#include <QHashFunctions>
+#include "Core/RecordHasher.h"
 
 bool EPGProgramme::isAiring(Instant instant) const
 {
@@ -42,15 +42,6 @@ const QString kDescription = QStringLiteral("description");
 const QString kCategory = QStringLiteral("category");
 const QString kIconURL = QStringLiteral("iconURL");
 
-template<typename T>
-size_t combineOptional(size_t seed, const std::optional<T> &value)
-{
-    seed = qHashMulti(seed, value.has_value());
-    if (value)
-        seed = qHashMulti(seed, *value);
-    return seed;
-}
-
 } // namespace
 
 EPGProgramme EPGProgramme::readJson(const Json::ObjectReader &json)
@@ -82,13 +73,14 @@ void EPGProgramme::writeJson(Json::ObjectWriter &json) const
 
 size_t qHash(const EPGProgramme &programme, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, programme.channelID);
-    seed = qHashMulti(seed, programme.start);
-    seed = qHashMulti(seed, programme.stop);
-    seed = qHashMulti(seed, programme.title);
-    seed = combineOptional(seed, programme.subtitle);
-    seed = combineOptional(seed, programme.description);
-    seed = combineOptional(seed, programme.category);
-    seed = combineOptional(seed, programme.iconURL);
-    return seed;
+    return RecordHasher(seed)
+        .add(programme.channelID)
+        .add(programme.start)
+        .add(programme.stop)
+        .add(programme.title)
+        .add(programme.subtitle)
+        .add(programme.description)
+        .add(programme.category)
+        .add(programme.iconURL)
+        .result();
 }

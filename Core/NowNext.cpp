@@ -1,14 +1,8 @@
 #include "Core/NowNext.h"
 
-#include <QHashFunctions>
+#include "Core/RecordHasher.h"
 
 size_t qHash(const NowNext &nowNext, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, nowNext.now.has_value());
-    if (nowNext.now)
-        seed = qHashMulti(seed, *nowNext.now);
-    seed = qHashMulti(seed, nowNext.next.has_value());
-    if (nowNext.next)
-        seed = qHashMulti(seed, *nowNext.next);
-    return seed;
+    return RecordHasher(seed).add(nowNext.now).add(nowNext.next).result();
 }

@@ -318,6 +318,10 @@ qsizetype indexOfAny(QStringView text, qsizetype from, qsizetype end, QStringVie
 
 std::optional<Url> Url::parse(const QString &text)
 {
+    // An empty text names nothing: sources write "" for "no logo" or "no icon", and a record
+    // reader must not take it for an address.
+    if (text.isEmpty())
+        return std::nullopt;
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return std::nullopt;

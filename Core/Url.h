@@ -26,7 +26,8 @@
 //   "%25" zone) or IPvFuture, or is followed by anything but ":" and the port;
 // - the host holds "[" or "]" outside such a literal;
 // - the port holds anything but ASCII digits (an empty port, as in "http://h:/", is allowed).
-// The empty text is the empty relative reference and is a valid address, as in RFC 3986.
+// The empty text is refused too: although RFC 3986 allows the empty reference, a source that
+// writes "" means "no address".
 class Url
 {
 public:

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-
 #include <zlib.h>
 
 QString GzipError::debugDescription() const
@@ -28,9 +27,11 @@ size_t qHash(const GzipError &error, size_t seed) noexcept
 }
 
 FileError::FileError(Operation operation, QString path, QFileDevice::FileError code, QString reason)
-    : m_operation(operation), m_path(std::move(path)), m_code(code), m_reason(std::move(reason))
-{
-}
+    : m_operation(operation)
+    , m_path(std::move(path))
+    , m_code(code)
+    , m_reason(std::move(reason))
+{ }
 
 QString FileError::debugDescription() const
 {
@@ -67,7 +68,10 @@ void openFile(QFile &file, QIODevice::OpenMode mode)
 class Input
 {
 public:
-    explicit Input(QFile &file) : m_file(file), m_block(new unsigned char[kBlockSize]) { }
+    explicit Input(QFile &file)
+        : m_file(file)
+        , m_block(new unsigned char[kBlockSize])
+    { }
 
     const unsigned char *data() const { return m_block.get() + m_position; }
     qint64 available() const { return m_length - m_position; }
@@ -186,7 +190,8 @@ bool Gzip::isGzip(const QString &path)
     const qint64 read = file.read(bytes, 2);
     if (read < 0)
         throwFileError(FileError::Operation::read, file);
-    return read == 2 && static_cast<unsigned char>(bytes[0]) == kMagic0 && static_cast<unsigned char>(bytes[1]) == kMagic1;
+    return read == 2 && static_cast<unsigned char>(bytes[0]) == kMagic0
+        && static_cast<unsigned char>(bytes[1]) == kMagic1;
 }
 
 void Gzip::decompress(const QString &sourcePath, const QString &destinationPath, qint64 maxInflatedBytes)

@@ -22,7 +22,9 @@ public:
         truncated,
     };
 
-    explicit GzipError(Case errorCase) : m_case(errorCase) { }
+    explicit GzipError(Case errorCase)
+        : m_case(errorCase)
+    { }
 
     Case errorCase() const { return m_case; }
 

@@ -1,21 +1,26 @@
 #include "Network/XMLTVParser.h"
 
+#include "Core/TemporaryFile.h"
 #include "Core/Text.h"
+#include "Network/Gzip.h"
 
 #include <QFile>
 #include <QSet>
 
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <expat.h>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <expat.h>
-
 XMLTVError::XMLTVError(Case errorCase, QString path, qint64 line, QString reason)
-    : m_case(errorCase), m_path(std::move(path)), m_line(line), m_reason(std::move(reason))
-{
-}
+    : m_case(errorCase)
+    , m_path(std::move(path))
+    , m_line(line)
+    , m_reason(std::move(reason))
+{ }
 
 XMLTVError XMLTVError::unreadableFile(QString path)
 {
@@ -57,11 +62,14 @@ std::optional<int> twoCharacterInteger(char16_t a, char16_t b)
 
 // One implementation for UTF-16 text and for ASCII bytes straight from the XML reader, which
 // spares a conversion for each of the two time attributes of every programme.
-template<typename Char>
-std::optional<Instant> parseTimeUnits(const Char *units, qsizetype size)
+template <typename Char> std::optional<Instant> parseTimeUnits(const Char *units, qsizetype size)
 {
     const auto unit = [units](qsizetype i) { return char16_t(units[i]); };
-    const auto blank = [&unit](qsizetype i) { return Text::isBlank(QChar(unit(i))); };
+    const auto blank = [&unit](qsizetype i) {
+        const char16_t c = unit(i);
+        // U+0020 is the only ASCII space separator; the category lookup is for the rest.
+        return c < 0x80 ? c == u' ' || c == u'\t' : Text::isBlank(QChar(c));
+    };
 
     qsizetype begin = 0;
     qsizetype end = size;
@@ -134,8 +142,7 @@ std::optional<Instant> parseTimeUtf8(const char *text)
 
 std::optional<Url> iconAddress(const char *src)
 {
-    // An empty src names no picture, although the empty text is a valid relative reference.
-    if (!src || !*src)
+    if (!src)
         return std::nullopt;
     return Url::parse(QString::fromUtf8(src));
 }
@@ -193,8 +200,8 @@ Kind classify(const char *name)
 // never built: guides carry far more channels and days than a catalog asks for.
 struct ProgrammeFilter
 {
-    // UTF-8 forms of the wanted channel ids: attribute values arrive as UTF-8.
-    QSet<QByteArray> channelIDs;
+    // UTF-8 forms of the wanted channel ids, as attribute values arrive; none takes every channel.
+    std::optional<QSet<QByteArray>> channelIDs;
     Instant start;
     Instant end;
 };
@@ -203,9 +210,15 @@ struct ProgrammeFilter
 class Delegate
 {
 public:
-    Delegate(const XMLTVParser::ChannelCallback &onChannel, const XMLTVParser::ProgrammeCallback &onProgramme,
-        const ProgrammeFilter *filter)
-        : m_onChannel(onChannel), m_onProgramme(onProgramme), m_filter(filter), m_parser(XML_ParserCreate(nullptr))
+    // With suspendAfterProgramme the reader pauses after each delivered programme, so that a
+    // pulling consumer gets one programme per step and nothing piles up.
+    Delegate(XMLTVParser::ChannelCallback onChannel, XMLTVParser::ProgrammeCallback onProgramme,
+        const ProgrammeFilter *filter, bool suspendAfterProgramme = false)
+        : m_onChannel(std::move(onChannel))
+        , m_onProgramme(std::move(onProgramme))
+        , m_filter(filter)
+        , m_suspendAfterProgramme(suspendAfterProgramme)
+        , m_parser(XML_ParserCreate(nullptr))
     {
         if (!m_parser)
             throw std::bad_alloc();
@@ -232,19 +245,26 @@ public:
         } while (size > 0);
     }
 
-    void parseFile(QFile &file)
+    // Resumes after a pause, or reads and parses the next block of the file. False once the
+    // document has been read to its end.
+    bool advance(QFile &file)
     {
-        for (;;) {
-            void *buffer = XML_GetBuffer(m_parser, int(kReadBlockSize));
-            if (!buffer)
-                check(XML_STATUS_ERROR);
-            const qint64 read = file.read(static_cast<char *>(buffer), kReadBlockSize);
-            if (read < 0)
-                throw XMLTVError::malformed(qint64(XML_GetCurrentLineNumber(m_parser)), file.errorString());
-            check(XML_ParseBuffer(m_parser, int(read), read == 0));
-            if (read == 0)
-                return;
+        XML_ParsingStatus status;
+        XML_GetParsingStatus(m_parser, &status);
+        if (status.parsing == XML_FINISHED)
+            return false;
+        if (status.parsing == XML_SUSPENDED) {
+            check(XML_ResumeParser(m_parser));
+            return true;
         }
+        void *buffer = XML_GetBuffer(m_parser, int(kReadBlockSize));
+        if (!buffer)
+            check(XML_STATUS_ERROR);
+        const qint64 read = file.read(static_cast<char *>(buffer), kReadBlockSize);
+        if (read < 0)
+            throw XMLTVError::malformed(qint64(XML_GetCurrentLineNumber(m_parser)), file.errorString());
+        check(XML_ParseBuffer(m_parser, int(read), read == 0));
+        return true;
     }
 
 private:
@@ -284,8 +304,7 @@ private:
     }
 
     // Exceptions must not unwind through the C reader: keep the first and stop the reader.
-    template<typename Step>
-    void guarded(Step step)
+    template <typename Step> void guarded(Step step)
     {
         if (m_failure)
             return;
@@ -354,7 +373,8 @@ private:
         // Without a channel, a start or a stop the programme would be dropped at its end tag.
         if (!channel || !*channel || !start || !stop)
             return;
-        if (m_filter && !m_filter->channelIDs.contains(QByteArray::fromRawData(channel, qsizetype(std::strlen(channel)))))
+        if (m_filter && m_filter->channelIDs
+            && !m_filter->channelIDs->contains(QByteArray::fromRawData(channel, qsizetype(std::strlen(channel)))))
             return;
         const auto startTime = parseTimeUtf8(start);
         const auto stopTime = parseTimeUtf8(stop);
@@ -411,7 +431,20 @@ private:
     {
         if (field)
             return;
-        QString value = Text::trimmedWhitespaceAndNewlines(QString::fromUtf8(m_text.data(), qsizetype(m_text.size())));
+        // ASCII white space is trimmed on the bytes; only a text that then still begins or ends
+        // with a non-ASCII character needs the Unicode rule.
+        const auto asciiWhitespace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        const char *begin = m_text.data();
+        const char *end = begin + m_text.size();
+        while (begin < end && asciiWhitespace(*begin))
+            ++begin;
+        while (end > begin && asciiWhitespace(end[-1]))
+            --end;
+        if (begin == end)
+            return;
+        QString value = QString::fromUtf8(begin, end - begin);
+        if (static_cast<unsigned char>(*begin) >= 0x80 || static_cast<unsigned char>(end[-1]) >= 0x80)
+            value = Text::trimmedWhitespaceAndNewlines(value);
         if (!value.isEmpty())
             field = std::move(value);
     }
@@ -438,6 +471,8 @@ private:
         ProgrammeBuilder &p = m_programme;
         m_onProgramme(EPGProgramme { std::move(p.channelID), *p.start, *p.stop, std::move(*p.title),
             std::move(p.subtitle), std::move(p.description), std::move(p.category), std::move(p.iconURL) });
+        if (m_suspendAfterProgramme)
+            XML_StopParser(m_parser, XML_TRUE);
     }
 
     bool wantsText(Kind kind) const
@@ -471,9 +506,10 @@ private:
         }
     }
 
-    const XMLTVParser::ChannelCallback &m_onChannel;
-    const XMLTVParser::ProgrammeCallback &m_onProgramme;
+    const XMLTVParser::ChannelCallback m_onChannel;
+    const XMLTVParser::ProgrammeCallback m_onProgramme;
     const ProgrammeFilter *m_filter;
+    const bool m_suspendAfterProgramme;
     XML_Parser m_parser;
     std::optional<ChannelBuilder> m_channel;
     ProgrammeState m_programmeState = ProgrammeState::none;
@@ -484,20 +520,85 @@ private:
     std::exception_ptr m_failure;
 };
 
-void parseFileWith(const QString &path, const XMLTVParser::ChannelCallback &onChannel,
-    const XMLTVParser::ProgrammeCallback &onProgramme, const ProgrammeFilter *filter)
+bool openGuide(QFile &file)
 {
-    QFile file(path);
     // The reader asks for whole blocks; QFile's own buffer would only add a copy.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw XMLTVError::unreadableFile(path);
-    Delegate delegate(onChannel, onProgramme, filter);
-    delegate.parseFile(file);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
+
+// The lazy producer of the programme stream. It reads on the consumer's thread, one programme
+// per pull, so that at most one programme waits between the reader and the consumer whatever
+// the size of the guide; and it owns the guide file, which it removes when the reading ends,
+// fails, or the consumer drops the stream.
+class ProgrammeReader
+{
+public:
+    ProgrammeReader(QString path, ProgrammeFilter filter)
+        : m_state(std::make_unique<State>(std::move(path), std::move(filter)))
+    { }
+
+    std::optional<EPGProgramme> operator()()
+    {
+        State &state = *m_state;
+        try {
+            if (!state.delegate) {
+                if (!openGuide(state.file))
+                    throw XMLTVError::unreadableFile(state.file.fileName());
+                state.delegate = std::make_unique<Delegate>(
+                    nullptr, [&state](EPGProgramme programme) { state.ready.push_back(std::move(programme)); },
+                    &state.filter, true);
+            }
+            while (state.ready.empty()) {
+                if (!state.delegate->advance(state.file)) {
+                    state.finish();
+                    return std::nullopt;
+                }
+            }
+        } catch (...) {
+            state.finish();
+            throw;
+        }
+        EPGProgramme programme = std::move(state.ready.front());
+        state.ready.pop_front();
+        return programme;
+    }
+
+private:
+    struct State
+    {
+        State(QString path, ProgrammeFilter filter)
+            : file(std::move(path))
+            , filter(std::move(filter))
+        { }
+        ~State() { finish(); }
+
+        void finish()
+        {
+            delegate.reset();
+            ready.clear();
+            if (!removed) {
+                file.close();
+                // A guide that cannot be removed is left behind; the reading itself is done.
+                QFile::remove(file.fileName());
+                removed = true;
+            }
+        }
+
+        QFile file;
+        ProgrammeFilter filter;
+        std::unique_ptr<Delegate> delegate;
+        std::deque<EPGProgramme> ready;
+        bool removed = false;
+    };
+
+    // On the heap, so that the producer can move while the reader's callback points into it.
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace
 
-void XMLTVParser::parse(const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
+void XMLTVParser::parse(
+    const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
 {
     Delegate delegate(onChannel, onProgramme, nullptr);
     delegate.parse(document.constData(), document.size(), true);
@@ -505,10 +606,49 @@ void XMLTVParser::parse(const QByteArray &document, const ChannelCallback &onCha
 
 void XMLTVParser::parseFile(const QString &path, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
 {
-    parseFileWith(path, onChannel, onProgramme, nullptr);
+    QFile file(path);
+    if (!openGuide(file))
+        throw XMLTVError::unreadableFile(path);
+    Delegate delegate(onChannel, onProgramme, nullptr);
+    while (delegate.advance(file)) { }
 }
 
 std::optional<Instant> XMLTVParser::parseTime(QStringView text)
 {
     return parseTimeUnits(text.utf16(), text.size());
+}
+
+QString XMLTVParser::unpackIfGzipped(const QString &path)
+{
+    if (!Gzip::isGzip(path))
+        return path;
+    // The compressed download is consumed once inflating was tried, whatever the outcome.
+    TemporaryFile unpacked;
+    try {
+        unpacked = TemporaryFile::create(TemporaryFile::Kind::xml);
+        Gzip::decompress(path, unpacked.path());
+    } catch (...) {
+        unpacked.remove();
+        QFile::remove(path);
+        throw;
+    }
+    QFile::remove(path);
+    return unpacked.release();
+}
+
+Stream<EPGProgramme> XMLTVParser::programmes(
+    QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd)
+{
+    ProgrammeFilter filter { std::nullopt, intervalStart, intervalEnd };
+    if (channelIDs) {
+        filter.channelIDs.emplace();
+        filter.channelIDs->reserve(channelIDs->size());
+        for (const QString &id : std::as_const(*channelIDs)) {
+            // Text read from a well-formed document is valid Unicode: an id with a lone
+            // surrogate can match nothing, and its UTF-8 form would not be exact.
+            if (id.isValidUtf16())
+                filter.channelIDs->insert(id.toUtf8());
+        }
+    }
+    return Stream<EPGProgramme>::lazy(ProgrammeReader(std::move(path), std::move(filter)));
 }

@@ -446,6 +446,7 @@ private Q_SLOTS:
     void channelGroup()
     {
         const ChannelGroup group { QStringLiteral("News"), 12 };
+        QCOMPARE(group.id(), QStringLiteral("News"));
         QCOMPARE(group, (ChannelGroup { QStringLiteral("News"), 12 }));
         QCOMPARE(qHash(group), qHash(ChannelGroup { QStringLiteral("News"), 12 }));
         QVERIFY(group != (ChannelGroup { QStringLiteral("News"), 13 }));

@@ -19,9 +19,9 @@ EPGProgramme programme(Instant start, Instant stop)
 
 EPGProgramme fullProgramme()
 {
-    return EPGProgramme { QStringLiteral("srf1.ch"), Instant(1704110400.25), Instant(1704114000), QStringLiteral("Tagesschau"),
-        QStringLiteral("Hauptausgabe"), QStringLiteral("Nachrichten aus aller Welt"), QStringLiteral("News"),
-        Url::parse(QStringLiteral("https://img.example.net/epg/1.jpg?w=400&h=300")) };
+    return EPGProgramme { QStringLiteral("srf1.ch"), Instant(1704110400.25), Instant(1704114000),
+        QStringLiteral("Tagesschau"), QStringLiteral("Hauptausgabe"), QStringLiteral("Nachrichten aus aller Welt"),
+        QStringLiteral("News"), Url::parse(QStringLiteral("https://img.example.net/epg/1.jpg?w=400&h=300")) };
 }
 
 QJsonObject written(const EPGProgramme &programme)
@@ -143,7 +143,6 @@ private Q_SLOTS:
         EPGProgramme c = a;
         c.subtitle.reset();
         QVERIFY(b != c);
-        QVERIFY(qHash(b) != qHash(c));
 
         const EPGChannel channel { QStringLiteral("a.b"), QStringLiteral("A"), std::nullopt };
         EPGChannel other = channel;

@@ -60,7 +60,6 @@ private Q_SLOTS:
         addSplit("?y", "?y", no, no, no, no, "", "y", no);
         addSplit("#s", "#s", no, no, no, no, "", no, "s");
         addSplit("g;x?y#s", "g;x?y#s", no, no, no, no, "g;x", "y", "s");
-        addSplit("empty", "", no, no, no, no, "", no, no);
         addSplit("../../g", "../../g", no, no, no, no, "../../g", no, no);
         addSplit("g?y/./x", "g?y/./x", no, no, no, no, "g", "y/./x", no);
         addSplit("g#s/../x", "g#s/../x", no, no, no, no, "g", no, "s/../x");
@@ -114,6 +113,7 @@ private Q_SLOTS:
     void refused_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::newRow("empty text") << "";
         QTest::newRow("empty scheme") << ":x";
         QTest::newRow("scheme starts with digit") << "1http://h/";
         QTest::newRow("blank in scheme") << "ht tp://h/";
@@ -424,7 +424,6 @@ private Q_SLOTS:
         // Precomposed and decomposed letters are different addresses.
         QVERIFY(parsed(QStringLiteral("http://h/\u00E9")) != parsed(QStringLiteral("http://h/e\u0301")));
         QCOMPARE(qHash(a), qHash(parsed(QStringLiteral("http://h/a"))));
-        QCOMPARE(Url(), parsed(QString()));
 
         const QVariant variant = QVariant::fromValue(a);
         QCOMPARE(variant.value<Url>(), a);

@@ -1,4 +1,5 @@
 #include "Network/Gzip.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QtTest>
 
 #include <optional>
-
 #include <zlib.h>
 
 Q_DECLARE_METATYPE(GzipError::Case)
@@ -58,8 +58,8 @@ QByteArray member(const QByteArray &data, char flags = 0, const QByteArray &head
 QByteArray sampleContent(qsizetype size)
 {
     // Words from a small vocabulary: compressible like a guide, but not a single repeated run.
-    static const char *const words[] = { "<programme ", "channel=\"a\" ", "start=\"20240101120000 +0100\">",
-        "<title>", "Nachrichten", "</title>", "\n", "<desc>", "Wetter", "</desc>" };
+    static const char *const words[] = { "<programme ", "channel=\"a\" ", "start=\"20240101120000 +0100\">", "<title>",
+        "Nachrichten", "</title>", "\n", "<desc>", "Wetter", "</desc>" };
     QRandomGenerator random(42);
     QByteArray data;
     while (data.size() < size)
@@ -87,7 +87,8 @@ private:
     }
 
     // Inflates and returns the destination's bytes with the error case, if any.
-    std::pair<QByteArray, std::optional<GzipError::Case>> inflate(const QString &source, qint64 limit = Gzip::kMaxInflatedBytes)
+    std::pair<QByteArray, std::optional<GzipError::Case>> inflate(
+        const QString &source, qint64 limit = Gzip::kMaxInflatedBytes)
     {
         const QString destination = m_dir.filePath(QStringLiteral("out"));
         std::optional<GzipError::Case> failure;
@@ -134,7 +135,8 @@ private Q_SLOTS:
             QVERIFY(!error.reason().isEmpty());
         }
         const QString source = write(QStringLiteral("ok.gz"), member("x"));
-        QVERIFY_THROWS_EXCEPTION(FileError, Gzip::decompress(source, m_dir.filePath(QStringLiteral("no/such/dir/out"))));
+        QVERIFY_THROWS_EXCEPTION(
+            FileError, Gzip::decompress(source, m_dir.filePath(QStringLiteral("no/such/dir/out"))));
     }
 
     void headerVariants_data()
@@ -149,9 +151,8 @@ private Q_SLOTS:
         QTest::newRow("extra of 5") << char(4) << QByteArray("\x05\0abcde", 7);
         QTest::newRow("extra of 300") << char(4) << QByteArray("\x2c\x01", 2) + QByteArray(300, 'x');
         QTest::newRow("header crc, any bytes") << char(2) << QByteArray("\xde\xad", 2);
-        QTest::newRow("all fields") << char(2 | 4 | 8 | 16)
-                                    << QByteArray("\x02\0ab", 4) + QByteArray("n\0", 2) + QByteArray("c\0", 2)
-                + QByteArray("\0\0", 2);
+        QTest::newRow("all fields") << char(2 | 4 | 8
+            | 16) << QByteArray("\x02\0ab", 4) + QByteArray("n\0", 2) + QByteArray("c\0", 2) + QByteArray("\0\0", 2);
     }
 
     void headerVariants()
@@ -212,7 +213,8 @@ private Q_SLOTS:
     {
         const QByteArray content = sampleContent(200000);
         const QByteArray whole = member(content);
-        for (const qsizetype cut : { qsizetype(11), qsizetype(100), whole.size() / 2, whole.size() - 9, whole.size() - 1 }) {
+        for (const qsizetype cut :
+            { qsizetype(11), qsizetype(100), whole.size() / 2, whole.size() - 9, whole.size() - 1 }) {
             const auto [inflated, failure] = inflate(write(QStringLiteral("cut.gz"), whole.left(cut)));
             QVERIFY2(failure.has_value(), qPrintable(QString::number(cut)));
             QVERIFY(content.startsWith(inflated));
@@ -244,7 +246,8 @@ private Q_SLOTS:
     {
         QByteArray second = member("second");
         second[2] = 7;
-        QCOMPARE(inflate(write(QStringLiteral("in.gz"), member("first") + second)).second, GzipError::Case::invalidHeader);
+        QCOMPARE(
+            inflate(write(QStringLiteral("in.gz"), member("first") + second)).second, GzipError::Case::invalidHeader);
         QCOMPARE(inflate(write(QStringLiteral("in.gz"), member("first") + member("second").chopped(2))).second,
             GzipError::Case::truncated);
     }

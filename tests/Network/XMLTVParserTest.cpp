@@ -1,12 +1,16 @@
-#include "Network/Gzip.h"
 #include "Network/XMLTVParser.h"
+
+#include "Core/TemporaryFile.h"
+#include "Network/Gzip.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -52,8 +56,38 @@ std::optional<Url> url(const char *text)
     return Url::parse(QString::fromUtf8(text));
 }
 
-QByteArray programme(const QByteArray &inner, const QByteArray &attributes
-    = "start=\"20240101120000 +0000\" stop=\"20240101130000 +0000\" channel=\"c\"")
+struct Streamed
+{
+    QList<EPGProgramme> programmes;
+    std::optional<XMLTVError> failure;
+    bool otherFailure = false;
+};
+
+QCoro::Task<Streamed> drain(Stream<EPGProgramme> stream)
+{
+    Streamed streamed;
+    try {
+        while (std::optional<EPGProgramme> programme = co_await stream.next())
+            streamed.programmes.append(std::move(*programme));
+    } catch (const XMLTVError &error) {
+        streamed.failure = error;
+    } catch (...) {
+        // QCoro::waitFor never returns from a task that throws.
+        streamed.otherFailure = true;
+    }
+    co_return streamed;
+}
+
+QStringList titles(const QList<EPGProgramme> &programmes)
+{
+    QStringList result;
+    for (const EPGProgramme &p : programmes)
+        result.append(p.title);
+    return result;
+}
+
+QByteArray programme(const QByteArray &inner,
+    const QByteArray &attributes = "start=\"20240101120000 +0000\" stop=\"20240101130000 +0000\" channel=\"c\"")
 {
     return "<tv><programme " + attributes + ">" + inner + "</programme></tv>";
 }
@@ -66,7 +100,32 @@ class XMLTVParserTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // The private temporary folder lives under TMPDIR, which points here for this test.
+    QTemporaryDir m_temporary;
+
+    QString copyToWork(const QString &source, const QString &name)
+    {
+        const QString path = QDir(m_temporary.path()).filePath(name);
+        QFile::remove(path);
+        if (!QFile::copy(source, path))
+            qFatal("cannot copy %s", qPrintable(source));
+        return path;
+    }
+
+    QStringList privateFiles() const
+    {
+        return QDir(TemporaryFile::privateFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_temporary.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+        QVERIFY(TemporaryFile::privateFolder().startsWith(m_temporary.path()));
+    }
+
     void parseTime_data()
     {
         QTest::addColumn<QString>("text");
@@ -107,8 +166,8 @@ private Q_SLOTS:
         QTest::newRow("11 digits") << "20240101000" << none;
         QTest::newRow("date alone") << "20240101" << none;
         QTest::newRow("empty") << "" << none;
-        QTest::newRow("fullwidth digits") << QStringLiteral("\uff12\uff10\uff12\uff14\uff10\uff11\uff10\uff11\uff10\uff10\uff10\uff10")
-                                          << none;
+        QTest::newRow("fullwidth digits")
+            << QStringLiteral("\uff12\uff10\uff12\uff14\uff10\uff11\uff10\uff11\uff10\uff10\uff10\uff10") << none;
         QTest::newRow("year 0000, January") << "00000101000000" << at(-62167219200);
     }
 
@@ -195,35 +254,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
 
         QTest::newRow("text split by entities is joined")
-            << programme("<title>A &amp; B &#x263A; &lt;C&gt;</title>") << 1 << QStringLiteral("A & B ☺ <C>") << "-" << "-";
+            << programme("<title>A &amp; B &#x263A; &lt;C&gt;</title>") << 1 << QStringLiteral("A & B ☺ <C>") << "-"
+            << "-";
         QTest::newRow("description trimmed of line breaks and blanks")
             << programme("<title>T</title><desc>\n\t  Zeile eins\n  Zeile zwei \r\n</desc>") << 1 << "T"
-            << "Zeile eins\n  Zeile zwei" << "-";
-        QTest::newRow("names are case-sensitive") << programme("<Title>T</Title>") << 0 << "" << "" << "";
+            << "Zeile eins\n  Zeile zwei"
+            << "-";
+        QTest::newRow("unicode white space trimmed") << programme(
+            QStringLiteral("<title>T</title><desc>\u00a0\u2028 Text\u00a0mitten\u3000\u2029</desc>").toUtf8())
+                                                     << 1 << "T" << QStringLiteral("Text\u00a0mitten") << "-";
+        QTest::newRow("names are case-sensitive") << programme("<Title>T</Title>") << 0 << ""
+                                                  << ""
+                                                  << "";
         QTest::newRow("element case of programme") << QByteArray("<tv><Programme start=\"20240101120000\" "
                                                                  "stop=\"20240101130000\" channel=\"c\">"
                                                                  "<title>T</title></Programme></tv>")
-                                                    << 0 << "" << "" << "";
+                                                   << 0 << ""
+                                                   << ""
+                                                   << "";
         QTest::newRow("first usable icon wins")
             << programme("<title>T</title><icon/><icon src=\"\"/><icon src=\"http://[bad\"/>"
                          "<icon src=\"https://img/1.png\"/><icon src=\"https://img/2.png\"/>")
-            << 1 << "T" << "-" << "https://img/1.png";
+            << 1 << "T"
+            << "-"
+            << "https://img/1.png";
         QTest::newRow("relative icon kept as written")
-            << programme("<title>T</title><icon src=\"logos/a b.png\"/>") << 1 << "T" << "-" << "logos/a b.png";
+            << programme("<title>T</title><icon src=\"logos/a b.png\"/>") << 1 << "T"
+            << "-"
+            << "logos/a b.png";
         QTest::newRow("later title after an empty one")
-            << programme("<title/><title>\n</title><title>Zweiter</title>") << 1 << "Zweiter" << "-" << "-";
-        QTest::newRow("missing start") << programme("<title>T</title>", "stop=\"20240101130000\" channel=\"c\"") << 0 << ""
-                                       << "" << "";
-        QTest::newRow("missing channel") << programme("<title>T</title>", "start=\"20240101120000\" stop=\"20240101130000\"")
-                                         << 0 << "" << "" << "";
+            << programme("<title/><title>\n</title><title>Zweiter</title>") << 1 << "Zweiter"
+            << "-"
+            << "-";
+        QTest::newRow("missing start") << programme("<title>T</title>", "stop=\"20240101130000\" channel=\"c\"") << 0
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("missing channel") << programme(
+            "<title>T</title>", "start=\"20240101120000\" stop=\"20240101130000\"")
+                                         << 0 << ""
+                                         << ""
+                                         << "";
         QTest::newRow("stop before start is kept")
-            << programme("<title>T</title>", "start=\"20240101130000\" stop=\"20240101120000\" channel=\"c\"") << 1 << "T"
-            << "-" << "-";
-        QTest::newRow("programme nested in another programme closes both")
-            << QByteArray("<tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
-                          "<programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"d\"><title>In</title>"
-                          "</programme><title>Out</title></programme></tv>")
-            << 1 << "In" << "-" << "-";
+            << programme("<title>T</title>", "start=\"20240101130000\" stop=\"20240101120000\" channel=\"c\"") << 1
+            << "T"
+            << "-"
+            << "-";
+        QTest::newRow("programme nested in another programme closes both") << QByteArray(
+            "<tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
+            "<programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"d\"><title>In</title>"
+            "</programme><title>Out</title></programme></tv>") << 1 << "In"
+                                                                           << "-"
+                                                                           << "-";
     }
 
     void elementRules()
@@ -247,11 +329,12 @@ private Q_SLOTS:
     void channelIcons()
     {
         // A programme open inside a channel takes the icon; a channel's own icon is its first usable one.
-        const Parsed parsed = parseDocument("<tv><channel id=\"x\"><icon src=\"https://logo/x.png\"/>"
-                                            "<icon src=\"https://logo/y.png\"/></channel>"
-                                            "<channel id=\"y\"><programme start=\"20240101120000\" stop=\"20240101130000\" "
-                                            "channel=\"y\"><title>T</title><icon src=\"https://p.png\"/></programme>"
-                                            "<icon src=\"https://logo/late.png\"/></channel></tv>");
+        const Parsed parsed
+            = parseDocument("<tv><channel id=\"x\"><icon src=\"https://logo/x.png\"/>"
+                            "<icon src=\"https://logo/y.png\"/></channel>"
+                            "<channel id=\"y\"><programme start=\"20240101120000\" stop=\"20240101130000\" "
+                            "channel=\"y\"><title>T</title><icon src=\"https://p.png\"/></programme>"
+                            "<icon src=\"https://logo/late.png\"/></channel></tv>");
         QCOMPARE(parsed.failure, std::nullopt);
         QCOMPARE(parsed.channels.size(), 2);
         QCOMPARE(parsed.channels.at(0).iconURL, url("https://logo/x.png"));
@@ -265,24 +348,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<int>("delivered");
         QTest::addColumn<qint64>("line");
-        QTest::newRow("cut off in a programme") << TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xmltv/truncated.xml")))
-                                                << 1 << qint64(7);
+        QTest::newRow("cut off in a programme")
+            << TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xmltv/truncated.xml"))) << 1 << qint64(7);
         QTest::newRow("mismatched tag") << QByteArray("<tv>\n<programme>\n</tv>") << 0 << qint64(3);
         QTest::newRow("empty document") << QByteArray() << 0 << qint64(1);
         QTest::newRow("not xml") << QByteArray("#EXTM3U\n#EXTINF:-1,Channel\nhttp://x/1.ts\n") << 0 << qint64(1);
         QTest::newRow("undeclared entity without DTD") << programme("<title>&nbsp;</title>") << 0 << qint64(1);
-        QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-unknown-1\"?><tv/>") << 0
-                                          << qint64(1);
+        QTest::newRow("unknown encoding")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"x-unknown-1\"?><tv/>") << 0 << qint64(1);
         // Internal entities may expand, but not without bound.
-        QTest::newRow("entity expansion bomb")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                          "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
-                          "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
-                          "<tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
-                          "<title>&h;</title></programme></tv>")
-            << 0 << qint64(1);
+        QTest::newRow("entity expansion bomb") << QByteArray(
+            "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+            "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
+            "<tv><programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
+            "<title>&h;</title></programme></tv>")
+                                               << 0 << qint64(1);
     }
 
     void malformedDocuments()
@@ -336,7 +419,8 @@ private Q_SLOTS:
     {
         int seen = 0;
         struct Stop
-        { };
+        {
+        };
         QVERIFY_THROWS_EXCEPTION(Stop,
             XMLTVParser::parseFile(
                 TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")), [](EPGChannel) {},
@@ -351,8 +435,196 @@ private Q_SLOTS:
     {
         QCOMPARE(XMLTVError::malformed(3, QStringLiteral("x")), XMLTVError::malformed(3, QStringLiteral("x")));
         QVERIFY(!(XMLTVError::malformed(3, QStringLiteral("x")) == XMLTVError::malformed(4, QStringLiteral("x"))));
-        QVERIFY(!(XMLTVError::unreadableFile(QStringLiteral("/a")) == XMLTVError::unreadableFile(QStringLiteral("/b"))));
+        QVERIFY(
+            !(XMLTVError::unreadableFile(QStringLiteral("/a")) == XMLTVError::unreadableFile(QStringLiteral("/b"))));
         QCOMPARE(XMLTVError::unreadableFile(QStringLiteral("/a")).userMessage(), AppError::genericMessage());
+    }
+
+    void streamKeepsChannelsAndWindow()
+    {
+        const QString path
+            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
+        const Instant noon(kNewYear2024 + 12 * 3600);
+        const Streamed streamed = QCoro::waitFor(drain(XMLTVParser::programmes(path,
+            QSet<QString> { QStringLiteral("wanted"), QStringLiteral("second") }, noon, noon.addingSeconds(6 * 3600))));
+        QCOMPARE(streamed.failure, std::nullopt);
+        QCOMPARE(titles(streamed.programmes),
+            (QStringList { "Ends just inside", "Inside, local time", "Starts just inside", "Spans the window" }));
+        QCOMPARE(streamed.programmes.at(1).start, noon);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void streamWithoutChannelSetTakesEveryChannel()
+    {
+        const QString path
+            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
+        const Instant noon(kNewYear2024 + 12 * 3600);
+        const Streamed streamed
+            = QCoro::waitFor(drain(XMLTVParser::programmes(path, std::nullopt, noon, noon.addingSeconds(6 * 3600))));
+        QCOMPARE(streamed.programmes.size(), 7);
+    }
+
+    // Programmes skipped at their start tag must give exactly what building and then
+    // filtering every programme gives.
+    void streamMatchesParseAndFilter_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("fixture") << TestSupport::dataPath(QStringLiteral("xmltv/guide.xml"));
+        QTest::newRow("Foxtel") << TestSupport::sharedTestDataPath(QStringLiteral("xmltv/i.mjh.nz_Foxtel_epg.xml"));
+        QTest::newRow("PBS") << TestSupport::sharedTestDataPath(QStringLiteral("xmltv/i.mjh.nz_PBS_all.xml"));
+        QTest::newRow("ontvtonight") << TestSupport::sharedTestDataPath(
+            QStringLiteral("xmltv/iptv-org-epg_ontvtonight.com.xml"));
+    }
+
+    void streamMatchesParseAndFilter()
+    {
+        QFETCH(QString, file);
+        const Parsed all = parseGuideFile(file);
+        QVERIFY(!all.programmes.isEmpty());
+        // Every other channel id, and the middle third of the guide's time span.
+        QSet<QString> ids;
+        QStringList seen;
+        Instant first = all.programmes.first().start;
+        Instant last = all.programmes.first().stop;
+        for (const EPGProgramme &p : all.programmes) {
+            if (!seen.contains(p.channelID))
+                seen.append(p.channelID);
+            first = std::min(first, p.start);
+            last = std::max(last, p.stop);
+        }
+        for (qsizetype i = 0; i < seen.size(); i += 2)
+            ids.insert(seen.at(i));
+        const double third = last.secondsSince(first) / 3;
+        const Instant from = first.addingSeconds(third);
+        const Instant to = first.addingSeconds(2 * third);
+        QList<EPGProgramme> expected;
+        for (const EPGProgramme &p : all.programmes) {
+            if (ids.contains(p.channelID) && p.stop > from && p.start < to)
+                expected.append(p);
+        }
+        QVERIFY(!expected.isEmpty());
+
+        const QString path = copyToWork(file, QStringLiteral("guide.xml"));
+        const Streamed streamed = QCoro::waitFor(drain(XMLTVParser::programmes(path, ids, from, to)));
+        QCOMPARE(streamed.failure, std::nullopt);
+        QCOMPARE(streamed.programmes.size(), expected.size());
+        QCOMPARE(streamed.programmes, expected);
+    }
+
+    void streamFailsAfterEarlierProgrammesAndRemovesTheFile()
+    {
+        const QString path
+            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/truncated.xml")), QStringLiteral("t.xml"));
+        const Streamed streamed = QCoro::waitFor(drain(XMLTVParser::programmes(
+            path, QSet<QString> { QStringLiteral("c") }, Instant(0), Instant(kNewYear2024 + 86400))));
+        QCOMPARE(titles(streamed.programmes), QStringList { "Complete" });
+        QVERIFY(streamed.failure.has_value());
+        QCOMPARE(streamed.failure->errorCase(), XMLTVError::Case::malformed);
+        QCOMPARE(streamed.failure->line(), qint64(7));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void streamOfAMissingFile()
+    {
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("never-downloaded.xml"));
+        const Streamed streamed
+            = QCoro::waitFor(drain(XMLTVParser::programmes(path, QSet<QString> {}, Instant(0), Instant(1))));
+        QCOMPARE(streamed.failure, XMLTVError::unreadableFile(path));
+    }
+
+    void droppedStreamRemovesTheFile()
+    {
+        const QString path
+            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
+        {
+            Stream<EPGProgramme> stream
+                = XMLTVParser::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2));
+            QVERIFY(stream.nextBlocking().has_value());
+            QVERIFY(QFile::exists(path));
+        }
+        QVERIFY(!QFile::exists(path));
+        // Also when it is dropped before the first pull.
+        const QString unread
+            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("u.xml"));
+        {
+            Stream<EPGProgramme> stream = XMLTVParser::programmes(unread, std::nullopt, Instant(0), Instant(1));
+        }
+        QVERIFY(!QFile::exists(unread));
+    }
+
+    void unpackPlainGuide()
+    {
+        const QString path
+            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")), QStringLiteral("plain.download"));
+        QCOMPARE(XMLTVParser::unpackIfGzipped(path), path);
+        QVERIFY(QFile::exists(path));
+    }
+
+    void unpackGzipGuide_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("one member") << "xmltv/guide.xml.gz";
+        QTest::newRow("two members") << "xmltv/guide-two-members.xml.gz";
+    }
+
+    void unpackGzipGuide()
+    {
+        QFETCH(QString, fixture);
+        const QString path = copyToWork(TestSupport::dataPath(fixture), QStringLiteral("guide.download"));
+        const QString unpacked = XMLTVParser::unpackIfGzipped(path);
+        QVERIFY(!QFile::exists(path));
+        const QFileInfo info(unpacked);
+        QCOMPARE(info.absolutePath(), QFileInfo(TemporaryFile::privateFolder()).absoluteFilePath());
+        QVERIFY(QRegularExpression(
+            QStringLiteral("^zuvo-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.xml$"))
+                    .match(info.fileName())
+                    .hasMatch());
+        QCOMPARE(TestSupport::readFile(unpacked),
+            TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml"))));
+        const Streamed streamed = QCoro::waitFor(
+            drain(XMLTVParser::programmes(unpacked, std::nullopt, Instant(0), Instant(kNewYear2024 * 2))));
+        QCOMPARE(streamed.programmes.size(), 3);
+        QVERIFY(!QFile::exists(unpacked));
+    }
+
+    void unpackFailureLeavesNoFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("bad crc") << TestSupport::readFile(
+            TestSupport::dataPath(QStringLiteral("xmltv/guide-bad-crc.xml.gz")))
+                                 << int(GzipError::Case::decompressionFailed);
+        QTest::newRow("cut in half")
+            << TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml.gz"))).left(300)
+            << int(GzipError::Case::truncated);
+        QTest::newRow("bad method") << QByteArray("\x1f\x8b\x07\0\0\0\0\0\0\x03garbage", 17)
+                                    << int(GzipError::Case::invalidHeader);
+    }
+
+    void unpackFailureLeavesNoFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, expected);
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("broken.download"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const QStringList before = privateFiles();
+        try {
+            XMLTVParser::unpackIfGzipped(path);
+            QFAIL("no error");
+        } catch (const GzipError &error) {
+            QCOMPARE(int(error.errorCase()), expected);
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(privateFiles(), before);
+    }
+
+    void unpackMissingFile()
+    {
+        QVERIFY_THROWS_EXCEPTION(
+            FileError, XMLTVParser::unpackIfGzipped(QDir(m_temporary.path()).filePath(QStringLiteral("none"))));
     }
 
     // Real guides from other programs: every one is read without failure and delivers every
@@ -386,7 +658,8 @@ private Q_SLOTS:
         QTest::newRow("xmltv test") << "xmltv-project/test.xml" << 0 << 2;
         QTest::newRow("xmltv test_empty") << "xmltv-project/test_empty.xml" << 0 << 0;
         QTest::newRow("xmltv test_livre (ISO-8859-1)") << "xmltv-project/test_livre.xml" << 0 << 0;
-        QTest::newRow("xmltv test_remove_some_overlapping") << "xmltv-project/test_remove_some_overlapping.xml" << 12 << 0;
+        QTest::newRow("xmltv test_remove_some_overlapping")
+            << "xmltv-project/test_remove_some_overlapping.xml" << 12 << 0;
         QTest::newRow("xmltv test_sort_by_channel") << "xmltv-project/test_sort_by_channel.xml" << 2 << 0;
         QTest::newRow("xmltv tv_augment") << "xmltv-project/tv_augment_automatic_type_5-2.xml" << 99 << 1;
         QTest::newRow("xmltv whitespace") << "xmltv-project/whitespace.xml" << 0 << 0;
@@ -398,19 +671,23 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(int, programmes);
         QFETCH(int, channels);
-        QString path = TestSupport::sharedTestDataPath(QStringLiteral("xmltv/") + file);
-        QTemporaryDir dir;
-        if (file.endsWith(QStringLiteral(".gz"))) {
-            const QString inflated = dir.filePath(QStringLiteral("guide.xml"));
-            Gzip::decompress(path, inflated);
-            path = inflated;
-        }
+        // The way a guide import reads a download: prepared, then streamed.
+        const QString download = copyToWork(
+            TestSupport::sharedTestDataPath(QStringLiteral("xmltv/") + file), QStringLiteral("shared.download"));
+        const QString path = XMLTVParser::unpackIfGzipped(download);
         const Parsed parsed = parseGuideFile(path);
         QCOMPARE(parsed.failure, std::nullopt);
         QCOMPARE(parsed.programmes.size(), programmes);
         QCOMPARE(parsed.channels.size(), channels);
         for (const EPGProgramme &p : parsed.programmes)
             QVERIFY(!p.channelID.isEmpty() && !p.title.isEmpty());
+
+        const double forever = std::numeric_limits<double>::infinity();
+        const Streamed streamed
+            = QCoro::waitFor(drain(XMLTVParser::programmes(path, std::nullopt, Instant(-forever), Instant(forever))));
+        QCOMPARE(streamed.failure, std::nullopt);
+        QCOMPARE(streamed.programmes, parsed.programmes);
+        QVERIFY(!QFile::exists(path));
     }
 };
 

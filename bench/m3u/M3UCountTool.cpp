@@ -1,0 +1,63 @@
+#include "Core/Channel.h"
+#include "Network/M3UMediaClassifier.h"
+#include "Network/M3UParallelParser.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <cstdio>
+#include <variant>
+
+// m3u_count [--threads N] FILE: runs a playlist file through the catalog's own path (parser,
+// classifier, and for live entries the Channel with its content identity) and prints the
+// counts of live channels, movies, episodes and live groups.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    M3UParallelParser::Options options;
+    if (arguments.size() == 3 && arguments.at(0) == u"--threads") {
+        options.threads = arguments.at(1).toInt();
+        arguments.remove(0, 2);
+    }
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: m3u_count [--threads N] FILE\n");
+        return 2;
+    }
+
+    using Item = std::variant<Channel, M3UMediaClassifier::Movie, M3UMediaClassifier::Episode>;
+    qint64 live = 0;
+    qint64 movies = 0;
+    qint64 episodes = 0;
+    QSet<QString> groups;
+    try {
+        const M3UParseResult result = M3UParallelParser::parseFile<Item>(
+            arguments.at(0),
+            [](PlaylistEntry &&entry) -> std::optional<Item> {
+                M3UMediaClassifier::Kind kind = M3UMediaClassifier::classify(entry);
+                if (std::holds_alternative<M3UMediaClassifier::Live>(kind))
+                    return Item(Channel::fromPlaylistEntry(std::move(entry)));
+                if (auto *episode = std::get_if<M3UMediaClassifier::Episode>(&kind))
+                    return Item(std::move(*episode));
+                return Item(M3UMediaClassifier::Movie());
+            },
+            [&](Item &&item) {
+                if (const auto *channel = std::get_if<Channel>(&item)) {
+                    ++live;
+                    groups.insert(channel->groupName);
+                } else if (std::holds_alternative<M3UMediaClassifier::Movie>(item)) {
+                    ++movies;
+                } else {
+                    ++episodes;
+                }
+            },
+            CancellationToken(), options);
+        std::printf("live %lld\nmovies %lld\nepisodes %lld\ngroups %lld\nskipped %lld\n", live, movies, episodes,
+            qint64(groups.size()), result.skippedCount);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

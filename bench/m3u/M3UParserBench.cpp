@@ -1,0 +1,67 @@
+#include "Core/Channel.h"
+#include "Network/M3UMediaClassifier.h"
+#include "Network/M3UParallelParser.h"
+#include "Network/M3UStreamParser.h"
+#include "bench/m3u/M3UPlaylistGenerator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr qint64 kEntries = 200'000;
+
+// One generated playlist for the whole run, removed with the process's temporary folder.
+const QString &playlistPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("generated.m3u"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            qFatal("cannot write the generated playlist");
+        M3UPlaylistGenerator::write(out, kEntries);
+        return file;
+    }();
+    return path;
+}
+
+void parseOnly(benchmark::State &state)
+{
+    const QString &path = playlistPath();
+    for (auto _ : state) {
+        qint64 entries = 0;
+        M3UStreamParser::parseFile(path, [&entries](PlaylistEntry &&) { ++entries; });
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+// What the live catalog does with each entry: classify it and make live ones channels.
+void catalogPath(benchmark::State &state)
+{
+    const QString &path = playlistPath();
+    M3UParallelParser::Options options;
+    options.threads = int(state.range(0));
+    for (auto _ : state) {
+        qint64 channels = 0;
+        M3UParallelParser::parseFile<Channel>(
+            path,
+            [](PlaylistEntry &&entry) -> std::optional<Channel> {
+                if (!M3UMediaClassifier::isLive(entry))
+                    return std::nullopt;
+                return Channel::fromPlaylistEntry(std::move(entry));
+            },
+            [&channels](Channel &&) { ++channels; }, CancellationToken(), options);
+        benchmark::DoNotOptimize(channels);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+} // namespace
+
+BENCHMARK(parseOnly)->Unit(benchmark::kMillisecond);
+// 1: the calling thread alone; 0: one worker per processor.
+BENCHMARK(catalogPath)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

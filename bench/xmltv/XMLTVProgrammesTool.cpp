@@ -1,0 +1,108 @@
+// xmltv_programmes FILE [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] [--to SECONDS]
+//
+// Counts the programmes of an XMLTV guide (plain or gzip) that XMLTVParser::programmes yields,
+// as a guide import reads them: the file is prepared with unpackIfGzipped and streamed with
+// co_await next(). Without channel ids every channel counts; without an interval all time does.
+//
+// Both steps consume their input (the download is removed once unpacked, the guide once read),
+// so the tool reads a hard link of FILE in the private temporary folder and FILE stays.
+
+#include "Core/TemporaryFile.h"
+#include "Core/Text.h"
+#include "Network/XMLTVParser.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+QCoro::Task<qint64> count(Stream<EPGProgramme> programmes)
+{
+    qint64 total = 0;
+    while (co_await programmes.next())
+        ++total;
+    co_return total;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: xmltv_programmes FILE [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] [--to SECONDS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 2)
+        return usage();
+
+    const QString input = arguments.at(1);
+    std::optional<QSet<QString>> channelIDs;
+    Instant from(-std::numeric_limits<double>::infinity());
+    Instant to(std::numeric_limits<double>::infinity());
+    for (qsizetype i = 2; i + 1 < arguments.size(); i += 2) {
+        const QString &option = arguments.at(i);
+        const QString &value = arguments.at(i + 1);
+        if (option == QLatin1String("--channels")) {
+            channelIDs.emplace();
+            for (const QString &id : value.split(u','))
+                channelIDs->insert(id);
+        } else if (option == QLatin1String("--channels-file")) {
+            QFile file(value);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(value));
+                return 1;
+            }
+            channelIDs.emplace();
+            while (!file.atEnd()) {
+                const QString id = QString::fromUtf8(file.readLine()).trimmed();
+                if (!id.isEmpty())
+                    channelIDs->insert(id);
+            }
+        } else if (option == QLatin1String("--from") || option == QLatin1String("--to")) {
+            const auto seconds = Text::strictDecimal(value);
+            if (!seconds)
+                return usage();
+            (option == QLatin1String("--from") ? from : to) = Instant(*seconds);
+        } else {
+            return usage();
+        }
+    }
+    if (arguments.size() % 2 != 0)
+        return usage();
+
+    try {
+        const QString link
+            = QDir(TemporaryFile::privateFolder())
+                  .filePath(QStringLiteral("zuvo-%1.download").arg(Text::uuidString(QUuid::createUuid())));
+        if (::link(QFile::encodeName(input).constData(), QFile::encodeName(link).constData()) != 0) {
+            std::fprintf(
+                stderr, "cannot link %s into %s: %s\n", qPrintable(input), qPrintable(link), std::strerror(errno));
+            return 1;
+        }
+        TemporaryFile download(link);
+        const QString prepared = XMLTVParser::unpackIfGzipped(download.path());
+        // A gzip download is gone now, a plain one is the guide itself.
+        (void)download.release();
+        TemporaryFile guide(prepared);
+        const qint64 total = QCoro::waitFor(count(XMLTVParser::programmes(guide.release(), channelIDs, from, to)));
+        std::printf("%lld\n", static_cast<long long>(total));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
