@@ -18,12 +18,12 @@ public:
 
     // The catalogue of the kind in the source's own order, which the library store keeps. An empty
     // list is an answer, not a failure.
-    virtual QCoro::Task<QList<VODItem>> fetchItems(VODKind kind) = 0;
+    virtual QCoro::Task<QList<VODItem>> fetchItems(VODKind kind) const = 0;
 
     // The detail page of a movie of the catalogue.
-    virtual QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item) = 0;
+    virtual QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item) const = 0;
 
     // The detail page of a series of the catalogue with its seasons; callers that need the seasons
     // in number order sort them themselves.
-    virtual QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item) = 0;
+    virtual QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item) const = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "tests/support/FakeError.h"
 
-QCoro::Task<QList<VODItem>> FakeVODProvider::fetchItems(VODKind kind)
+QCoro::Task<QList<VODItem>> FakeVODProvider::fetchItems(VODKind kind) const
 {
     itemRequests.append(kind);
     if (failure)
@@ -10,7 +10,7 @@ QCoro::Task<QList<VODItem>> FakeVODProvider::fetchItems(VODKind kind)
     co_return kind == VODKind::movie ? movies : series;
 }
 
-QCoro::Task<MovieDetail> FakeVODProvider::fetchMovieDetail(VODItem item)
+QCoro::Task<MovieDetail> FakeVODProvider::fetchMovieDetail(VODItem item) const
 {
     detailRequests.append(item);
     if (failure)
@@ -21,7 +21,7 @@ QCoro::Task<MovieDetail> FakeVODProvider::fetchMovieDetail(VODItem item)
     co_return *found;
 }
 
-QCoro::Task<SeriesDetail> FakeVODProvider::fetchSeriesDetail(VODItem item)
+QCoro::Task<SeriesDetail> FakeVODProvider::fetchSeriesDetail(VODItem item) const
 {
     detailRequests.append(item);
     if (failure)

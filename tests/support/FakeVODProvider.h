@@ -17,10 +17,10 @@ public:
     QHash<qint64, SeriesDetail> seriesDetails;
     // When set, every call fails with it.
     std::exception_ptr failure;
-    QList<VODKind> itemRequests;
-    QList<VODItem> detailRequests;
+    mutable QList<VODKind> itemRequests;
+    mutable QList<VODItem> detailRequests;
 
-    QCoro::Task<QList<VODItem>> fetchItems(VODKind kind) override;
-    QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item) override;
-    QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item) override;
+    QCoro::Task<QList<VODItem>> fetchItems(VODKind kind) const override;
+    QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item) const override;
+    QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item) const override;
 };
