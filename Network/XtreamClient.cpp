@@ -97,12 +97,12 @@ XtreamClient::XtreamClient(XtreamCredentials credentials, std::shared_ptr<HTTPCl
     , m_maxAnswerBytes(maxAnswerBytes)
 { }
 
-QCoro::Task<XtreamAccountInfo> XtreamClient::authenticate()
+QCoro::Task<XtreamAccountInfo> XtreamClient::authenticate() const
 {
     return authenticateWith(*this);
 }
 
-QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels()
+QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels() const
 {
     return fetchLiveChannelsWith(*this);
 }

@@ -53,9 +53,9 @@ public:
     const std::shared_ptr<HTTPClient> &http() const { return m_http; }
 
     // Checks the credentials and reads the account summary.
-    QCoro::Task<XtreamAccountInfo> authenticate() override;
+    QCoro::Task<XtreamAccountInfo> authenticate() const override;
     // Every live channel in the portal's stream order, categories requested first.
-    QCoro::Task<QList<Channel>> fetchLiveChannels() override;
+    QCoro::Task<QList<Channel>> fetchLiveChannels() const override;
     // The whole movie or series catalogue, in the portal's order.
     QCoro::Task<QList<VODItem>> fetchItems(VODKind kind);
     // Only the item's sourceID is used.

@@ -28,7 +28,7 @@ HTTPRequest XtreamEPGProvider::makeRequest() const
     return request;
 }
 
-QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchProgrammes(QSet<QString> channelIDs, DateInterval interval)
+QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const
 {
     return fetchWith(*this, std::move(channelIDs), interval);
 }

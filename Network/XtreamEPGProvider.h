@@ -31,7 +31,7 @@ public:
     // gzip file; no file is left behind then. Once returned, the stream owns the prepared file
     // and removes it when it ends, fails or is dropped; a broken XML guide ends the stream with
     // XMLTVError after the programmes read before the fault.
-    QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) override;
+    QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const override;
 
     // GET <base>/xmltv.php?username=…&password=… with both values percent-encoded over the 66
     // unreserved characters, a 60-second time-out and no header of its own. Throws
