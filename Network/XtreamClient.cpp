@@ -107,17 +107,17 @@ QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels() const
     return fetchLiveChannelsWith(*this);
 }
 
-QCoro::Task<QList<VODItem>> XtreamClient::fetchItems(VODKind kind)
+QCoro::Task<QList<VODItem>> XtreamClient::fetchItems(VODKind kind) const
 {
     return fetchItemsWith(*this, kind);
 }
 
-QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetail(VODItem item)
+QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetail(VODItem item) const
 {
     return fetchMovieDetailWith(*this, item.sourceID);
 }
 
-QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetail(VODItem item)
+QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetail(VODItem item) const
 {
     return fetchSeriesDetailWith(*this, item.sourceID);
 }

@@ -6,6 +6,7 @@
 #include "Core/SeriesDetail.h"
 #include "Core/VODItem.h"
 #include "Core/VODKind.h"
+#include "Core/VODProviding.h"
 #include "Core/XtreamAccountInfo.h"
 #include "Core/XtreamAuthenticating.h"
 #include "Core/XtreamCredentials.h"
@@ -39,7 +40,7 @@
 //
 // A call works on copies of the credentials and the transport: the client may be dropped while
 // the returned task is still running.
-class XtreamClient final : public XtreamAuthenticating, public LiveChannelProviding
+class XtreamClient final : public XtreamAuthenticating, public LiveChannelProviding, public VODProviding
 {
 public:
     // What each request asks of the transport; the transport may apply a shorter limit of its own.
@@ -57,10 +58,10 @@ public:
     // Every live channel in the portal's stream order, categories requested first.
     QCoro::Task<QList<Channel>> fetchLiveChannels() const override;
     // The whole movie or series catalogue, in the portal's order.
-    QCoro::Task<QList<VODItem>> fetchItems(VODKind kind);
+    QCoro::Task<QList<VODItem>> fetchItems(VODKind kind) const override;
     // Only the item's sourceID is used.
-    QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item);
-    QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item);
+    QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item) const override;
+    QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item) const override;
 
     // The one request-and-status step of every call: sends the request of makeRequest and returns
     // the body of an answer with a status from 200 to 299. A transport failure becomes

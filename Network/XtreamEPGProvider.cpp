@@ -28,7 +28,8 @@ HTTPRequest XtreamEPGProvider::makeRequest() const
     return request;
 }
 
-QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const
+QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchProgrammes(
+    QSet<QString> channelIDs, DateInterval interval) const
 {
     return fetchWith(*this, std::move(channelIDs), interval);
 }

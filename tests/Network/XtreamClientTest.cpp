@@ -247,7 +247,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(XtreamError, expected);
         m_server->setFallback([&](const LoopbackHttpServer::Request &) { return status(code, body); });
-        XtreamClient portal = client();
+        const XtreamClient portal = client();
         const VODItem item { VODKind::movie, 5, "x", {}, "g", {}, {}, {}, {}, {}, {} };
         const QList<std::exception_ptr> errors {
             wait(portal.authenticate()).error,
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        XtreamClient refused(
+        const XtreamClient refused(
             XtreamCredentials { url(QStringLiteral("http://127.0.0.1:%1").arg(port)), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(20));
         const std::optional<XtreamError> refusedError = xtreamError(wait(refused.authenticate()).error);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         Response slow = fixture("login.json");
         slow.headerDelayMs = 3000;
         m_server->setFallback([slow](const LoopbackHttpServer::Request &) { return slow; });
-        XtreamClient impatient(XtreamCredentials { url(m_server->address()), "anna", kPassword },
+        const XtreamClient impatient(XtreamCredentials { url(m_server->address()), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(0.2));
         QCOMPARE(xtreamError(wait(impatient.authenticate()).error),
             std::optional<XtreamError>(XtreamError::network(URLError::timedOut)));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         auto http = std::make_shared<ScriptedHTTPClient>();
         http->answer = [code](const HTTPRequest &) -> HTTPClient::Result { throw URLError(code); };
-        XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
+        const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
         const std::optional<XtreamError> error = xtreamError(wait(portal.fetchLiveChannels()).error);
         QCOMPARE(error, std::optional<XtreamError>(XtreamError::network(code)));
         QCOMPARE(error->userMessage(), message);
@@ -315,7 +315,7 @@ private Q_SLOTS:
         auto http = std::make_shared<ScriptedHTTPClient>();
         http->answer
             = [](const HTTPRequest &) -> HTTPClient::Result { throw URLError(URLError::dataLengthExceedsMaximum); };
-        XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
+        const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
         QCOMPARE(xtreamError(wait(portal.fetchItems(VODKind::movie)).error),
             std::optional<XtreamError>(XtreamError::unexpectedResponse()));
     }
@@ -325,7 +325,7 @@ private Q_SLOTS:
     {
         auto http = std::make_shared<ScriptedHTTPClient>();
         http->answer = [](const HTTPRequest &) -> HTTPClient::Result { throw CancelledError(); };
-        XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
+        const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
         const std::exception_ptr error = wait(portal.authenticate()).error;
         QVERIFY_THROWS_EXCEPTION(CancelledError, std::rethrow_exception(error));
     }
@@ -520,7 +520,10 @@ private Q_SLOTS:
     {
         answerAction("get_vod_categories", fixture("vod_categories.json"));
         answerAction("get_vod_streams", fixture("vod_streams.json"));
-        const Outcome<QList<VODItem>> outcome = wait(client().fetchItems(VODKind::movie));
+        // Reached the way the library models reach it, through the contract.
+        const XtreamClient portal = client();
+        const VODProviding &library = portal;
+        const Outcome<QList<VODItem>> outcome = wait(library.fetchItems(VODKind::movie));
         QVERIFY(outcome.value);
         const auto movie
             = [](qint64 id, QString name, std::optional<QString> poster, QString group, std::optional<double> rating,
@@ -740,7 +743,7 @@ private Q_SLOTS:
             sharedAnswer("get_series_info_large.json"));
         m_server->route("/player_api.php", actionQuery("get_vod_info", "&vod_id=2"),
             sharedAnswer("get_vod_info_kinopoisk_pretty.json"));
-        XtreamClient portal = client();
+        const XtreamClient portal = client();
         const Outcome<SeriesDetail> series
             = wait(portal.fetchSeriesDetail(VODItem { VODKind::series, 1, "x", {}, "g", {}, {}, {}, {}, {}, {} }));
         QVERIFY(series.value);
@@ -764,7 +767,7 @@ private Q_SLOTS:
         slow.headerDelayMs = 100;
         m_server->setFallback([slow](const LoopbackHttpServer::Request &) { return slow; });
         QCoro::Task<XtreamAccountInfo> task = [this] {
-            XtreamClient portal = client();
+            const XtreamClient portal = client();
             return portal.authenticate();
         }();
         QVERIFY(wait(std::move(task)).value);
@@ -787,7 +790,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        XtreamClient refused(
+        const XtreamClient refused(
             XtreamCredentials { url(QStringLiteral("http://127.0.0.1:%1").arg(port)), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(20));
         QList<std::exception_ptr> errors { wait(refused.authenticate()).error };
