@@ -107,17 +107,17 @@ QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels() const
     return fetchLiveChannelsWith(*this);
 }
 
-QCoro::Task<QList<VODItem>> XtreamClient::fetchItems(VODKind kind) const
+QCoro::Task<QList<VODItem>> XtreamClient::fetchItems(VODKind kind)
 {
     return fetchItemsWith(*this, kind);
 }
 
-QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetail(VODItem item) const
+QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetail(VODItem item)
 {
     return fetchMovieDetailWith(*this, item.sourceID);
 }
 
-QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetail(VODItem item) const
+QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetail(VODItem item)
 {
     return fetchSeriesDetailWith(*this, item.sourceID);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Core/Channel.h"
+#include "Core/LiveChannelProviding.h"
 #include "Core/MovieDetail.h"
 #include "Core/SeriesDetail.h"
 #include "Core/VODItem.h"
 #include "Core/VODKind.h"
 #include "Core/XtreamAccountInfo.h"
+#include "Core/XtreamAuthenticating.h"
 #include "Core/XtreamCredentials.h"
 #include "Network/HTTPClient.h"
 #include "Network/XtreamCategoryDTO.h"
@@ -37,7 +39,7 @@
 //
 // A call works on copies of the credentials and the transport: the client may be dropped while
 // the returned task is still running.
-class XtreamClient
+class XtreamClient final : public XtreamAuthenticating, public LiveChannelProviding
 {
 public:
     // What each request asks of the transport; the transport may apply a shorter limit of its own.
@@ -51,14 +53,14 @@ public:
     const std::shared_ptr<HTTPClient> &http() const { return m_http; }
 
     // Checks the credentials and reads the account summary.
-    QCoro::Task<XtreamAccountInfo> authenticate() const;
+    QCoro::Task<XtreamAccountInfo> authenticate() const override;
     // Every live channel in the portal's stream order, categories requested first.
-    QCoro::Task<QList<Channel>> fetchLiveChannels() const;
+    QCoro::Task<QList<Channel>> fetchLiveChannels() const override;
     // The whole movie or series catalogue, in the portal's order.
-    QCoro::Task<QList<VODItem>> fetchItems(VODKind kind) const;
+    QCoro::Task<QList<VODItem>> fetchItems(VODKind kind);
     // Only the item's sourceID is used.
-    QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item) const;
-    QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item) const;
+    QCoro::Task<MovieDetail> fetchMovieDetail(VODItem item);
+    QCoro::Task<SeriesDetail> fetchSeriesDetail(VODItem item);
 
     // The one request-and-status step of every call: sends the request of makeRequest and returns
     // the body of an answer with a status from 200 to 299. A transport failure becomes

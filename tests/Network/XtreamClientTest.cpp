@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <limits>
 
 using Response = LoopbackHttpServer::Response;
 using Parameters = QMap<QString, QString>;
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(XtreamError, expected);
         m_server->setFallback([&](const LoopbackHttpServer::Request &) { return status(code, body); });
-        const XtreamClient portal = client();
+        XtreamClient portal = client();
         const VODItem item { VODKind::movie, 5, "x", {}, "g", {}, {}, {}, {}, {}, {} };
         const QList<std::exception_ptr> errors {
             wait(portal.authenticate()).error,
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        const XtreamClient refused(
+        XtreamClient refused(
             XtreamCredentials { url(QStringLiteral("http://127.0.0.1:%1").arg(port)), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(20));
         const std::optional<XtreamError> refusedError = xtreamError(wait(refused.authenticate()).error);
@@ -279,7 +280,7 @@ private Q_SLOTS:
         Response slow = fixture("login.json");
         slow.headerDelayMs = 3000;
         m_server->setFallback([slow](const LoopbackHttpServer::Request &) { return slow; });
-        const XtreamClient impatient(XtreamCredentials { url(m_server->address()), "anna", kPassword },
+        XtreamClient impatient(XtreamCredentials { url(m_server->address()), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(0.2));
         QCOMPARE(xtreamError(wait(impatient.authenticate()).error),
             std::optional<XtreamError>(XtreamError::network(URLError::timedOut)));
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         auto http = std::make_shared<ScriptedHTTPClient>();
         http->answer = [code](const HTTPRequest &) -> HTTPClient::Result { throw URLError(code); };
-        const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
+        XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
         const std::optional<XtreamError> error = xtreamError(wait(portal.fetchLiveChannels()).error);
         QCOMPARE(error, std::optional<XtreamError>(XtreamError::network(code)));
         QCOMPARE(error->userMessage(), message);
@@ -314,7 +315,7 @@ private Q_SLOTS:
         auto http = std::make_shared<ScriptedHTTPClient>();
         http->answer
             = [](const HTTPRequest &) -> HTTPClient::Result { throw URLError(URLError::dataLengthExceedsMaximum); };
-        const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
+        XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
         QCOMPARE(xtreamError(wait(portal.fetchItems(VODKind::movie)).error),
             std::optional<XtreamError>(XtreamError::unexpectedResponse()));
     }
@@ -324,7 +325,7 @@ private Q_SLOTS:
     {
         auto http = std::make_shared<ScriptedHTTPClient>();
         http->answer = [](const HTTPRequest &) -> HTTPClient::Result { throw CancelledError(); };
-        const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
+        XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
         const std::exception_ptr error = wait(portal.authenticate()).error;
         QVERIFY_THROWS_EXCEPTION(CancelledError, std::rethrow_exception(error));
     }
@@ -452,6 +453,9 @@ private Q_SLOTS:
             channel(
                 "102", "Logo mit Leerzeichen", 102, "http://logos.example/a b.png", "", std::nullopt, 1, std::nullopt),
             channel("103", "Wahr als Text", 103, std::nullopt, "Ohne Gruppe", std::nullopt, std::nullopt, std::nullopt),
+            // Beyond the integers a double holds exactly.
+            channel("9007199254740993", "Grosse Id", 9007199254740993, std::nullopt, "Ohne Gruppe", std::nullopt,
+                std::nullopt, std::numeric_limits<qint64>::max()),
         };
         QCOMPARE(outcome.value->size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
@@ -736,7 +740,7 @@ private Q_SLOTS:
             sharedAnswer("get_series_info_large.json"));
         m_server->route("/player_api.php", actionQuery("get_vod_info", "&vod_id=2"),
             sharedAnswer("get_vod_info_kinopoisk_pretty.json"));
-        const XtreamClient portal = client();
+        XtreamClient portal = client();
         const Outcome<SeriesDetail> series
             = wait(portal.fetchSeriesDetail(VODItem { VODKind::series, 1, "x", {}, "g", {}, {}, {}, {}, {}, {} }));
         QVERIFY(series.value);
@@ -760,7 +764,7 @@ private Q_SLOTS:
         slow.headerDelayMs = 100;
         m_server->setFallback([slow](const LoopbackHttpServer::Request &) { return slow; });
         QCoro::Task<XtreamAccountInfo> task = [this] {
-            const XtreamClient portal = client();
+            XtreamClient portal = client();
             return portal.authenticate();
         }();
         QVERIFY(wait(std::move(task)).value);
@@ -783,7 +787,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        const XtreamClient refused(
+        XtreamClient refused(
             XtreamCredentials { url(QStringLiteral("http://127.0.0.1:%1").arg(port)), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(20));
         QList<std::exception_ptr> errors { wait(refused.authenticate()).error };
