@@ -58,6 +58,36 @@ private Q_SLOTS:
     }
 };
 
+// A conformer that provides only the required operations gets the number operations' defaults.
+class CatalogRepositoryDefaultsTest : public QObject
+{
+    Q_OBJECT
+
+    class RequiredOnly : public CatalogRepository
+    {
+    public:
+        QCoro::Task<> importChannels(QUuid, Stream<Channel>) override { co_return; }
+        QCoro::Task<QList<ChannelGroup>> groups(QUuid) override { co_return {}; }
+        QCoro::Task<QList<Channel>> channelsInGroup(QUuid, QString, qint64) override { co_return {}; }
+        QCoro::Task<std::optional<Channel>> channel(QString, QUuid) override { co_return std::nullopt; }
+        QCoro::Task<> deleteAll(QUuid) override { co_return; }
+        QCoro::Task<QSet<QString>> epgChannelIDs(QUuid) override { co_return {}; }
+        QCoro::Task<QList<Channel>> searchChannels(QUuid, QString, qint64) override { co_return {}; }
+        QCoro::Task<QHash<QString, Channel>> channelsWithIDs(QStringList, QUuid) override { co_return {}; }
+        QCoro::Task<std::optional<Instant>> lastUpdated(QUuid) override { co_return std::nullopt; }
+    };
+
+private Q_SLOTS:
+    void numberOperationsAnswerNothingAndDoNothing()
+    {
+        RequiredOnly repository;
+        QVERIFY(!awaitTask(repository.channelWithNumber(1, kProfile)));
+        QVERIFY(!awaitTask(repository.firstNumberedChannel(kProfile)));
+        QVERIFY(!StartedTask<void>(repository.setChannelNumber(5, QStringLiteral("a"), kProfile)).failure());
+        QVERIFY(!StartedTask<void>(repository.renumberByGroups({ QStringLiteral("News") }, kProfile)).failure());
+    }
+};
+
 class FakeEPGRepositoryTest : public EPGRepositoryCases
 {
     Q_OBJECT
@@ -300,16 +330,20 @@ private Q_SLOTS:
         QVERIFY(awaitTask(changes.next()));
         // At most one more: everything announced so far has been seen once the queue is empty.
         int more = 0;
+        std::optional<StartedTask<std::optional<SyncMonitoring::Change>>> next;
         for (;;) {
-            StartedTask<std::optional<SyncMonitoring::Change>> next(changes.next());
-            for (int i = 0; i < 20 && !next.isDone(); ++i)
+            next.emplace(changes.next());
+            for (int i = 0; i < 20 && !next->isDone(); ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!next.isDone())
+            if (!next->isDone())
                 break;
-            QVERIFY(next.result());
+            QVERIFY(next->result());
             ++more;
         }
         QVERIFY(more <= 1);
+        // Dropping the stream ends the pull that still waits.
+        changes = Stream<SyncMonitoring::Change>();
+        QVERIFY(next->failure());
     }
 };
 
@@ -347,6 +381,7 @@ int main(int argc, char **argv)
     int failed = 0;
     const auto run = [&](QObject &&test) { failed += QTest::qExec(&test, argc, argv); };
     run(FakeCatalogRepositoryTest());
+    run(CatalogRepositoryDefaultsTest());
     run(FakeEPGRepositoryTest());
     run(FakeVODRepositoryTest());
     run(FakeProfileRepositoryTest());
