@@ -6,6 +6,7 @@
 #include "Network/URLSessionHTTPClient.h"
 #include "Network/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TaskOutcome.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoroTask>
@@ -29,27 +30,11 @@ namespace {
 
 const QString kPassword = QStringLiteral("p&ss= +\u00e4");
 
-template <class T> struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-// QCoro::waitFor does not come back from a task that throws, so the failure is caught here.
-template <class T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
+template <class T> using Outcome = TaskOutcome<T>;
 
 template <class T> Outcome<T> wait(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(capture(std::move(task)));
+    return waitForOutcome(std::move(task));
 }
 
 std::optional<XtreamError> xtreamError(const std::exception_ptr &error)
