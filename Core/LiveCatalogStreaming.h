@@ -16,5 +16,5 @@ public:
     // fetched or its header read, before any stream exists, so the previous catalog stays. Once
     // returned, the stream may still end with a failure, which ends the import with it; dropping
     // the stream stops its producer. A stream without elements is an answer, not a failure.
-    virtual QCoro::Task<Stream<Channel>> streamChannels() = 0;
+    virtual QCoro::Task<Stream<Channel>> streamChannels() const = 0;
 };

@@ -16,5 +16,5 @@ public:
     // Every live channel in the source's own order, which the catalog keeps as its sort order and
     // from which it takes the order of the groups. An empty list is an answer, not a failure.
     // Fails with an error whose user message the caller shows; nothing is imported then.
-    virtual QCoro::Task<QList<Channel>> fetchLiveChannels() = 0;
+    virtual QCoro::Task<QList<Channel>> fetchLiveChannels() const = 0;
 };

@@ -305,11 +305,19 @@ bool isIPLiteral(QStringView text)
     return isIPv6Address(text.left(zone));
 }
 
+// Every playlist line and guide icon passes through here: a plain loop over the few delimiter
+// characters, because QStringView::contains per character dominated the parsers' profiles.
 qsizetype indexOfAny(QStringView text, qsizetype from, qsizetype end, QStringView characters)
 {
+    const char16_t *data = text.utf16();
+    const char16_t *set = characters.utf16();
+    const qsizetype setSize = characters.size();
     for (qsizetype at = from; at < end; ++at) {
-        if (characters.contains(text.at(at)))
-            return at;
+        const char16_t c = data[at];
+        for (qsizetype i = 0; i < setSize; ++i) {
+            if (set[i] == c)
+                return at;
+        }
     }
     return end;
 }

@@ -12,5 +12,5 @@ public:
 
     // The account's status when the portal accepts the credentials; fails with an error whose
     // user message the sign-in shows. Credentials are stored only after this succeeded.
-    virtual QCoro::Task<XtreamAccountInfo> authenticate() = 0;
+    virtual QCoro::Task<XtreamAccountInfo> authenticate() const = 0;
 };

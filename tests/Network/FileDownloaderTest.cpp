@@ -5,6 +5,7 @@
 #include "Network/URLError.h"
 #include "Network/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TaskOutcome.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -23,23 +24,7 @@ Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 
-struct Outcome
-{
-    QString path;
-    std::exception_ptr error;
-};
-
-// QCoro::waitFor never returns when the awaited task throws, so the failure is caught here.
-QCoro::Task<Outcome> capture(QCoro::Task<QString> task)
-{
-    Outcome outcome;
-    try {
-        outcome.path = co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
+using Outcome = TaskOutcome<QString>;
 
 HTTPRequest requestFor(const QString &address)
 {
@@ -50,7 +35,7 @@ HTTPRequest requestFor(const QString &address)
 
 Outcome download(const QString &address, FileDownloader::Options options = {}, CancellationToken cancellation = {})
 {
-    return QCoro::waitFor(capture(FileDownloader::download(requestFor(address), std::move(cancellation), options)));
+    return QCoro::waitFor(captureOutcome(FileDownloader::download(requestFor(address), std::move(cancellation), options)));
 }
 
 std::optional<XtreamError> xtreamErrorOf(const Outcome &outcome)
@@ -159,7 +144,7 @@ private Q_SLOTS:
 
         const Outcome outcome = download(address(QStringLiteral("/get.php?username=u&password=p&type=m3u_plus")));
         QVERIFY(!outcome.error);
-        const QFileInfo info(outcome.path);
+        const QFileInfo info(*outcome.value);
         QCOMPARE(info.absolutePath(), QFileInfo(TemporaryFile::privateFolder()).absoluteFilePath());
         QVERIFY2(QRegularExpression(QStringLiteral("^zuvo-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"
                                                    "\\.download$"))
@@ -167,10 +152,10 @@ private Q_SLOTS:
                      .hasMatch(),
             qPrintable(info.fileName()));
         QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        QFile file(outcome.path);
+        QFile file(*outcome.value);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
-        QVERIFY(QFile::remove(outcome.path));
+        QVERIFY(QFile::remove(*outcome.value));
     }
 
     void failures_data()
@@ -302,13 +287,13 @@ private Q_SLOTS:
         const FileDownloader::Function function = FileDownloader::function();
         QCoro::Task<QString> first = function(requestFor(address(QStringLiteral("/same"))), {});
         QCoro::Task<QString> second = function(requestFor(address(QStringLiteral("/same"))), {});
-        const Outcome a = QCoro::waitFor(capture(std::move(first)));
-        const Outcome b = QCoro::waitFor(capture(std::move(second)));
+        const Outcome a = QCoro::waitFor(captureOutcome(std::move(first)));
+        const Outcome b = QCoro::waitFor(captureOutcome(std::move(second)));
         QVERIFY(!a.error && !b.error);
-        QVERIFY(a.path != b.path);
-        QVERIFY(QFile::exists(a.path) && QFile::exists(b.path));
-        QFile::remove(a.path);
-        QFile::remove(b.path);
+        QVERIFY(*a.value != *b.value);
+        QVERIFY(QFile::exists(*a.value) && QFile::exists(*b.value));
+        QFile::remove(*a.value);
+        QFile::remove(*b.value);
     }
 
     void bodyIsStreamedToTheFile()
@@ -331,13 +316,13 @@ private Q_SLOTS:
         poll.stop();
         QVERIFY(!outcome.error);
         QVERIFY2(partial > 0, "the file never held part of the body while it arrived");
-        QFile file(outcome.path);
+        QFile file(*outcome.value);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.size(), body.size());
         QCryptographicHash hash(QCryptographicHash::Sha256);
         QVERIFY(hash.addData(&file));
         QCOMPARE(hash.result(), QCryptographicHash::hash(body, QCryptographicHash::Sha256));
-        QFile::remove(outcome.path);
+        QFile::remove(*outcome.value);
     }
 
     void unusableTemporaryFolderFailsAsItself()

@@ -3,6 +3,7 @@
 #include "Network/URLError.h"
 #include "Network/URLSessionHTTPClient.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TaskOutcome.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -27,27 +28,11 @@ Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 
-struct Outcome
-{
-    std::optional<HTTPClient::Result> result;
-    std::exception_ptr error;
-};
-
-// QCoro::waitFor never returns when the awaited task throws, so the failure is caught here.
-QCoro::Task<Outcome> capture(QCoro::Task<HTTPClient::Result> task)
-{
-    Outcome outcome;
-    try {
-        outcome.result = co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
+using Outcome = TaskOutcome<HTTPClient::Result>;
 
 Outcome fetch(HTTPClient &client, HTTPRequest request, CancellationToken cancellation = {})
 {
-    return QCoro::waitFor(capture(client.fetchData(std::move(request), std::move(cancellation))));
+    return QCoro::waitFor(captureOutcome(client.fetchData(std::move(request), std::move(cancellation))));
 }
 
 HTTPRequest requestFor(const QString &address)
@@ -207,10 +192,10 @@ private Q_SLOTS:
 
         QFETCH(QByteArray, body);
         QVERIFY(!outcome.error);
-        QCOMPARE(outcome.result->response.statusCode, answer.status);
-        QCOMPARE(outcome.result->body, body);
+        QCOMPARE(outcome.value->response.statusCode, answer.status);
+        QCOMPARE(outcome.value->body, body);
         for (const auto &[name, value] : answer.headers)
-            QCOMPARE(outcome.result->response.header(name.toLower()), std::optional<QByteArray>(value));
+            QCOMPARE(outcome.value->response.header(name.toLower()), std::optional<QByteArray>(value));
 
         QCOMPARE(server.requestCount(), 1);
         const LoopbackHttpServer::Request received = server.requests().constFirst();
@@ -231,8 +216,8 @@ private Q_SLOTS:
             request.method = method;
             const Outcome outcome = fetch(client, request);
             QVERIFY(!outcome.error);
-            QCOMPARE(outcome.result->response.header("X-Eigen"), std::optional<QByteArray>("ja"));
-            QCOMPARE(outcome.result->body, method == "HEAD" ? QByteArray() : QByteArray("Inhalt"));
+            QCOMPARE(outcome.value->response.header("X-Eigen"), std::optional<QByteArray>("ja"));
+            QCOMPARE(outcome.value->body, method == "HEAD" ? QByteArray() : QByteArray("Inhalt"));
             QCOMPARE(server.requests().constLast().method, QString::fromLatin1(method));
         }
     }
@@ -306,7 +291,7 @@ private Q_SLOTS:
         URLSessionHTTPClient client(0.6);
         const Outcome outcome = fetch(client, requestFor(server.address(QStringLiteral("/x"))));
         QVERIFY(!outcome.error);
-        QCOMPARE(outcome.result->body, body);
+        QCOMPARE(outcome.value->body, body);
     }
 
     void requestTimeoutShorterThanClients()
@@ -438,9 +423,9 @@ private Q_SLOTS:
         auto client = std::make_unique<URLSessionHTTPClient>(7.5);
         QCoro::Task<HTTPClient::Result> task = client->fetchData(requestFor(server.address(QStringLiteral("/x"))));
         client.reset();
-        const Outcome outcome = QCoro::waitFor(capture(std::move(task)));
+        const Outcome outcome = QCoro::waitFor(captureOutcome(std::move(task)));
         QVERIFY(!outcome.error);
-        QCOMPARE(outcome.result->body, QByteArray("da"));
+        QCOMPARE(outcome.value->body, QByteArray("da"));
     }
 
     void untrustedCertificateIsRefused()

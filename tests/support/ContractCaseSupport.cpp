@@ -58,6 +58,25 @@ QStringList titles(const QList<EPGProgramme> &programmes)
     return result;
 }
 
+VODItem vodItem(VODKind kind, qint64 sourceID, const QString &group, std::optional<Instant> addedAt, const QString &name)
+{
+    VODItem item;
+    item.kind = kind;
+    item.sourceID = sourceID;
+    item.name = name.isEmpty() ? kind.rawValue() + QLatin1Char(' ') + QString::number(sourceID) : name;
+    item.groupName = group;
+    item.addedAt = addedAt;
+    return item;
+}
+
+QStringList sourceIDs(const QList<VODItem> &items)
+{
+    QStringList result;
+    for (const VODItem &item : items)
+        result.append(QString::number(item.sourceID));
+    return result;
+}
+
 QString messageOf(std::exception_ptr failure)
 {
     if (!failure)

@@ -3,6 +3,8 @@
 #include "Core/Channel.h"
 #include "Core/EPGProgramme.h"
 #include "Core/Instant.h"
+#include "Core/VODItem.h"
+#include "Core/VODKind.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +32,11 @@ Instant at(int hour, int minute = 0);
 EPGProgramme programme(const QString &channelID, Instant start, Instant stop, const QString &title = QString());
 // "channel title" per programme.
 QStringList titles(const QList<EPGProgramme> &programmes);
+
+VODItem vodItem(VODKind kind, qint64 sourceID, const QString &group, std::optional<Instant> addedAt = std::nullopt,
+    const QString &name = QString());
+// "sourceID" per item.
+QStringList sourceIDs(const QList<VODItem> &items);
 
 // The user message of an AppError, or the type's text for anything else; empty for nullptr.
 QString messageOf(std::exception_ptr failure);

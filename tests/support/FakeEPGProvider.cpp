@@ -2,7 +2,7 @@
 
 #include "tests/support/FakeStreams.h"
 
-QCoro::Task<Stream<EPGProgramme>> FakeEPGProvider::fetchProgrammes(QSet<QString> channelIDs, DateInterval interval)
+QCoro::Task<Stream<EPGProgramme>> FakeEPGProvider::fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const
 {
     requests.append({ channelIDs, interval });
     if (failure)

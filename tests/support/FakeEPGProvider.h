@@ -23,7 +23,7 @@ public:
     std::exception_ptr failure;
     // When set, the stream ends with it after the programmes.
     std::exception_ptr streamFailure;
-    QList<Request> requests;
+    mutable QList<Request> requests;
 
-    QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) override;
+    QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const override;
 };

@@ -2,7 +2,7 @@
 
 #include "tests/support/FakeStreams.h"
 
-QCoro::Task<Stream<Channel>> FakeLiveCatalogStreaming::streamChannels()
+QCoro::Task<Stream<Channel>> FakeLiveCatalogStreaming::streamChannels() const
 {
     ++calls;
     if (failure)

@@ -14,7 +14,7 @@ public:
     std::exception_ptr failure;
     // When set, the stream ends with it after the channels (the playlist breaks off).
     std::exception_ptr streamFailure;
-    int calls = 0;
+    mutable int calls = 0;
 
-    QCoro::Task<Stream<Channel>> streamChannels() override;
+    QCoro::Task<Stream<Channel>> streamChannels() const override;
 };

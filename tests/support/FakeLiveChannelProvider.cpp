@@ -1,6 +1,6 @@
 #include "tests/support/FakeLiveChannelProvider.h"
 
-QCoro::Task<QList<Channel>> FakeLiveChannelProvider::fetchLiveChannels()
+QCoro::Task<QList<Channel>> FakeLiveChannelProvider::fetchLiveChannels() const
 {
     ++calls;
     if (failure)

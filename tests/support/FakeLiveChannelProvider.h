@@ -12,7 +12,7 @@ public:
     QList<Channel> channels;
     // When set, the call fails with it.
     std::exception_ptr failure;
-    int calls = 0;
+    mutable int calls = 0;
 
-    QCoro::Task<QList<Channel>> fetchLiveChannels() override;
+    QCoro::Task<QList<Channel>> fetchLiveChannels() const override;
 };

@@ -1,6 +1,6 @@
 #include "tests/support/FakeXtreamAuthenticator.h"
 
-QCoro::Task<XtreamAccountInfo> FakeXtreamAuthenticator::authenticate()
+QCoro::Task<XtreamAccountInfo> FakeXtreamAuthenticator::authenticate() const
 {
     ++calls;
     if (failure)

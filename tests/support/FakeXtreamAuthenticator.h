@@ -11,7 +11,7 @@ public:
     XtreamAccountInfo accountInfo;
     // When set, the sign-in fails with it.
     std::exception_ptr failure;
-    int calls = 0;
+    mutable int calls = 0;
 
-    QCoro::Task<XtreamAccountInfo> authenticate() override;
+    QCoro::Task<XtreamAccountInfo> authenticate() const override;
 };

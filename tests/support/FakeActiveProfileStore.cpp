@@ -1,0 +1,13 @@
+#include "tests/support/FakeActiveProfileStore.h"
+
+#include "Core/Text.h"
+
+std::optional<QUuid> FakeActiveProfileStore::activeProfileID() const
+{
+    return storedText ? Text::uuidFromString(*storedText) : std::nullopt;
+}
+
+void FakeActiveProfileStore::setActiveProfileID(std::optional<QUuid> profileID)
+{
+    storedText = profileID ? std::optional<QString>(Text::uuidString(*profileID)) : std::nullopt;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Core/TopShelfPublishing.h"
+
+#include <QList>
+
+// Keeps every published shelf snapshot, the last one being the current shelf.
+class FakeTopShelfPublisher : public TopShelfPublishing
+{
+public:
+    QList<TopShelfSnapshot> published;
+
+    void publish(TopShelfSnapshot snapshot) override { published.append(std::move(snapshot)); }
+};
