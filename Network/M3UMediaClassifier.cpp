@@ -105,6 +105,11 @@ M3UMediaClassifier::AddressTraits M3UMediaClassifier::addressTraits(const Url &u
     return traits;
 }
 
+QString M3UMediaClassifier::pathExtension(const Url &url)
+{
+    return extensionOf(url.decodedPath()).toString();
+}
+
 M3UMediaClassifier::Kind M3UMediaClassifier::classify(const PlaylistEntry &entry)
 {
     const AddressTraits traits = addressTraits(entry.url);

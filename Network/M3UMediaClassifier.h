@@ -61,6 +61,9 @@ public:
         bool looksLikeVOD() const { return seriesPath || moviePath || videoFile; }
     };
     static AddressTraits addressTraits(const Url &url);
+    // The text after the last full stop of the last component of the decoded path (trailing
+    // slashes aside), as written; empty when there is none.
+    static QString pathExtension(const Url &url);
 
     // An address that looks like a movie or an episode is an episode when its name has an
     // episode marker, whatever the path; without one it is a movie, or a live channel when the

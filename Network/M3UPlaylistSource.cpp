@@ -197,12 +197,13 @@ QCoro::Task<M3UHeader> M3UPlaylistSource::readHeader(Url url)
     co_return co_await readRemoteHeader(std::move(url));
 }
 
-QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels()
+QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels() const
 {
     return streamChannels(m_url, m_download);
 }
 
-QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(QSet<QString> channelIDs, DateInterval interval)
+QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
+    QSet<QString> channelIDs, DateInterval interval) const
 {
     return fetchProgrammes(m_url, m_download, std::move(channelIDs), interval);
 }
@@ -253,12 +254,13 @@ QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
             qCWarning(logEpg).noquote() << "Guide address not followed:" << Redaction::redact(guide.text());
             throw M3UPlaylistError::noEPGSource();
         }
-        QCoro::Task<QString> copying = worker.run([local] { return copyLocalGuide(local); });
+        QCoro::Task<QString> copying = worker.run([&local] { return copyLocalGuide(local); });
         path = co_await copying;
     }
-    // The jobs are bound to names first: GCC 12 destroys the captures of a lambda written inside
-    // a co_await expression twice.
-    QCoro::Task<QString> unpacking = worker.run([path] {
+    // The jobs are bound to names and capture by reference (each is awaited before what it refers
+    // to goes): GCC 12 destroys the captures of a lambda written inside a co_await expression
+    // twice, and mis-copies closures with non-trivial captures handed into a coroutine frame.
+    QCoro::Task<QString> unpacking = worker.run([&path] {
         try {
             return XMLTVParser::unpackIfGzipped(path);
         } catch (...) {

@@ -47,12 +47,12 @@ public:
     // left out. The download fails the call itself; a playlist without header, or one that
     // cannot be read, ends the stream with that failure. A downloaded playlist is removed when
     // the stream ends, fails or is dropped; a local one is read in place and kept.
-    QCoro::Task<Stream<Channel>> streamChannels() override;
+    QCoro::Task<Stream<Channel>> streamChannels() const override;
 
     // The programmes of the guide that the header names first (unpacked when it is gzip). Throws
     // M3UPlaylistError::noEPGSource when the header names none that may be followed, and the
     // failures of the header reader, the download, the copy of a local guide and the unpacking.
-    QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) override;
+    QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const override;
 
 private:
     static QCoro::Task<Stream<Channel>> streamChannels(Url url, FileDownloader::Function download);

@@ -5,6 +5,7 @@
 #include "Network/M3UAttributes.h"
 #include "Network/M3UParseError.h"
 #include "Network/M3UStreamParser.h"
+#include "tests/support/TaskOutcome.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -56,22 +57,6 @@ void compareEntries(const QList<PlaylistEntry> &actual, const QList<PlaylistEntr
     for (qsizetype i = 0; i < actual.size(); ++i)
         QCOMPARE(describe(actual.at(i)), describe(expected.at(i)));
     QCOMPARE(actual, expected);
-}
-
-// QCoro::waitFor never returns when the awaited task throws; the failure travels in a struct.
-struct Failure
-{
-    std::exception_ptr error;
-};
-
-template <class T> QCoro::Task<Failure> failureOf(QCoro::Task<T> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return Failure { std::current_exception() };
-    }
-    co_return Failure {};
 }
 
 QStringList linesOf(const char *text)
@@ -362,7 +347,7 @@ private Q_SLOTS:
     void callbackFailureEndsTheParse()
     {
         qint64 calls = 0;
-        const Failure failure = QCoro::waitFor(failureOf(M3UStreamParser::parse(
+        const TaskOutcome<M3UParseResult> outcome = waitForOutcome(M3UStreamParser::parse(
             Stream<QString>::fromList(linesOf("#EXTM3U\n#EXTINF:-1,A\nhttp://h/a\n#EXTINF:-1,B\nhttp://h/b\n"
                                               "#EXTINF:-1,C\nhttp://h/c")),
             [&calls](PlaylistEntry entry) -> QCoro::Task<> {
@@ -370,8 +355,8 @@ private Q_SLOTS:
                 if (entry.name == u"B")
                     throw CancelledError();
                 co_return;
-            })));
-        QVERIFY_THROWS_EXCEPTION(CancelledError, std::rethrow_exception(failure.error));
+            }));
+        QVERIFY(outcome.errorAs<CancelledError>());
         QCOMPARE(calls, qint64(2));
     }
 

@@ -9,6 +9,7 @@
 #include "Network/URLError.h"
 #include "Network/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TaskOutcome.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -18,27 +19,9 @@
 
 namespace {
 
-// QCoro::waitFor never returns when the awaited task throws; the outcome travels in a struct.
-template <class T> struct Outcome
+template <class T> TaskOutcome<T> run(QCoro::Task<T> task)
 {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-template <class T> QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value.emplace(co_await task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-template <class T> Outcome<T> run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(outcomeOf(std::move(task)));
+    return waitForOutcome(std::move(task));
 }
 
 template <class E> E errorOf(const std::exception_ptr &error)
@@ -60,12 +43,6 @@ QCoro::Task<QString> recordingDownload(HTTPRequest request, CancellationToken to
     files->append(path);
     co_return path;
 }
-
-struct Pulled
-{
-    QList<Channel> channels;
-    std::exception_ptr error;
-};
 
 template <class T> QList<T> pullAll(Stream<T> &stream, std::exception_ptr *error = nullptr)
 {
