@@ -10,14 +10,15 @@ bool containsLowered(QStringView lowered, QStringView needle)
     return lowered.contains(needle);
 }
 
-bool containsAsciiCaseInsensitive(QStringView ascii, QStringView needle)
+// Whether the path holds nothing but ASCII and no "%", so that decoding and lower-casing could
+// change nothing that the tests here look at besides the letter case of ASCII letters.
+bool isPlainAscii(QStringView path)
 {
-    const qsizetype last = ascii.size() - needle.size();
-    for (qsizetype at = 0; at <= last; ++at) {
-        if (M3UText::equalsLowered(ascii.sliced(at, needle.size()), needle))
-            return true;
+    for (const QChar c : path) {
+        if (c.unicode() >= 0x80 || c.unicode() == u'%')
+            return false;
     }
-    return false;
+    return true;
 }
 
 bool isVODExtension(QStringView lowered)
@@ -91,10 +92,16 @@ M3UMediaClassifier::AddressTraits M3UMediaClassifier::addressTraits(const Url &u
 {
     AddressTraits traits;
     const QString path = url.path();
-    if (!path.contains(u'%') && M3UText::isAscii(path)) {
-        // Decoding and lower-casing would change nothing that the tests below can see.
-        traits.seriesPath = containsAsciiCaseInsensitive(path, u"/series/");
-        traits.moviePath = containsAsciiCaseInsensitive(path, u"/movie/");
+    if (isPlainAscii(path)) {
+        // Both markers start at a slash; only those positions need a look.
+        const QStringView view = path;
+        for (qsizetype at = view.indexOf(u'/'); at >= 0; at = view.indexOf(u'/', at + 1)) {
+            const QStringView rest = view.sliced(at);
+            if (!traits.seriesPath && rest.size() >= 8 && M3UText::equalsLowered(rest.first(8), u"/series/"))
+                traits.seriesPath = true;
+            if (!traits.moviePath && rest.size() >= 7 && M3UText::equalsLowered(rest.first(7), u"/movie/"))
+                traits.moviePath = true;
+        }
         traits.videoFile = isVODExtensionAscii(extensionOf(path));
         return traits;
     }

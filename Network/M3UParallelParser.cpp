@@ -62,6 +62,14 @@ public:
         return buffer;
     }
 
+    // A delivered batch keeps its storage for a later block: hundreds of large values per block
+    // would otherwise land on fresh memory, block after block.
+    void recycle(std::unique_ptr<M3UParallelParser::Batch> batch)
+    {
+        std::lock_guard lock(m_mutex);
+        m_freeBatches.push_back(std::move(batch));
+    }
+
     void submit(qint64 index, QByteArray bytes)
     {
         {
@@ -109,11 +117,24 @@ private:
         }
     }
 
-    BlockResult scan(const QByteArray &bytes, M3ULineReader &reader) const
+    std::unique_ptr<M3UParallelParser::Batch> takeBatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_freeBatches.empty()) {
+                std::unique_ptr<M3UParallelParser::Batch> batch = std::move(m_freeBatches.back());
+                m_freeBatches.pop_back();
+                return batch;
+            }
+        }
+        return m_makeBatch();
+    }
+
+    BlockResult scan(const QByteArray &bytes, M3ULineReader &reader)
     {
         BlockResult result { {}, false, M3UStreamParser::Session::afterHeader(), nullptr, nullptr };
         try {
-            result.batch = m_makeBatch();
+            result.batch = takeBatch();
             reader.reset();
             reader.append(bytes);
             reader.finish();
@@ -141,6 +162,7 @@ private:
     std::deque<Job> m_jobs;
     std::map<qint64, BlockResult> m_results;
     std::vector<QByteArray> m_freeBuffers;
+    std::vector<std::unique_ptr<M3UParallelParser::Batch>> m_freeBatches;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
@@ -217,6 +239,7 @@ M3UParseResult M3UParallelParser::parseInBlocks(const QString &path, const Batch
             if (!session.header())
                 throw M3UParseError(M3UParseError::Case::missingHeader);
             block.batch->deliver();
+            workers.recycle(std::move(block.batch));
             session.continueWith(block.rest);
         }
     }

@@ -46,7 +46,8 @@ public:
     static M3UParseResult parseFile(const QString &path, Transform<T> transform, Delivery<T> deliver,
         CancellationToken token = CancellationToken(), Options options = Options());
 
-    // What a worker collects from one block, delivered later on the calling thread.
+    // What a worker collects from one block, delivered later on the calling thread; once
+    // delivered it is empty and may collect the next block.
     class Batch
     {
     public:

@@ -116,11 +116,13 @@ struct TextReuse
 PlaylistEntry buildEntry(const KnownAttributes &attributes, std::optional<QStringView> title,
     std::optional<QStringView> group, Url url, TextReuse reused = TextReuse())
 {
+    // The title often repeats "tvg-name"; the two then share one copy.
+    std::optional<QString> tvgName = nonEmptyString(attributes.tvgName);
     QString name;
     if (const auto text = nonEmpty(title))
-        name = text->toString();
-    else if (const auto text = nonEmpty(attributes.tvgName))
-        name = text->toString();
+        name = tvgName && *tvgName == *text ? *tvgName : text->toString();
+    else if (tvgName)
+        name = *tvgName;
     else
         name = url.lastPathComponent();
 
@@ -154,7 +156,7 @@ PlaylistEntry buildEntry(const KnownAttributes &attributes, std::optional<QStrin
         std::move(name),
         std::move(url),
         nonEmptyString(attributes.tvgID),
-        nonEmptyString(attributes.tvgName),
+        std::move(tvgName),
         std::move(logoURL),
         std::move(groupTitle),
         std::move(catchupType),

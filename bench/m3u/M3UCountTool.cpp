@@ -1,16 +1,44 @@
 #include "Core/Channel.h"
 #include "Network/M3UMediaClassifier.h"
 #include "Network/M3UParallelParser.h"
+#include "Network/M3UPlaylistSource.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSet>
 
 #include <cstdio>
 #include <variant>
 
-// m3u_count [--threads N] FILE: runs a playlist file through the catalog's own path (parser,
-// classifier, and for live entries the Channel with its content identity) and prints the
-// counts of live channels, movies, episodes and live groups.
+namespace {
+
+// The live catalog's own road: the playlist source's channel stream, pulled to its end.
+int countStream(const QString &file)
+{
+    const auto url = Url::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    const M3UPlaylistSource source(*url, FileDownloader::function());
+    try {
+        Stream<Channel> channels = QCoro::waitFor(source.streamChannels());
+        qint64 live = 0;
+        QSet<QString> groups;
+        while (const std::optional<Channel> channel = channels.nextBlocking()) {
+            ++live;
+            groups.insert(channel->groupName);
+        }
+        std::printf("live %lld\ngroups %lld\n", live, qint64(groups.size()));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// m3u_count [--threads N | --stream] FILE: runs a playlist file through the catalog's own path
+// (parser, classifier, and for live entries the Channel with its content identity) and prints
+// the counts of live channels, movies, episodes and live groups. --stream takes the playlist
+// source's channel stream instead, which gives live channels only.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -21,8 +49,10 @@ int main(int argc, char **argv)
         options.threads = arguments.at(1).toInt();
         arguments.remove(0, 2);
     }
+    if (arguments.size() == 2 && arguments.at(0) == u"--stream")
+        return countStream(arguments.at(1));
     if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: m3u_count [--threads N] FILE\n");
+        std::fprintf(stderr, "usage: m3u_count [--threads N | --stream] FILE\n");
         return 2;
     }
 

@@ -1,9 +1,11 @@
 #include "Core/Channel.h"
 #include "Network/M3UMediaClassifier.h"
 #include "Network/M3UParallelParser.h"
+#include "Network/M3UPlaylistSource.h"
 #include "Network/M3UStreamParser.h"
 #include "bench/m3u/M3UPlaylistGenerator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -60,8 +62,27 @@ void catalogPath(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
+// The live catalog's own road: the playlist source's channel stream, pulled to its end.
+void channelStream(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "m3u_bench";
+    static char *argv[] = { name, nullptr };
+    static QCoreApplication application(argc, argv);
+    const M3UPlaylistSource source(*Url::fromLocalFile(playlistPath()), FileDownloader::function());
+    for (auto _ : state) {
+        Stream<Channel> channels = QCoro::waitFor(source.streamChannels());
+        qint64 count = 0;
+        while (channels.nextBlocking())
+            ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
 } // namespace
 
 BENCHMARK(parseOnly)->Unit(benchmark::kMillisecond);
 // 1: the calling thread alone; 0: one worker per processor.
 BENCHMARK(catalogPath)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(channelStream)->Unit(benchmark::kMillisecond)->UseRealTime();
