@@ -218,20 +218,22 @@ QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDown
         downloaded = TemporaryFile(co_await download(downloadRequest(std::move(url)), CancellationToken()));
         path = downloaded.path();
     }
-    co_return Stream<Channel>::fromWorker([path, downloaded = std::move(downloaded)](StreamWriter<Channel> &writer) {
-        M3UParallelParser::parseFile<Channel>(
-            path,
-            [](PlaylistEntry &&entry) -> std::optional<Channel> {
-                if (!M3UMediaClassifier::isLive(entry))
-                    return std::nullopt;
-                return Channel::fromPlaylistEntry(std::move(entry));
-            },
-            [&writer](Channel &&channel) {
-                if (!writer.push(std::move(channel)))
-                    throw CancelledError();
-            },
-            writer.token());
-    });
+    Stream<Channel> channels
+        = Stream<Channel>::fromWorker([path, downloaded = std::move(downloaded)](StreamWriter<Channel> &writer) {
+              M3UParallelParser::parseFile<Channel>(
+                  path,
+                  [](PlaylistEntry &&entry) -> std::optional<Channel> {
+                      if (!M3UMediaClassifier::isLive(entry))
+                          return std::nullopt;
+                      return Channel::fromPlaylistEntry(std::move(entry));
+                  },
+                  [&writer](Channel &&channel) {
+                      if (!writer.push(std::move(channel)))
+                          throw CancelledError();
+                  },
+                  writer.token());
+          });
+    co_return channels;
 }
 
 QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
