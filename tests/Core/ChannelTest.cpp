@@ -1,4 +1,5 @@
 #include "Core/Channel.h"
+#include "tests/support/RecordJson.h"
 
 #include "Core/ChannelGroup.h"
 #include "Core/ChannelSource.h"
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace RecordJson;
 
 namespace {
 
@@ -103,13 +106,6 @@ template <typename Record> QJsonObject write(const Record &record)
 template <typename Record> Record read(const QJsonObject &object)
 {
     return Record::readJson(Json::ObjectReader(object));
-}
-
-QStringList sortedKeys(const QJsonObject &object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
 }
 
 } // namespace

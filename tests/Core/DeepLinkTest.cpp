@@ -1,8 +1,11 @@
 #include "Core/DeepLink.h"
+#include "tests/support/RecordJson.h"
 
 #include "Core/TopShelfSnapshot.h"
 
 #include <QtTest>
+
+using namespace RecordJson;
 
 namespace {
 
@@ -21,20 +24,6 @@ TopShelfItem shelfItem(const QString &id)
         .progress = 0.25,
         .deepLink = DeepLink::url(id),
     };
-}
-
-QStringList sortedKeys(const QJsonObject &object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
-
-template <typename Record> QJsonObject written(const Record &record)
-{
-    Json::ObjectWriter writer;
-    record.writeJson(writer);
-    return writer.object();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Core/PlaybackTarget.h"
+#include "tests/support/RecordJson.h"
 
 #include "Core/Episode.h"
 #include "Core/VODItem.h"
@@ -7,6 +8,8 @@
 #include <QtTest>
 
 #include <limits>
+
+using namespace RecordJson;
 
 namespace {
 
@@ -63,20 +66,6 @@ PlaybackTarget target(PlaybackTarget::Kind kind, qint64 streamID)
         .seasonNumber = std::nullopt,
         .episodeNumber = std::nullopt,
     };
-}
-
-QStringList sortedKeys(const QJsonObject &object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
-
-template <typename Record> QJsonObject written(const Record &record)
-{
-    Json::ObjectWriter writer;
-    record.writeJson(writer);
-    return writer.object();
 }
 
 } // namespace

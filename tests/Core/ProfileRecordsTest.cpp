@@ -4,8 +4,11 @@
 #include "Core/Preference.h"
 #include "Core/PreferenceKey.h"
 #include "Core/Profile.h"
+#include "tests/support/RecordJson.h"
 
 #include <QtTest>
+
+using namespace RecordJson;
 
 namespace {
 
@@ -14,20 +17,6 @@ const QUuid kProfileID(QStringLiteral("{6ba7b810-9dad-11d1-80b4-00c04fd430c8}"))
 Profile profile(std::optional<QString> fingerprint)
 {
     return Profile { kProfileID, QStringLiteral("Zuhause"), ProfileKind::m3u, std::move(fingerprint) };
-}
-
-QStringList sortedKeys(const QJsonObject &object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
-
-template <typename Record> QJsonObject written(const Record &record)
-{
-    Json::ObjectWriter writer;
-    record.writeJson(writer);
-    return writer.object();
 }
 
 template <typename Record> Record read(const QByteArray &json)

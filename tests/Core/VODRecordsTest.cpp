@@ -2,8 +2,11 @@
 #include "Core/Season.h"
 #include "Core/SeriesDetail.h"
 #include "Core/VODItem.h"
+#include "tests/support/RecordJson.h"
 
 #include <QtTest>
+
+using namespace RecordJson;
 
 namespace {
 
@@ -42,20 +45,6 @@ VODItem movie(qint64 sourceID)
         .streamURL = std::nullopt,
         .seasons = std::nullopt,
     };
-}
-
-QStringList sortedKeys(const QJsonObject &object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
-
-template <typename Record> QJsonObject written(const Record &record)
-{
-    Json::ObjectWriter writer;
-    record.writeJson(writer);
-    return writer.object();
 }
 
 } // namespace
