@@ -5,6 +5,7 @@
 #include "Network/URLError.h"
 #include "Network/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NetworkTestSupport.h"
 #include "tests/support/TaskOutcome.h"
 
 #include <QCoroTask>
@@ -22,16 +23,11 @@ using Response = LoopbackHttpServer::Response;
 
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
+using namespace NetworkTestSupport;
+
 namespace {
 
 using Outcome = TaskOutcome<QString>;
-
-HTTPRequest requestFor(const QString &address)
-{
-    HTTPRequest request;
-    request.url = *Url::parse(address);
-    return request;
-}
 
 Outcome download(const QString &address, FileDownloader::Options options = {}, CancellationToken cancellation = {})
 {
@@ -48,36 +44,6 @@ std::optional<XtreamError> xtreamErrorOf(const Outcome &outcome)
         return error;
     } catch (...) { }
     return std::nullopt;
-}
-
-QByteArray noise(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 value = 777;
-    for (char &byte : bytes) {
-        value = value * 1103515245u + 12345u;
-        byte = char(value >> 24);
-    }
-    return bytes;
-}
-
-// On a machine that the system reports offline, a name that cannot be looked up means no
-// connection rather than a wrong address.
-int hostNotFoundCode()
-{
-    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation *information = QNetworkInformation::instance();
-    return information && information->reachability() == QNetworkInformation::Reachability::Disconnected
-        ? URLError::notConnectedToInternet
-        : URLError::cannotFindHost;
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
-        return 0;
-    return server.serverPort();
 }
 
 QStringList downloadsInPrivateFolder()

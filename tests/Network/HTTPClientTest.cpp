@@ -3,6 +3,7 @@
 #include "Network/URLError.h"
 #include "Network/URLSessionHTTPClient.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NetworkTestSupport.h"
 #include "tests/support/TaskOutcome.h"
 
 #include <QCoroTask>
@@ -26,6 +27,8 @@ using Response = LoopbackHttpServer::Response;
 
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
+using namespace NetworkTestSupport;
+
 namespace {
 
 using Outcome = TaskOutcome<HTTPClient::Result>;
@@ -33,13 +36,6 @@ using Outcome = TaskOutcome<HTTPClient::Result>;
 Outcome fetch(HTTPClient &client, HTTPRequest request, CancellationToken cancellation = {})
 {
     return QCoro::waitFor(captureOutcome(client.fetchData(std::move(request), std::move(cancellation))));
-}
-
-HTTPRequest requestFor(const QString &address)
-{
-    HTTPRequest request;
-    request.url = *Url::parse(address);
-    return request;
 }
 
 std::optional<int> urlErrorCodeOf(const Outcome &outcome)
@@ -79,38 +75,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };
-
-// Bytes that do not compress, the same on every run.
-QByteArray noise(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 value = 12345;
-    for (char &byte : bytes) {
-        value = value * 1103515245u + 12345u;
-        byte = char(value >> 24);
-    }
-    return bytes;
-}
-
-// On a machine that the system reports offline, a name that cannot be looked up means no
-// connection rather than a wrong address.
-int hostNotFoundCode()
-{
-    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation *information = QNetworkInformation::instance();
-    return information && information->reachability() == QNetworkInformation::Reachability::Disconnected
-        ? URLError::notConnectedToInternet
-        : URLError::cannotFindHost;
-}
-
-// A port on which nothing listens.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
-        return 0;
-    return server.serverPort();
-}
 
 } // namespace
 
