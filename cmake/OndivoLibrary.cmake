@@ -26,8 +26,7 @@ function(ondivo_add_tests layer)
         add_executable(${target} "${source}")
         target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} TestSupport Qt6::Test)
         target_compile_definitions(${target} PRIVATE
-            ONDIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-            ONDIVO_SHARED_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+            ONDIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
         add_test(NAME "${layer}.${name}" COMMAND ${target})
         set_tests_properties("${layer}.${name}" PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -1,4 +1,5 @@
 #include "Core/Url.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtTest>
 
@@ -432,7 +433,7 @@ private Q_SLOTS:
     void realPlaylistAddresses()
     {
         // Every address line of a real playlist, most of them on IPv6 literals, is accepted.
-        QFile file(QStringLiteral(ONDIVO_SHARED_TESTDATA "/m3u/fanmingming_tv_ipv6.m3u"));
+        QFile file(TestSupport::realDataPath(QStringLiteral("m3u/fanmingming_tv_ipv6.m3u")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         int literals = 0;
         while (!file.atEnd()) {

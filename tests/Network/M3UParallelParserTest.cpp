@@ -104,7 +104,7 @@ private Q_SLOTS:
                 QTest::addRow("tricky, %d threads, blocks of %lld", threads, qint64(blockSize))
                     << tricky << threads << blockSize;
         }
-        QTest::newRow("real playlist") << TestSupport::sharedTestDataPath("m3u/free-tv_playlist.m3u8") << 4
+        QTest::newRow("real playlist") << TestSupport::realDataPath("m3u/free-tv_playlist.m3u8") << 4
                                        << qsizetype(2048);
     }
 

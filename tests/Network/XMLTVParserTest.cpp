@@ -470,9 +470,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("fixture") << TestSupport::dataPath(QStringLiteral("xmltv/guide.xml"));
-        QTest::newRow("Foxtel") << TestSupport::sharedTestDataPath(QStringLiteral("xmltv/i.mjh.nz_Foxtel_epg.xml"));
-        QTest::newRow("PBS") << TestSupport::sharedTestDataPath(QStringLiteral("xmltv/i.mjh.nz_PBS_all.xml"));
-        QTest::newRow("ontvtonight") << TestSupport::sharedTestDataPath(
+        QTest::newRow("Foxtel") << TestSupport::realDataPath(QStringLiteral("xmltv/i.mjh.nz_Foxtel_epg.xml"));
+        QTest::newRow("PBS") << TestSupport::realDataPath(QStringLiteral("xmltv/i.mjh.nz_PBS_all.xml"));
+        QTest::newRow("ontvtonight") << TestSupport::realDataPath(
             QStringLiteral("xmltv/iptv-org-epg_ontvtonight.com.xml"));
     }
 
@@ -673,7 +673,7 @@ private Q_SLOTS:
         QFETCH(int, channels);
         // The way a guide import reads a download: prepared, then streamed.
         const QString download = copyToWork(
-            TestSupport::sharedTestDataPath(QStringLiteral("xmltv/") + file), QStringLiteral("shared.download"));
+            TestSupport::realDataPath(QStringLiteral("xmltv/") + file), QStringLiteral("shared.download"));
         const QString path = XMLTVParser::unpackIfGzipped(download);
         const Parsed parsed = parseGuideFile(path);
         QCOMPARE(parsed.failure, std::nullopt);

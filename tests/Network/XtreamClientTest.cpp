@@ -70,7 +70,7 @@ Response fixture(const QString &name)
 
 Response sharedAnswer(const QString &name)
 {
-    return json(TestSupport::readFile(TestSupport::sharedTestDataPath(QStringLiteral("xtream/fishit-player/") + name)));
+    return json(TestSupport::readFile(TestSupport::realDataPath(QStringLiteral("xtream/fishit-player/") + name)));
 }
 
 Response status(int code, const QByteArray &body = {})

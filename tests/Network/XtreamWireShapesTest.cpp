@@ -32,7 +32,7 @@ QByteArray streamList(const QByteArray &element)
 
 QString sharedAnswer(const QString &name)
 {
-    return TestSupport::sharedTestDataPath(QStringLiteral("xtream/fishit-player/") + name);
+    return TestSupport::realDataPath(QStringLiteral("xtream/fishit-player/") + name);
 }
 
 } // namespace

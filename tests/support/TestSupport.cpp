@@ -8,11 +8,9 @@ QString TestSupport::dataPath(const QString &relative)
     return QDir(QStringLiteral(ONDIVO_TEST_DATA)).filePath(relative);
 }
 
-QString TestSupport::sharedTestDataPath(const QString &relative)
+QString TestSupport::realDataPath(const QString &relative)
 {
-    const QByteArray overridden = qgetenv("ONDIVO_SHARED_TESTDATA");
-    const QString root = overridden.isEmpty() ? QStringLiteral(ONDIVO_SHARED_TESTDATA) : QString::fromLocal8Bit(overridden);
-    return QDir(root).filePath(relative);
+    return QDir(QStringLiteral(ONDIVO_TEST_DATA "/real")).filePath(relative);
 }
 
 QByteArray TestSupport::readFile(const QString &path)

@@ -7,9 +7,9 @@
 #include <QDirIterator>
 #include <QtTest>
 
-// Every playlist of the shared real-world inputs, read by the parser and the classifier, against
-// counts made by other means (tests/data/m3u/shared-counts.tsv).
-class M3USharedPlaylistsTest : public QObject
+// Every real-world playlist under tests/data/real, read by the parser and the classifier, against
+// counts made by other means (tests/data/m3u/real-counts.tsv).
+class M3URealPlaylistsTest : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ private:
     static QMap<QString, Expected> expectations()
     {
         QMap<QString, Expected> expected;
-        const QByteArray table = TestSupport::readFile(TestSupport::dataPath("m3u/shared-counts.tsv"));
+        const QByteArray table = TestSupport::readFile(TestSupport::dataPath("m3u/real-counts.tsv"));
         for (const QByteArray &line : table.split('\n')) {
             if (line.isEmpty() || line.startsWith('#'))
                 continue;
@@ -41,7 +41,7 @@ private Q_SLOTS:
     // A new shared playlist without an expectation fails here instead of going unread.
     void everyPlaylistHasAnExpectation()
     {
-        const QString root = TestSupport::sharedTestDataPath("m3u");
+        const QString root = TestSupport::realDataPath("m3u");
         QStringList files;
         QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(bool, missingHeader);
         QFETCH(QList<qint64>, counts);
-        const QString path = TestSupport::sharedTestDataPath("m3u/" + file);
+        const QString path = TestSupport::realDataPath("m3u/" + file);
         qint64 kinds[3] = { 0, 0, 0 };
         try {
             const M3UParseResult result = M3UStreamParser::parseFile(path, [&kinds](PlaylistEntry &&entry) {
@@ -91,5 +91,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(M3USharedPlaylistsTest)
-#include "M3USharedPlaylistsTest.moc"
+QTEST_GUILESS_MAIN(M3URealPlaylistsTest)
+#include "M3URealPlaylistsTest.moc"
