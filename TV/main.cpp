@@ -1,4 +1,4 @@
-#include "Core/Log.h"
+#include "Core/Runtime/Log.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

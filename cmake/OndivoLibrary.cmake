@@ -1,10 +1,30 @@
-# Every library takes all sources of its folder, so that adding a class needs no list edit.
+# Qt's and QCoro's headers are most of what every translation unit compiles: each target
+# precompiles the ones nearly every file includes. TEST adds Qt Test for test executables.
+function(ondivo_precompile target)
+    cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+    if(NOT ONDIVO_PCH)
+        return()
+    endif()
+    set(headers
+        <QByteArray> <QHash> <QList> <QObject> <QString> <QStringList> <QStringView> <QUuid>
+        <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue>
+        <QCoro/QCoroTask>
+        <algorithm> <exception> <functional> <memory> <optional> <utility> <variant>)
+    if(ARG_TEST)
+        list(APPEND headers <QtTest>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# Every library takes all sources of its folder and its area sub-folders, so that adding a class
+# needs no list edit.
 function(ondivo_add_library name)
-    file(GLOB sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+        ondivo_precompile(${name})
         set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
         set(ONDIVO_LINK_SCOPE PUBLIC PARENT_SCOPE)
     else()
@@ -15,19 +35,23 @@ function(ondivo_add_library name)
     endif()
 endfunction()
 
-# One Qt Test executable per *Test.cpp file, registered as <Layer>.<Name>.
+# One executable per layer holds every test class of the layer (a link per test file cost more
+# than compiling it); each class is still its own CTest test, <Layer>.<Name> for <Name>Test.cpp,
+# run as "test_<Layer> <Name>Test".
 function(ondivo_add_tests layer)
     cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
+    set(target "test_${layer}")
+    add_executable(${target} ${tests} "${PROJECT_SOURCE_DIR}/tests/support/runner/TestMain.cpp")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} TestSupport Qt6::Test)
+    target_compile_definitions(${target} PRIVATE ONDIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    target_compile_options(${target} PRIVATE
+        -include "${PROJECT_SOURCE_DIR}/tests/support/runner/TestRegistration.h")
+    ondivo_precompile(${target} TEST)
     foreach(source IN LISTS tests)
         get_filename_component(base "${source}" NAME_WE)
         string(REGEX REPLACE "Test$" "" name "${base}")
-        set(target "test_${layer}_${name}")
-        add_executable(${target} "${source}")
-        target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} TestSupport Qt6::Test)
-        target_compile_definitions(${target} PRIVATE
-            ONDIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-        add_test(NAME "${layer}.${name}" COMMAND ${target})
+        add_test(NAME "${layer}.${name}" COMMAND ${target} ${base})
         set_tests_properties("${layer}.${name}" PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     endforeach()

@@ -1,7 +1,7 @@
-#include "Core/Channel.h"
-#include "Network/M3UMediaClassifier.h"
-#include "Network/M3UParallelParser.h"
-#include "Network/M3UPlaylistSource.h"
+#include "Core/Records/Channel.h"
+#include "Network/M3U/M3UMediaClassifier.h"
+#include "Network/M3U/M3UParallelParser.h"
+#include "Network/M3U/M3UPlaylistSource.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "Core/Channel.h"
-#include "Network/M3UMediaClassifier.h"
-#include "Network/M3UParallelParser.h"
-#include "Network/M3UPlaylistSource.h"
-#include "Network/M3UStreamParser.h"
+#include "Core/Records/Channel.h"
+#include "Network/M3U/M3UMediaClassifier.h"
+#include "Network/M3U/M3UParallelParser.h"
+#include "Network/M3U/M3UPlaylistSource.h"
+#include "Network/M3U/M3UStreamParser.h"
 #include "bench/m3u/M3UPlaylistGenerator.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,9 @@
 // Both steps consume their input (the download is removed once unpacked, the guide once read),
 // so the tool reads a hard link of FILE in the private temporary folder and FILE stays.
 
-#include "Core/TemporaryFile.h"
-#include "Core/Text.h"
-#include "Network/XMLTVParser.h"
+#include "Core/Runtime/TemporaryFile.h"
+#include "Core/Runtime/Text.h"
+#include "Network/Guide/XMLTVParser.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
-#include "Core/AppSettings.h"
+#include "Core/Records/AppSettings.h"
 
-#include "Core/GroupArea.h"
+#include "Core/Records/GroupArea.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "Core/BackupDocument.h"
+#include "Core/Records/BackupDocument.h"
 
-#include "Core/Text.h"
+#include "Core/Runtime/Text.h"
 
 #include <QtTest>
 

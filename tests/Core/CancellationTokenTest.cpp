@@ -1,4 +1,4 @@
-#include "Core/CancellationToken.h"
+#include "Core/Runtime/CancellationToken.h"
 
 #include <QtTest>
 

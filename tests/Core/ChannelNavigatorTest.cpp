@@ -1,4 +1,4 @@
-#include "Core/ChannelNavigator.h"
+#include "Core/Rules/ChannelNavigator.h"
 
 #include <QtTest>
 

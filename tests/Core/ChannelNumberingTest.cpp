@@ -1,4 +1,4 @@
-#include "Core/ChannelNumbering.h"
+#include "Core/Rules/ChannelNumbering.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "Core/Channel.h"
+#include "Core/Records/Channel.h"
 #include "tests/support/RecordJson.h"
 
-#include "Core/ChannelGroup.h"
-#include "Core/ChannelSource.h"
-#include "Core/ContentIdentity.h"
-#include "Core/PlaylistEntry.h"
+#include "Core/Records/ChannelGroup.h"
+#include "Core/Records/ChannelSource.h"
+#include "Core/Rules/ContentIdentity.h"
+#include "Core/Records/PlaylistEntry.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Core/Clock.h"
+#include "Core/Runtime/Clock.h"
 
 #include "tests/support/ManualClock.h"
 

@@ -1,4 +1,4 @@
-#include "Core/ContentIdentity.h"
+#include "Core/Rules/ContentIdentity.h"
 
 #include <QtTest>
 

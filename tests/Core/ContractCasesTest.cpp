@@ -1,5 +1,5 @@
-#include "Core/Json.h"
-#include "Core/Text.h"
+#include "Core/Runtime/Json.h"
+#include "Core/Runtime/Text.h"
 #include "tests/support/ActiveProfileStoreCases.h"
 #include "tests/support/CatalogRepositoryCases.h"
 #include "tests/support/ContractCaseSupport.h"

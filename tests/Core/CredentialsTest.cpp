@@ -1,6 +1,6 @@
-#include "Core/SourceCredentials.h"
-#include "Core/SourceFingerprint.h"
-#include "Core/XtreamCredentials.h"
+#include "Core/Records/SourceCredentials.h"
+#include "Core/Rules/SourceFingerprint.h"
+#include "Core/Records/XtreamCredentials.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

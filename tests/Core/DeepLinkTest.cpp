@@ -1,7 +1,7 @@
-#include "Core/DeepLink.h"
+#include "Core/Records/DeepLink.h"
 #include "tests/support/RecordJson.h"
 
-#include "Core/TopShelfSnapshot.h"
+#include "Core/Records/TopShelfSnapshot.h"
 
 #include <QtTest>
 

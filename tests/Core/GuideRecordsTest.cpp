@@ -1,7 +1,7 @@
-#include "Core/EPGChannel.h"
-#include "Core/EPGProgramme.h"
-#include "Core/Json.h"
-#include "Core/NowNext.h"
+#include "Core/Records/EPGChannel.h"
+#include "Core/Records/EPGProgramme.h"
+#include "Core/Runtime/Json.h"
+#include "Core/Records/NowNext.h"
 
 #include <QtTest>
 

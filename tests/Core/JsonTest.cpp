@@ -1,4 +1,4 @@
-#include "Core/Json.h"
+#include "Core/Runtime/Json.h"
 
 #include <QtTest>
 

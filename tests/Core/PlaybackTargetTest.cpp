@@ -1,9 +1,9 @@
-#include "Core/PlaybackTarget.h"
+#include "Core/Records/PlaybackTarget.h"
 #include "tests/support/RecordJson.h"
 
-#include "Core/Episode.h"
-#include "Core/VODItem.h"
-#include "Core/WatchProgress.h"
+#include "Core/Records/Episode.h"
+#include "Core/Records/VODItem.h"
+#include "Core/Records/WatchProgress.h"
 
 #include <QtTest>
 

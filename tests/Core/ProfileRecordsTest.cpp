@@ -1,9 +1,9 @@
-#include "Core/ChannelFolder.h"
-#include "Core/GroupKey.h"
-#include "Core/LiveResumeState.h"
-#include "Core/Preference.h"
-#include "Core/PreferenceKey.h"
-#include "Core/Profile.h"
+#include "Core/Records/ChannelFolder.h"
+#include "Core/Records/GroupKey.h"
+#include "Core/Records/LiveResumeState.h"
+#include "Core/Records/Preference.h"
+#include "Core/Records/PreferenceKey.h"
+#include "Core/Records/Profile.h"
 #include "tests/support/RecordJson.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "Core/Redaction.h"
+#include "Core/Runtime/Redaction.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Core/SerialExecutor.h"
+#include "Core/Runtime/SerialExecutor.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>

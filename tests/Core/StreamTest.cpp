@@ -1,6 +1,6 @@
-#include "Core/Stream.h"
+#include "Core/Runtime/Stream.h"
 
-#include "Core/TemporaryFile.h"
+#include "Core/Runtime/TemporaryFile.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>

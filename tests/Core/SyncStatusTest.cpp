@@ -1,4 +1,4 @@
-#include "Core/SyncStatus.h"
+#include "Core/Records/SyncStatus.h"
 
 #include <QtTest>
 

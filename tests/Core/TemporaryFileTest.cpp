@@ -1,4 +1,4 @@
-#include "Core/TemporaryFile.h"
+#include "Core/Runtime/TemporaryFile.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Core/TextSearch.h"
+#include "Core/Rules/TextSearch.h"
 
 #include <QtTest>
 

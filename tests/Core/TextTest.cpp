@@ -1,5 +1,5 @@
-#include "Core/Instant.h"
-#include "Core/Text.h"
+#include "Core/Runtime/Instant.h"
+#include "Core/Runtime/Text.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Core/Url.h"
+#include "Core/Runtime/Url.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>

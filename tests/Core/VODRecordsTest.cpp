@@ -1,7 +1,7 @@
-#include "Core/MovieDetail.h"
-#include "Core/Season.h"
-#include "Core/SeriesDetail.h"
-#include "Core/VODItem.h"
+#include "Core/Records/MovieDetail.h"
+#include "Core/Records/Season.h"
+#include "Core/Records/SeriesDetail.h"
+#include "Core/Records/VODItem.h"
 #include "tests/support/RecordJson.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "Core/XtreamAccountInfo.h"
+#include "Core/Records/XtreamAccountInfo.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "Network/CatchupURLBuilder.h"
+#include "Network/Addresses/CatchupURLBuilder.h"
 
-#include "Core/Channel.h"
-#include "Core/SourceCredentials.h"
-#include "Network/CatchupError.h"
-#include "Network/StreamURLError.h"
+#include "Core/Records/Channel.h"
+#include "Core/Records/SourceCredentials.h"
+#include "Network/Addresses/CatchupError.h"
+#include "Network/Addresses/StreamURLError.h"
 
 #include <QtTest>
 

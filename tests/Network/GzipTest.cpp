@@ -1,4 +1,4 @@
-#include "Network/Gzip.h"
+#include "Network/Http/Gzip.h"
 
 #include "tests/support/TestSupport.h"
 

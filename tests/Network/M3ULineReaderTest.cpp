@@ -1,4 +1,4 @@
-#include "Network/M3ULineReader.h"
+#include "Network/M3U/M3ULineReader.h"
 
 #include <QtTest>
 

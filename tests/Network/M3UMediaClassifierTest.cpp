@@ -1,6 +1,6 @@
-#include "Network/M3UMediaClassifier.h"
+#include "Network/M3U/M3UMediaClassifier.h"
 
-#include "Core/PlaylistEntry.h"
+#include "Core/Records/PlaylistEntry.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "Network/M3UParallelParser.h"
+#include "Network/M3U/M3UParallelParser.h"
 
-#include "Core/PlaylistEntry.h"
-#include "Network/M3UParseError.h"
-#include "Network/M3UStreamParser.h"
+#include "Core/Records/PlaylistEntry.h"
+#include "Network/M3U/M3UParseError.h"
+#include "Network/M3U/M3UStreamParser.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>

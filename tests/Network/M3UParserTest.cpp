@@ -1,10 +1,10 @@
-#include "Core/Json.h"
-#include "Core/PlaylistEntry.h"
-#include "Core/Stream.h"
-#include "Network/Gzip.h"
-#include "Network/M3UAttributes.h"
-#include "Network/M3UParseError.h"
-#include "Network/M3UStreamParser.h"
+#include "Core/Runtime/Json.h"
+#include "Core/Records/PlaylistEntry.h"
+#include "Core/Runtime/Stream.h"
+#include "Network/Http/Gzip.h"
+#include "Network/M3U/M3UAttributes.h"
+#include "Network/M3U/M3UParseError.h"
+#include "Network/M3U/M3UStreamParser.h"
 #include "tests/support/TaskOutcome.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "Network/M3UMediaClassifier.h"
-#include "Network/M3UParallelParser.h"
-#include "Network/M3UParseError.h"
-#include "Network/M3UStreamParser.h"
+#include "Network/M3U/M3UMediaClassifier.h"
+#include "Network/M3U/M3UParallelParser.h"
+#include "Network/M3U/M3UParseError.h"
+#include "Network/M3U/M3UStreamParser.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDirIterator>

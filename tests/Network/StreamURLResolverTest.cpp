@@ -1,11 +1,11 @@
-#include "Network/StreamURLResolver.h"
+#include "Network/Addresses/StreamURLResolver.h"
 
-#include "Core/Channel.h"
-#include "Core/PlaybackTarget.h"
-#include "Core/SourceCredentials.h"
-#include "Network/StreamURLError.h"
-#include "Network/URLSafeCharacters.h"
-#include "Network/XtreamError.h"
+#include "Core/Records/Channel.h"
+#include "Core/Records/PlaybackTarget.h"
+#include "Core/Records/SourceCredentials.h"
+#include "Network/Addresses/StreamURLError.h"
+#include "Network/Addresses/URLSafeCharacters.h"
+#include "Network/Xtream/XtreamError.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "Network/XMLTVParser.h"
+#include "Network/Guide/XMLTVParser.h"
 
-#include "Core/TemporaryFile.h"
-#include "Network/Gzip.h"
+#include "Core/Runtime/TemporaryFile.h"
+#include "Network/Http/Gzip.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoro/QCoroTask>

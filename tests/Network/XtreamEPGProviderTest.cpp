@@ -1,9 +1,9 @@
-#include "Network/XtreamEPGProvider.h"
+#include "Network/Xtream/XtreamEPGProvider.h"
 
-#include "Core/TemporaryFile.h"
-#include "Network/Gzip.h"
-#include "Network/XMLTVParser.h"
-#include "Network/XtreamError.h"
+#include "Core/Runtime/TemporaryFile.h"
+#include "Network/Http/Gzip.h"
+#include "Network/Guide/XMLTVParser.h"
+#include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestSupport.h"
 

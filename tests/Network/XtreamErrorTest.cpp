@@ -1,7 +1,7 @@
-#include "Network/XtreamError.h"
+#include "Network/Xtream/XtreamError.h"
 
-#include "Network/URLError.h"
-#include "Network/XtreamServerURL.h"
+#include "Network/Http/URLError.h"
+#include "Network/Xtream/XtreamServerURL.h"
 
 #include <QtTest>
 

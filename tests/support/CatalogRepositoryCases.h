@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/CatalogRepository.h"
+#include "Core/Contracts/CatalogRepository.h"
 
 #include <QObject>
 

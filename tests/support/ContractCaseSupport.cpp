@@ -1,7 +1,7 @@
 #include "tests/support/ContractCaseSupport.h"
 
-#include "Core/AppError.h"
-#include "Core/Url.h"
+#include "Core/Runtime/AppError.h"
+#include "Core/Runtime/Url.h"
 
 namespace ContractCaseSupport {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Core/Channel.h"
-#include "Core/EPGProgramme.h"
-#include "Core/Instant.h"
-#include "Core/VODItem.h"
-#include "Core/VODKind.h"
+#include "Core/Records/Channel.h"
+#include "Core/Records/EPGProgramme.h"
+#include "Core/Runtime/Instant.h"
+#include "Core/Records/VODItem.h"
+#include "Core/Records/VODKind.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/EPGRepository.h"
+#include "Core/Contracts/EPGRepository.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "tests/support/FakeActiveProfileStore.h"
 
-#include "Core/Text.h"
+#include "Core/Runtime/Text.h"
 
 std::optional<QUuid> FakeActiveProfileStore::activeProfileID() const
 {

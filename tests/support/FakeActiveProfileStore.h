@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/ActiveProfileStore.h"
+#include "Core/Contracts/ActiveProfileStore.h"
 
 #include <QString>
 

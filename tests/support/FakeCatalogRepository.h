@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/CatalogRepository.h"
-#include "Core/Clock.h"
+#include "Core/Contracts/CatalogRepository.h"
+#include "Core/Runtime/Clock.h"
 #include "tests/support/FakeImportQueue.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/CredentialStore.h"
+#include "Core/Contracts/CredentialStore.h"
 
 #include <QByteArray>
 #include <QHash>

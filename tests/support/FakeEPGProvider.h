@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/EPGProviding.h"
+#include "Core/Contracts/EPGProviding.h"
 
 #include <QList>
 

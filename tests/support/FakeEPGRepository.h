@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Clock.h"
-#include "Core/EPGRepository.h"
+#include "Core/Runtime/Clock.h"
+#include "Core/Contracts/EPGRepository.h"
 #include "tests/support/FakeImportQueue.h"
 
 #include <QHash>

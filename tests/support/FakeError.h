@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/AppError.h"
+#include "Core/Runtime/AppError.h"
 
 #include <QString>
 

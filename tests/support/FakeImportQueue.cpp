@@ -1,6 +1,6 @@
 #include "tests/support/FakeImportQueue.h"
 
-#include "Core/CallerThread.h"
+#include "Core/Runtime/CallerThread.h"
 
 struct FakeImportQueue::Waiter
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/LiveCatalogStreaming.h"
+#include "Core/Contracts/LiveCatalogStreaming.h"
 
 #include <exception>
 

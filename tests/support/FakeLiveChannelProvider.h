@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/LiveChannelProviding.h"
+#include "Core/Contracts/LiveChannelProviding.h"
 
 #include <exception>
 

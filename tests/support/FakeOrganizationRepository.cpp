@@ -1,6 +1,6 @@
 #include "tests/support/FakeOrganizationRepository.h"
 
-#include "Core/PreferenceKey.h"
+#include "Core/Records/PreferenceKey.h"
 
 void FakeOrganizationRepository::throwIfFailing() const
 {

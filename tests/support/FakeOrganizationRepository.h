@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/OrganizationRepository.h"
+#include "Core/Contracts/OrganizationRepository.h"
 
 #include <QHash>
 

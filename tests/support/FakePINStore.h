@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/PINStore.h"
+#include "Core/Contracts/PINStore.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "tests/support/FakeProfileRepository.h"
 
-#include "Core/ContentIdentity.h"
+#include "Core/Rules/ContentIdentity.h"
 
 void FakeProfileRepository::throwIfFailing() const
 {

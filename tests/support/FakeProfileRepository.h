@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/ProfileRepository.h"
+#include "Core/Contracts/ProfileRepository.h"
 
 #include <exception>
 #include <optional>

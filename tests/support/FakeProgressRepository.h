@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Clock.h"
-#include "Core/ProgressRepository.h"
+#include "Core/Runtime/Clock.h"
+#include "Core/Contracts/ProgressRepository.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "tests/support/FakeSettingsRepository.h"
 
-#include "Core/Json.h"
+#include "Core/Runtime/Json.h"
 
 QCoro::Task<AppSettings> FakeSettingsRepository::loadSettings()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/SettingsRepository.h"
+#include "Core/Contracts/SettingsRepository.h"
 
 #include <QByteArray>
 

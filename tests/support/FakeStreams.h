@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Stream.h"
+#include "Core/Runtime/Stream.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/SyncMonitoring.h"
+#include "Core/Contracts/SyncMonitoring.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/TopShelfPublishing.h"
+#include "Core/Contracts/TopShelfPublishing.h"
 
 #include <QList>
 

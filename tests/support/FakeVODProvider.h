@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/VODProviding.h"
+#include "Core/Contracts/VODProviding.h"
 
 #include <QHash>
 

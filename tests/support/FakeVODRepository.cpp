@@ -1,7 +1,7 @@
 #include "tests/support/FakeVODRepository.h"
 
-#include "Core/Text.h"
-#include "Core/TextSearch.h"
+#include "Core/Runtime/Text.h"
+#include "Core/Rules/TextSearch.h"
 
 #include <algorithm>
 

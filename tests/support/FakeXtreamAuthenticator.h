@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/XtreamAuthenticating.h"
+#include "Core/Contracts/XtreamAuthenticating.h"
 
 #include <exception>
 

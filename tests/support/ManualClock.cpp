@@ -1,6 +1,6 @@
 #include "tests/support/ManualClock.h"
 
-#include "Core/CallerThread.h"
+#include "Core/Runtime/CallerThread.h"
 
 #include <atomic>
 

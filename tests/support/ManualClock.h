@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Clock.h"
+#include "Core/Runtime/Clock.h"
 
 #include <map>
 #include <memory>

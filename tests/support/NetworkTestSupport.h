@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Url.h"
-#include "Network/HTTPClient.h"
-#include "Network/URLError.h"
+#include "Core/Runtime/Url.h"
+#include "Network/Http/HTTPClient.h"
+#include "Network/Http/URLError.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #include "tests/support/OrganizationRepositoryCases.h"
 
-#include "Core/PreferenceKey.h"
+#include "Core/Records/PreferenceKey.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/StartedTask.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/ProfileRepositoryCases.h"
 
-#include "Core/ContentIdentity.h"
+#include "Core/Rules/ContentIdentity.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/StartedTask.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/ProgressRepository.h"
+#include "Core/Contracts/ProgressRepository.h"
 
 #include <QObject>
 

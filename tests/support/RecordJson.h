@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Json.h"
+#include "Core/Runtime/Json.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "tests/support/SettingsRepositoryCases.h"
 
-#include "Core/Text.h"
+#include "Core/Runtime/Text.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/StartedTask.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/VODRepository.h"
+#include "Core/Contracts/VODRepository.h"
 
 #include <QObject>
 

@@ -1,8 +1,0 @@
-#include "Core/ChannelGroup.h"
-
-#include "Core/RecordHasher.h"
-
-size_t qHash(const ChannelGroup &group, size_t seed) noexcept
-{
-    return RecordHasher(seed).add(group.name).add(group.channelCount).result();
-}

@@ -1,6 +1,0 @@
-#include "Core/GroupKey.h"
-
-QString GroupKey::key(GroupArea area, const QString &name)
-{
-    return area.rawValue() + u':' + name;
-}

@@ -1,8 +1,0 @@
-#include "Core/NowNext.h"
-
-#include "Core/RecordHasher.h"
-
-size_t qHash(const NowNext &nowNext, size_t seed) noexcept
-{
-    return RecordHasher(seed).add(nowNext.now).add(nowNext.next).result();
-}

@@ -1,0 +1,17 @@
+#include "Core/Records/SeriesDetail.h"
+
+#include "Core/Runtime/RecordHasher.h"
+
+size_t qHash(const SeriesDetail &detail, size_t seed) noexcept
+{
+    return RecordHasher(seed)
+        .add(detail.plot)
+        .add(detail.genre)
+        .add(detail.cast)
+        .add(detail.director)
+        .add(detail.rating)
+        .add(detail.releaseDate)
+        .add(detail.backdropURL)
+        .add(detail.seasons)
+        .result();
+}

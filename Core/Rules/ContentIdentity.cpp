@@ -1,0 +1,223 @@
+#include "Core/Rules/ContentIdentity.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QSet<QString> setOf(const auto &names)
+{
+    QSet<QString> set;
+    for (const QStringView name : names)
+        set.insert(name.toString());
+    return set;
+}
+
+// One code point at `at`; a lone surrogate counts as U+FFFD.
+char32_t readCodePoint(QStringView text, qsizetype &at)
+{
+    const char16_t unit = text.at(at).unicode();
+    ++at;
+    if (QChar::isHighSurrogate(unit) && at < text.size() && QChar::isLowSurrogate(text.at(at).unicode()))
+        return QChar::surrogateToUcs4(unit, text.at(at++).unicode());
+    if (QChar::isSurrogate(unit))
+        return 0xFFFD;
+    return unit;
+}
+
+// Compares by Unicode scalar values; UTF-16 code-unit order would put characters above
+// U+FFFF before those from U+E000 to U+FFFF.
+int compareCodePoints(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = readCodePoint(a, i);
+        const char32_t y = readCodePoint(b, j);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+QString composed(const QString &text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+// Characters written plain in the rebuilt query. "+" stays plain (decoding takes it as an
+// ordinary character, so "+" and "%2B" read the same anyway) and so does "=" inside a value
+// (only the first "=" of an item splits it). Changing either choice changes stored identifiers.
+bool keptInKey(char16_t c, bool inValue)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return true;
+    switch (c) {
+    case u'-':
+    case u'.':
+    case u'_':
+    case u'~':
+    case u'!':
+    case u'$':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'*':
+    case u',':
+    case u';':
+    case u':':
+    case u'/':
+    case u'?':
+    case u'@':
+    case u'+':
+        return true;
+    case u'=':
+        return inValue;
+    default:
+        return false;
+    }
+}
+
+void appendKeyEncoded(QString &out, QStringView text, bool inValue)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const char16_t unit = text.at(at).unicode();
+        if (keptInKey(unit, inValue)) {
+            out.append(QChar(unit));
+            ++at;
+            continue;
+        }
+        const qsizetype start = at;
+        readCodePoint(text, at);
+        out.append(Url::percentEncode(text.mid(start, at - start)));
+    }
+}
+
+struct SortedItem
+{
+    QString name;
+    QString value;
+    const Url::QueryItem *item;
+};
+
+} // namespace
+
+const QSet<QString> &ContentIdentity::xtreamPathKinds()
+{
+    static const QSet<QString> set = setOf(kXtreamPathKinds);
+    return set;
+}
+
+const QSet<QString> &ContentIdentity::volatileQueryNames()
+{
+    static const QSet<QString> set = setOf(kVolatileQueryNames);
+    return set;
+}
+
+QString ContentIdentity::normalizedKey(const Url &url)
+{
+    const QString decodedPath = url.decodedPath();
+    const auto pieces = QStringView(decodedPath).split(u'/', Qt::SkipEmptyParts);
+    if (pieces.size() == 4) {
+        const QString kind = pieces.at(0).toString().toLower();
+        if (xtreamPathKinds().contains(kind)) {
+            const auto parts = pieces.at(3).split(u'.', Qt::SkipEmptyParts);
+            const QStringView streamID = parts.isEmpty() ? pieces.at(3) : parts.first();
+            return kind + u'/' + streamID.toString();
+        }
+    }
+
+    QString key = url.decodedHost().value_or(QString()).toLower();
+    const QString port = url.port().value_or(QString());
+    if (!port.isEmpty()) {
+        qsizetype zeros = 0;
+        while (zeros < port.size() - 1 && port.at(zeros) == u'0')
+            ++zeros;
+        key.append(u':').append(QStringView(port).mid(zeros));
+    }
+    key += url.encodedPath();
+
+    const QList<Url::QueryItem> items = url.queryItems();
+    std::vector<SortedItem> kept;
+    kept.reserve(size_t(items.size()));
+    for (const Url::QueryItem &item : items) {
+        if (!volatileQueryNames().contains(item.name.toLower()))
+            kept.push_back({ composed(item.name), composed(item.value.value_or(QString())), &item });
+    }
+    if (kept.empty())
+        return key;
+    std::stable_sort(kept.begin(), kept.end(), [](const SortedItem &a, const SortedItem &b) {
+        const int byName = compareCodePoints(a.name, b.name);
+        return byName != 0 ? byName < 0 : compareCodePoints(a.value, b.value) < 0;
+    });
+    key += u'?';
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            key += u'&';
+        appendKeyEncoded(key, kept[i].item->name, false);
+        if (kept[i].item->value) {
+            key += u'=';
+            appendKeyEncoded(key, *kept[i].item->value, true);
+        }
+    }
+    return key;
+}
+
+qint64 ContentIdentity::stableHash(QStringView text)
+{
+    quint64 hash = kHashOffsetBasis;
+    const auto feed = [&hash](quint64 byte) {
+        hash ^= byte;
+        hash *= kHashPrime;
+    };
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const char32_t cp = readCodePoint(text, at);
+        if (cp < 0x80) {
+            feed(cp);
+        } else if (cp < 0x800) {
+            feed(0xC0 | (cp >> 6));
+            feed(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            feed(0xE0 | (cp >> 12));
+            feed(0x80 | ((cp >> 6) & 0x3F));
+            feed(0x80 | (cp & 0x3F));
+        } else {
+            feed(0xF0 | (cp >> 18));
+            feed(0x80 | ((cp >> 12) & 0x3F));
+            feed(0x80 | ((cp >> 6) & 0x3F));
+            feed(0x80 | (cp & 0x3F));
+        }
+    }
+    return qint64(hash & kHashMask);
+}
+
+qint64 ContentIdentity::stableHash(const Url &url)
+{
+    return stableHash(normalizedKey(url));
+}
+
+QString ContentIdentity::channelID(const Url &url)
+{
+    quint64 value = quint64(stableHash(url));
+    QString digits;
+    do {
+        digits.prepend(kIdentifierDigits.at(qsizetype(value % 36)));
+        value /= 36;
+    } while (value != 0);
+    return kChannelIDPrefix.toString() + digits;
+}
+
+QString ContentIdentity::migrateChannelID(const QString &storedID)
+{
+    if (!storedID.contains(u"://"))
+        return storedID;
+    const auto url = Url::parse(storedID);
+    if (!url || !url->scheme() || url->host().value_or(QString()).isEmpty())
+        return storedID;
+    return channelID(*url);
+}

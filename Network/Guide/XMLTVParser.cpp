@@ -1,0 +1,654 @@
+#include "Network/Guide/XMLTVParser.h"
+
+#include "Core/Runtime/TemporaryFile.h"
+#include "Core/Runtime/Text.h"
+#include "Network/Http/Gzip.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <expat.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+XMLTVError::XMLTVError(Case errorCase, QString path, qint64 line, QString reason)
+    : m_case(errorCase)
+    , m_path(std::move(path))
+    , m_line(line)
+    , m_reason(std::move(reason))
+{ }
+
+XMLTVError XMLTVError::unreadableFile(QString path)
+{
+    return XMLTVError(Case::unreadableFile, std::move(path), 0, QString());
+}
+
+XMLTVError XMLTVError::malformed(qint64 line, QString reason)
+{
+    return XMLTVError(Case::malformed, QString(), line, std::move(reason));
+}
+
+QString XMLTVError::debugDescription() const
+{
+    if (m_case == Case::unreadableFile)
+        return QStringLiteral("XMLTVError.unreadableFile(%1)").arg(m_path);
+    return QStringLiteral("XMLTVError.malformed(line %1: %2)").arg(m_line).arg(m_reason);
+}
+
+namespace {
+
+constexpr qint64 kReadBlockSize = 65536;
+
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The ordinary integer reading of a two-character field: an optional sign, then digits only.
+std::optional<int> twoCharacterInteger(char16_t a, char16_t b)
+{
+    if (!isAsciiDigit(b))
+        return std::nullopt;
+    if (a == u'+' || a == u'-')
+        return a == u'-' ? -(b - u'0') : b - u'0';
+    if (!isAsciiDigit(a))
+        return std::nullopt;
+    return (a - u'0') * 10 + (b - u'0');
+}
+
+// One implementation for UTF-16 text and for ASCII bytes straight from the XML reader, which
+// spares a conversion for each of the two time attributes of every programme.
+template <typename Char> std::optional<Instant> parseTimeUnits(const Char *units, qsizetype size)
+{
+    const auto unit = [units](qsizetype i) { return char16_t(units[i]); };
+    const auto blank = [&unit](qsizetype i) {
+        const char16_t c = unit(i);
+        // U+0020 is the only ASCII space separator; the category lookup is for the rest.
+        return c < 0x80 ? c == u' ' || c == u'\t' : Text::isBlank(QChar(c));
+    };
+
+    qsizetype begin = 0;
+    qsizetype end = size;
+    while (begin < end && blank(begin))
+        ++begin;
+    while (end > begin && blank(end - 1))
+        --end;
+    qsizetype run = begin;
+    while (run < end && isAsciiDigit(unit(run)))
+        ++run;
+    const qsizetype digits = run - begin;
+    if (digits < 12 || digits > 14)
+        return std::nullopt;
+
+    const auto field = [&unit, begin](qsizetype at, qsizetype count) {
+        qint64 value = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            value = value * 10 + (unit(begin + at + i) - u'0');
+        return value;
+    };
+    const qint64 year = field(0, 4);
+    const qint64 month = field(4, 2);
+    const qint64 day = field(6, 2);
+    const qint64 hour = field(8, 2);
+    const qint64 minute = field(10, 2);
+    const qint64 second = digits == 14 ? field(12, 2) : digits == 13 ? field(12, 1) : 0;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return std::nullopt;
+
+    qsizetype rest = run;
+    while (rest < end && blank(rest))
+        ++rest;
+    qint64 offset = 0;
+    if (rest < end) {
+        if (end - rest != 5)
+            return std::nullopt;
+        const char16_t sign = unit(rest);
+        if (sign != u'+' && sign != u'-')
+            return std::nullopt;
+        const auto hours = twoCharacterInteger(unit(rest + 1), unit(rest + 2));
+        const auto minutes = twoCharacterInteger(unit(rest + 3), unit(rest + 4));
+        if (!hours || !minutes)
+            return std::nullopt;
+        offset = qint64(*hours) * 3600 + qint64(*minutes) * 60;
+        if (sign == u'-')
+            offset = -offset;
+    }
+
+    // Days from the civil date, proleptic Gregorian; the day is not checked against the month,
+    // so 31 April counts as 1 May.
+    const qint64 y = month <= 2 ? year - 1 : year;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 mp = month > 2 ? month - 3 : month + 9;
+    const qint64 doy = (153 * mp + 2) / 5 + day - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const qint64 days = era * 146097 + doe - 719468;
+    return Instant(double(days * 86400 + hour * 3600 + minute * 60 + second - offset));
+}
+
+std::optional<Instant> parseTimeUtf8(const char *text)
+{
+    const qsizetype size = qsizetype(std::strlen(text));
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return XMLTVParser::parseTime(QString::fromUtf8(text, size));
+    }
+    return parseTimeUnits(reinterpret_cast<const unsigned char *>(text), size);
+}
+
+std::optional<Url> iconAddress(const char *src)
+{
+    if (!src)
+        return std::nullopt;
+    return Url::parse(QString::fromUtf8(src));
+}
+
+const char *attribute(const XML_Char **attributes, const char *name)
+{
+    for (int i = 0; attributes[i]; i += 2) {
+        if (std::strcmp(attributes[i], name) == 0)
+            return attributes[i + 1];
+    }
+    return nullptr;
+}
+
+// Element names are compared as written, case-sensitive.
+enum class Kind : unsigned char { other, channel, programme, icon, displayName, title, subTitle, desc, category };
+
+Kind classify(const char *name)
+{
+    switch (name[0]) {
+    case 'c':
+        if (std::strcmp(name, "channel") == 0)
+            return Kind::channel;
+        if (std::strcmp(name, "category") == 0)
+            return Kind::category;
+        break;
+    case 'p':
+        if (std::strcmp(name, "programme") == 0)
+            return Kind::programme;
+        break;
+    case 'i':
+        if (std::strcmp(name, "icon") == 0)
+            return Kind::icon;
+        break;
+    case 'd':
+        if (std::strcmp(name, "desc") == 0)
+            return Kind::desc;
+        if (std::strcmp(name, "display-name") == 0)
+            return Kind::displayName;
+        break;
+    case 't':
+        if (std::strcmp(name, "title") == 0)
+            return Kind::title;
+        break;
+    case 's':
+        if (std::strcmp(name, "sub-title") == 0)
+            return Kind::subTitle;
+        break;
+    default:
+        break;
+    }
+    return Kind::other;
+}
+
+// Programmes that the caller will drop anyway, recognised at their start tag so that they are
+// never built: guides carry far more channels and days than a catalog asks for.
+struct ProgrammeFilter
+{
+    // UTF-8 forms of the wanted channel ids, as attribute values arrive; none takes every channel.
+    std::optional<QSet<QByteArray>> channelIDs;
+    Instant start;
+    Instant end;
+};
+
+// Receives the reader's events for one run and builds channels and programmes from them.
+class Delegate
+{
+public:
+    // With suspendAfterProgramme the reader pauses after each delivered programme, so that a
+    // pulling consumer gets one programme per step and nothing piles up.
+    Delegate(XMLTVParser::ChannelCallback onChannel, XMLTVParser::ProgrammeCallback onProgramme,
+        const ProgrammeFilter *filter, bool suspendAfterProgramme = false)
+        : m_onChannel(std::move(onChannel))
+        , m_onProgramme(std::move(onProgramme))
+        , m_filter(filter)
+        , m_suspendAfterProgramme(suspendAfterProgramme)
+        , m_parser(XML_ParserCreate(nullptr))
+    {
+        if (!m_parser)
+            throw std::bad_alloc();
+        // Guides name their DTD by address; nothing outside the document is ever read.
+        XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &Delegate::startElement, &Delegate::endElement);
+    }
+
+    ~Delegate() { XML_ParserFree(m_parser); }
+    Delegate(const Delegate &) = delete;
+    Delegate &operator=(const Delegate &) = delete;
+
+    void parse(const char *data, qint64 size, bool final)
+    {
+        // XML_Parse takes an int length.
+        constexpr qint64 kChunk = qint64(1) << 24;
+        do {
+            const qint64 step = std::min(size, kChunk);
+            const bool last = final && step == size;
+            check(XML_Parse(m_parser, data, int(step), last));
+            data += step;
+            size -= step;
+        } while (size > 0);
+    }
+
+    // Resumes after a pause, or reads and parses the next block of the file. False once the
+    // document has been read to its end.
+    bool advance(QFile &file)
+    {
+        XML_ParsingStatus status;
+        XML_GetParsingStatus(m_parser, &status);
+        if (status.parsing == XML_FINISHED)
+            return false;
+        if (status.parsing == XML_SUSPENDED) {
+            check(XML_ResumeParser(m_parser));
+            return true;
+        }
+        void *buffer = XML_GetBuffer(m_parser, int(kReadBlockSize));
+        if (!buffer)
+            check(XML_STATUS_ERROR);
+        const qint64 read = file.read(static_cast<char *>(buffer), kReadBlockSize);
+        if (read < 0)
+            throw XMLTVError::malformed(qint64(XML_GetCurrentLineNumber(m_parser)), file.errorString());
+        check(XML_ParseBuffer(m_parser, int(read), read == 0));
+        return true;
+    }
+
+private:
+    struct ChannelBuilder
+    {
+        QString id;
+        std::optional<QString> displayName;
+        std::optional<Url> iconURL;
+    };
+
+    struct ProgrammeBuilder
+    {
+        QString channelID;
+        std::optional<Instant> start;
+        std::optional<Instant> stop;
+        std::optional<QString> title;
+        std::optional<QString> subtitle;
+        std::optional<QString> description;
+        std::optional<QString> category;
+        std::optional<Url> iconURL;
+    };
+
+    // A skipped programme still counts as open for the routing of icons, so that its icon never
+    // lands on a channel, but it collects nothing and is never delivered.
+    enum class ProgrammeState { none, open, skipped };
+
+    void check(XML_Status status)
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (status == XML_STATUS_ERROR) {
+            const XML_Error code = XML_GetErrorCode(m_parser);
+            const XML_LChar *description = code == XML_ERROR_NONE ? nullptr : XML_ErrorString(code);
+            throw XMLTVError::malformed(qint64(XML_GetCurrentLineNumber(m_parser)),
+                description ? QString::fromUtf8(description) : QStringLiteral("unbekannter Fehler"));
+        }
+    }
+
+    // Exceptions must not unwind through the C reader: keep the first and stop the reader.
+    template <typename Step> void guarded(Step step)
+    {
+        if (m_failure)
+            return;
+        try {
+            step();
+        } catch (...) {
+            m_failure = std::current_exception();
+            XML_StopParser(m_parser, XML_FALSE);
+        }
+    }
+
+    static void XMLCALL startElement(void *self, const XML_Char *name, const XML_Char **attributes)
+    {
+        auto *delegate = static_cast<Delegate *>(self);
+        delegate->guarded([&] { delegate->start(name, attributes); });
+    }
+
+    static void XMLCALL endElement(void *self, const XML_Char *)
+    {
+        auto *delegate = static_cast<Delegate *>(self);
+        delegate->guarded([&] { delegate->end(); });
+    }
+
+    static void XMLCALL characters(void *self, const XML_Char *data, int size)
+    {
+        static_cast<Delegate *>(self)->m_text.append(data, size_t(size));
+    }
+
+    void start(const char *name, const XML_Char **attributes)
+    {
+        m_text.clear();
+        const Kind kind = classify(name);
+        switch (kind) {
+        case Kind::channel:
+            if (m_onChannel) {
+                const char *id = attribute(attributes, "id");
+                m_channel = ChannelBuilder { id ? QString::fromUtf8(id) : QString(), std::nullopt, std::nullopt };
+            }
+            break;
+        case Kind::programme:
+            startProgramme(attributes);
+            break;
+        case Kind::icon:
+            if (m_programmeState == ProgrammeState::open) {
+                if (!m_programme.iconURL)
+                    m_programme.iconURL = iconAddress(attribute(attributes, "src"));
+            } else if (m_programmeState == ProgrammeState::none && m_channel && !m_channel->iconURL) {
+                m_channel->iconURL = iconAddress(attribute(attributes, "src"));
+            }
+            break;
+        default:
+            break;
+        }
+        m_stack.push_back(kind);
+        updateCollecting();
+    }
+
+    void startProgramme(const XML_Char **attributes)
+    {
+        const char *channel = attribute(attributes, "channel");
+        const char *start = attribute(attributes, "start");
+        const char *stop = attribute(attributes, "stop");
+        m_programmeState = ProgrammeState::skipped;
+        if (!m_onProgramme)
+            return;
+        // Without a channel, a start or a stop the programme would be dropped at its end tag.
+        if (!channel || !*channel || !start || !stop)
+            return;
+        if (m_filter && m_filter->channelIDs
+            && !m_filter->channelIDs->contains(QByteArray::fromRawData(channel, qsizetype(std::strlen(channel)))))
+            return;
+        const auto startTime = parseTimeUtf8(start);
+        const auto stopTime = parseTimeUtf8(stop);
+        if (!startTime || !stopTime)
+            return;
+        if (m_filter && !(*stopTime > m_filter->start && *startTime < m_filter->end))
+            return;
+        m_programmeState = ProgrammeState::open;
+        m_programme = ProgrammeBuilder { QString::fromUtf8(channel), startTime, stopTime, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt };
+    }
+
+    void end()
+    {
+        const Kind kind = m_stack.back();
+        switch (kind) {
+        case Kind::displayName:
+            if (m_channel && !m_channel->displayName)
+                takeValue(m_channel->displayName);
+            break;
+        case Kind::title:
+            if (m_programmeState == ProgrammeState::open)
+                takeValue(m_programme.title);
+            break;
+        case Kind::subTitle:
+            if (m_programmeState == ProgrammeState::open)
+                takeValue(m_programme.subtitle);
+            break;
+        case Kind::desc:
+            if (m_programmeState == ProgrammeState::open)
+                takeValue(m_programme.description);
+            break;
+        case Kind::category:
+            if (m_programmeState == ProgrammeState::open)
+                takeValue(m_programme.category);
+            break;
+        case Kind::channel:
+            endChannel();
+            break;
+        case Kind::programme:
+            endProgramme();
+            break;
+        case Kind::icon:
+        case Kind::other:
+            break;
+        }
+        m_text.clear();
+        m_stack.pop_back();
+        updateCollecting();
+    }
+
+    // The first non-empty occurrence wins; later and empty ones are ignored.
+    void takeValue(std::optional<QString> &field)
+    {
+        if (field)
+            return;
+        // ASCII white space is trimmed on the bytes; only a text that then still begins or ends
+        // with a non-ASCII character needs the Unicode rule.
+        const auto asciiWhitespace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        const char *begin = m_text.data();
+        const char *end = begin + m_text.size();
+        while (begin < end && asciiWhitespace(*begin))
+            ++begin;
+        while (end > begin && asciiWhitespace(end[-1]))
+            --end;
+        if (begin == end)
+            return;
+        QString value = QString::fromUtf8(begin, end - begin);
+        if (static_cast<unsigned char>(*begin) >= 0x80 || static_cast<unsigned char>(end[-1]) >= 0x80)
+            value = Text::trimmedWhitespaceAndNewlines(value);
+        if (!value.isEmpty())
+            field = std::move(value);
+    }
+
+    void endChannel()
+    {
+        if (!m_channel)
+            return;
+        // A channel without an id is dropped silently.
+        std::optional<EPGChannel> channel;
+        if (!m_channel->id.isEmpty())
+            channel = EPGChannel { m_channel->id, m_channel->displayName.value_or(m_channel->id), m_channel->iconURL };
+        m_channel.reset();
+        if (channel)
+            m_onChannel(std::move(*channel));
+    }
+
+    void endProgramme()
+    {
+        const bool deliver = m_programmeState == ProgrammeState::open && m_programme.title;
+        m_programmeState = ProgrammeState::none;
+        if (!deliver)
+            return;
+        ProgrammeBuilder &p = m_programme;
+        m_onProgramme(EPGProgramme { std::move(p.channelID), *p.start, *p.stop, std::move(*p.title),
+            std::move(p.subtitle), std::move(p.description), std::move(p.category), std::move(p.iconURL) });
+        if (m_suspendAfterProgramme)
+            XML_StopParser(m_parser, XML_TRUE);
+    }
+
+    bool wantsText(Kind kind) const
+    {
+        const bool programmeOpen = m_programmeState == ProgrammeState::open;
+        switch (kind) {
+        case Kind::displayName:
+            return m_channel && !m_channel->displayName;
+        case Kind::title:
+            return programmeOpen && !m_programme.title;
+        case Kind::subTitle:
+            return programmeOpen && !m_programme.subtitle;
+        case Kind::desc:
+            return programmeOpen && !m_programme.description;
+        case Kind::category:
+            return programmeOpen && !m_programme.category;
+        default:
+            return false;
+        }
+    }
+
+    // The text that counts at an end tag is the character data since the last tag, so only the
+    // innermost open element decides whether character data is worth collecting. Turning the
+    // handler off elsewhere skips the white space between elements and every unwanted text.
+    void updateCollecting()
+    {
+        const bool collect = !m_stack.empty() && wantsText(m_stack.back());
+        if (collect != m_collecting) {
+            XML_SetCharacterDataHandler(m_parser, collect ? &Delegate::characters : nullptr);
+            m_collecting = collect;
+        }
+    }
+
+    const XMLTVParser::ChannelCallback m_onChannel;
+    const XMLTVParser::ProgrammeCallback m_onProgramme;
+    const ProgrammeFilter *m_filter;
+    const bool m_suspendAfterProgramme;
+    XML_Parser m_parser;
+    std::optional<ChannelBuilder> m_channel;
+    ProgrammeState m_programmeState = ProgrammeState::none;
+    ProgrammeBuilder m_programme;
+    std::string m_text;
+    std::vector<Kind> m_stack;
+    bool m_collecting = false;
+    std::exception_ptr m_failure;
+};
+
+bool openGuide(QFile &file)
+{
+    // The reader asks for whole blocks; QFile's own buffer would only add a copy.
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+// The lazy producer of the programme stream. It reads on the consumer's thread, one programme
+// per pull, so that at most one programme waits between the reader and the consumer whatever
+// the size of the guide; and it owns the guide file, which it removes when the reading ends,
+// fails, or the consumer drops the stream.
+class ProgrammeReader
+{
+public:
+    ProgrammeReader(QString path, ProgrammeFilter filter)
+        : m_state(std::make_unique<State>(std::move(path), std::move(filter)))
+    { }
+
+    std::optional<EPGProgramme> operator()()
+    {
+        State &state = *m_state;
+        try {
+            if (!state.delegate) {
+                if (!openGuide(state.file))
+                    throw XMLTVError::unreadableFile(state.file.fileName());
+                state.delegate = std::make_unique<Delegate>(
+                    nullptr, [&state](EPGProgramme programme) { state.ready.push_back(std::move(programme)); },
+                    &state.filter, true);
+            }
+            while (state.ready.empty()) {
+                if (!state.delegate->advance(state.file)) {
+                    state.finish();
+                    return std::nullopt;
+                }
+            }
+        } catch (...) {
+            state.finish();
+            throw;
+        }
+        EPGProgramme programme = std::move(state.ready.front());
+        state.ready.pop_front();
+        return programme;
+    }
+
+private:
+    struct State
+    {
+        State(QString path, ProgrammeFilter filter)
+            : file(std::move(path))
+            , filter(std::move(filter))
+        { }
+        ~State() { finish(); }
+
+        void finish()
+        {
+            delegate.reset();
+            ready.clear();
+            if (!removed) {
+                file.close();
+                // A guide that cannot be removed is left behind; the reading itself is done.
+                QFile::remove(file.fileName());
+                removed = true;
+            }
+        }
+
+        QFile file;
+        ProgrammeFilter filter;
+        std::unique_ptr<Delegate> delegate;
+        std::deque<EPGProgramme> ready;
+        bool removed = false;
+    };
+
+    // On the heap, so that the producer can move while the reader's callback points into it.
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace
+
+void XMLTVParser::parse(
+    const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
+{
+    Delegate delegate(onChannel, onProgramme, nullptr);
+    delegate.parse(document.constData(), document.size(), true);
+}
+
+void XMLTVParser::parseFile(const QString &path, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
+{
+    QFile file(path);
+    if (!openGuide(file))
+        throw XMLTVError::unreadableFile(path);
+    Delegate delegate(onChannel, onProgramme, nullptr);
+    while (delegate.advance(file)) { }
+}
+
+std::optional<Instant> XMLTVParser::parseTime(QStringView text)
+{
+    return parseTimeUnits(text.utf16(), text.size());
+}
+
+QString XMLTVParser::unpackIfGzipped(const QString &path)
+{
+    if (!Gzip::isGzip(path))
+        return path;
+    // The compressed download is consumed once inflating was tried, whatever the outcome.
+    TemporaryFile unpacked;
+    try {
+        unpacked = TemporaryFile::create(TemporaryFile::Kind::xml);
+        Gzip::decompress(path, unpacked.path());
+    } catch (...) {
+        unpacked.remove();
+        QFile::remove(path);
+        throw;
+    }
+    QFile::remove(path);
+    return unpacked.release();
+}
+
+Stream<EPGProgramme> XMLTVParser::programmes(
+    QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd)
+{
+    ProgrammeFilter filter { std::nullopt, intervalStart, intervalEnd };
+    if (channelIDs) {
+        filter.channelIDs.emplace();
+        filter.channelIDs->reserve(channelIDs->size());
+        for (const QString &id : std::as_const(*channelIDs)) {
+            // Text read from a well-formed document is valid Unicode: an id with a lone
+            // surrogate can match nothing, and its UTF-8 form would not be exact.
+            if (id.isValidUtf16())
+                filter.channelIDs->insert(id.toUtf8());
+        }
+    }
+    return Stream<EPGProgramme>::lazy(ProgrammeReader(std::move(path), std::move(filter)));
+}

@@ -1,0 +1,29 @@
+#include "Network/Http/URLSessionHTTPClient.h"
+
+#include "Network/Http/NetworkAccess.h"
+#include "Network/Http/URLError.h"
+
+URLSessionHTTPClient::URLSessionHTTPClient(double timeout)
+    : m_session(
+        timeout == NetworkAccess::kSharedRequestTimeout ? NetworkAccess::shared() : NetworkAccess::create(timeout))
+{ }
+
+QCoro::Task<HTTPClient::Result> URLSessionHTTPClient::fetchData(HTTPRequest request, CancellationToken cancellation)
+{
+    const std::shared_ptr<NetworkAccess> session = m_session;
+    NetworkAccess::Limits limits;
+    limits.requestTimeout = session->requestTimeout();
+    // The body is unpacked here, so a small compressed answer must not grow without bound.
+    limits.maxBodyBytes = NetworkAccess::kMaxBodyBytes;
+    const auto body = std::make_shared<QByteArray>();
+    const auto collect = [body](QByteArrayView piece) -> std::exception_ptr {
+        body->append(piece);
+        return nullptr;
+    };
+
+    std::optional<HTTPResponse> response
+        = co_await NetworkAccess::send(session, std::move(request), limits, collect, std::move(cancellation));
+    if (!response)
+        throw URLError(URLError::badServerResponse);
+    co_return Result { std::move(*body), std::move(*response) };
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Core/Runtime/CancellationToken.h"
+#include "Core/Records/PlaylistEntry.h"
+#include "Network/M3U/M3UParseResult.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Parses a local playlist file on several threads and still delivers in playlist order, for the
+// large playlists of live catalogs and libraries. The file is cut into blocks of whole lines;
+// each worker reads its block from the block's first "#EXTINF:" line on, where the parser's
+// state no longer depends on earlier lines, and the lines in front of it are read on the calling
+// thread, in order, with the state that the blocks before left. So the result is exactly that of
+// M3UStreamParser::parseFile, counts and failures included.
+//
+// Memory stays bounded: a few blocks per worker are under way at a time, whatever the size of
+// the playlist. Small files are parsed on the calling thread alone.
+class M3UParallelParser
+{
+public:
+    struct Options
+    {
+        // Worker threads; 0 takes one per processor (at most kMaxThreads). 1 parses on the
+        // calling thread alone.
+        int threads = 0;
+        // Bytes per block (whole lines; a longer line makes a larger block).
+        qsizetype blockSize = qsizetype(256) << 10;
+    };
+    static constexpr int kMaxThreads = 8;
+
+    template <class T> using Transform = std::function<std::optional<T>(PlaylistEntry &&)>;
+    template <class T> using Delivery = std::function<void(T &&)>;
+
+    // Every entry goes through transform, on a worker thread (it must be safe to call from
+    // several threads at once); what it gives reaches deliver on the calling thread, in playlist
+    // order, and none drops the entry. Throws FileError, M3UParseError, CancelledError once the
+    // token is cancelled, or what transform or deliver threw, after everything before it in the
+    // playlist has been delivered.
+    template <class T>
+    static M3UParseResult parseFile(const QString &path, Transform<T> transform, Delivery<T> deliver,
+        CancellationToken token = CancellationToken(), Options options = Options());
+
+    // What a worker collects from one block, delivered later on the calling thread; once
+    // delivered it is empty and may collect the next block.
+    class Batch
+    {
+    public:
+        virtual ~Batch() = default;
+        virtual void add(PlaylistEntry &&entry) = 0;
+        virtual void deliver() = 0;
+    };
+    using BatchFactory = std::function<std::unique_ptr<Batch>()>;
+
+private:
+    template <class T> class TypedBatch;
+
+    static M3UParseResult parseInBlocks(const QString &path, const BatchFactory &makeBatch,
+        const std::function<void(PlaylistEntry &&)> &onEntry, const CancellationToken &token, const Options &options);
+};
+
+template <class T> class M3UParallelParser::TypedBatch final : public M3UParallelParser::Batch
+{
+public:
+    TypedBatch(const Transform<T> &transform, const Delivery<T> &delivery, qsizetype expected)
+        : m_transform(transform)
+        , m_delivery(delivery)
+    {
+        m_values.reserve(size_t(expected));
+    }
+
+    void add(PlaylistEntry &&entry) override
+    {
+        if (m_failure)
+            return;
+        try {
+            if (std::optional<T> value = m_transform(std::move(entry)))
+                m_values.push_back(std::move(*value));
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+    }
+
+    void deliver() override
+    {
+        for (T &value : m_values)
+            m_delivery(std::move(value));
+        m_values.clear();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    const Transform<T> &m_transform;
+    const Delivery<T> &m_delivery;
+    std::vector<T> m_values;
+    std::exception_ptr m_failure;
+};
+
+template <class T>
+M3UParseResult M3UParallelParser::parseFile(
+    const QString &path, Transform<T> transform, Delivery<T> deliver, CancellationToken token, Options options)
+{
+    // Entries take well over a hundred bytes of playlist; growing the list block after block
+    // would touch fresh memory each time.
+    const qsizetype expected = options.blockSize / 128;
+    const auto makeBatch = [&transform, &deliver, expected]() -> std::unique_ptr<Batch> {
+        return std::make_unique<TypedBatch<T>>(transform, deliver, expected);
+    };
+    const auto onEntry = [&transform, &deliver](PlaylistEntry &&entry) {
+        if (std::optional<T> value = transform(std::move(entry)))
+            deliver(std::move(*value));
+    };
+    return parseInBlocks(path, makeBatch, onEntry, token, options);
+}

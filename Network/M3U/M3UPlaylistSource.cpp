@@ -1,0 +1,275 @@
+#include "Network/M3U/M3UPlaylistSource.h"
+
+#include "Core/Runtime/Log.h"
+#include "Core/Runtime/Redaction.h"
+#include "Core/Runtime/SerialExecutor.h"
+#include "Core/Runtime/TemporaryFile.h"
+#include "Network/Http/Gzip.h"
+#include "Network/M3U/M3ULineReader.h"
+#include "Network/M3U/M3UMediaClassifier.h"
+#include "Network/M3U/M3UParallelParser.h"
+#include "Network/M3U/M3UParseError.h"
+#include "Network/M3U/M3UPlaylistError.h"
+#include "Network/M3U/M3UStreamParser.h"
+#include "Network/M3U/M3UText.h"
+#include "Network/Http/NetworkAccess.h"
+#include "Network/Http/URLError.h"
+#include "Network/Guide/XMLTVParser.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The transfer is stopped from the body sink once the header reader has read enough.
+struct StopReading
+{
+};
+
+// Reads a playlist's text up to its first non-empty line and judges it.
+class HeaderProbe
+{
+public:
+    // NetworkAccess hands the body to its sink without the status, and an error page must still
+    // end as the status's failure rather than as "not a playlist". So the reader goes on after
+    // the first line until the body ends or this much has come; error pages end well before.
+    static constexpr qint64 kStatusProbeBytes = qint64(64) << 10;
+    // A first line that has not ended after this much is judged as far as it goes.
+    static constexpr qint64 kMaxLineBytes = qint64(1) << 20;
+
+    void feed(QByteArrayView piece)
+    {
+        m_bytes += piece.size();
+        if (m_decided)
+            return;
+        m_reader.append(piece);
+        scan();
+        if (!m_decided && m_bytes > kMaxLineBytes) {
+            m_reader.finish();
+            scan();
+        }
+    }
+
+    void finish()
+    {
+        if (m_decided)
+            return;
+        m_reader.finish();
+        scan();
+    }
+
+    bool decided() const { return m_decided; }
+    bool seenEnough() const { return m_decided && m_bytes >= kStatusProbeBytes; }
+
+    M3UHeader result() const
+    {
+        if (!m_header)
+            throw M3UParseError(M3UParseError::Case::missingHeader);
+        return *m_header;
+    }
+
+private:
+    void scan()
+    {
+        while (!m_decided) {
+            const auto line = m_reader.nextLine();
+            if (!line)
+                return;
+            if (M3UText::trimmedWhitespaceAndNewlines(*line).isEmpty())
+                continue;
+            QStringView text = *line;
+            if (text.startsWith(QChar(0xFEFF)))
+                text = text.sliced(1);
+            text = M3UText::trimmedWhitespaceAndNewlines(text);
+            if (text.startsWith(u"#EXTM3U"))
+                m_header = M3UStreamParser::parseHeader(text);
+            m_decided = true;
+        }
+    }
+
+    M3ULineReader m_reader;
+    qint64 m_bytes = 0;
+    bool m_decided = false;
+    std::optional<M3UHeader> m_header;
+};
+
+M3UHeader readLocalHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(FileError::Operation::open, path, file.error(), file.errorString());
+    HeaderProbe probe;
+    while (!probe.decided()) {
+        char block[16 * 1024];
+        const qint64 read = file.read(block, sizeof block);
+        if (read < 0)
+            throw FileError(FileError::Operation::read, path, file.error(), file.errorString());
+        if (read == 0)
+            break;
+        probe.feed(QByteArrayView(block, read));
+    }
+    probe.finish();
+    return probe.result();
+}
+
+QCoro::Task<M3UHeader> readRemoteHeader(Url url)
+{
+    auto probe = std::make_shared<HeaderProbe>();
+    HTTPRequest request;
+    request.url = std::move(url);
+    request.timeout = M3UPlaylistSource::kHeaderTimeout;
+    NetworkAccess::Limits limits;
+    limits.requestTimeout = M3UPlaylistSource::kHeaderTimeout;
+    // A session of its own, gone with this call, takes its transfer along however it ends.
+    const std::shared_ptr<NetworkAccess> session = NetworkAccess::create(M3UPlaylistSource::kHeaderTimeout);
+    // Named, not written inside the co_await: GCC 12 destroys the captures of a lambda written
+    // in a co_await expression twice.
+    const NetworkAccess::BodySink sink = [probe](QByteArrayView piece) -> std::exception_ptr {
+        probe->feed(piece);
+        if (probe->seenEnough())
+            return std::make_exception_ptr(StopReading());
+        return nullptr;
+    };
+    std::optional<HTTPResponse> response;
+    try {
+        response = co_await NetworkAccess::send(session, std::move(request), limits, sink, CancellationToken());
+    } catch (const StopReading &) {
+        co_return probe->result();
+    } catch (const URLError &error) {
+        throw M3UPlaylistError::network(error.code());
+    }
+    if (response && (response->statusCode < 200 || response->statusCode > 299))
+        throw M3UPlaylistError::httpStatus(response->statusCode);
+    probe->finish();
+    co_return probe->result();
+}
+
+HTTPRequest downloadRequest(Url url)
+{
+    HTTPRequest request;
+    request.url = std::move(url);
+    request.timeout = M3UPlaylistSource::kDownloadTimeout;
+    return request;
+}
+
+bool isWebAddress(const Url &url)
+{
+    const QString scheme = url.scheme().value_or(QString());
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+// A copy of the user's guide that the programme stream may remove when it is done.
+QString copyLocalGuide(const QString &path)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        throw FileError(FileError::Operation::open, path, source.error(), source.errorString());
+    TemporaryFile copy = TemporaryFile::create(TemporaryFile::Kind::xml);
+    QFile target(copy.path());
+    if (!target.open(QIODevice::WriteOnly))
+        throw FileError(FileError::Operation::open, target.fileName(), target.error(), target.errorString());
+    QByteArray block(qsizetype(256) << 10, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source.read(block.data(), block.size());
+        if (read < 0)
+            throw FileError(FileError::Operation::read, path, source.error(), source.errorString());
+        if (read == 0)
+            break;
+        if (target.write(block.constData(), read) != read)
+            throw FileError(FileError::Operation::write, target.fileName(), target.error(), target.errorString());
+    }
+    if (!target.flush())
+        throw FileError(FileError::Operation::write, target.fileName(), target.error(), target.errorString());
+    return copy.release();
+}
+
+} // namespace
+
+M3UPlaylistSource::M3UPlaylistSource(Url url, FileDownloader::Function download)
+    : m_url(std::move(url))
+    , m_download(std::move(download))
+{ }
+
+QCoro::Task<M3UHeader> M3UPlaylistSource::readHeader(Url url)
+{
+    if (url.isLocalFile())
+        co_return readLocalHeader(url.toLocalFile());
+    co_return co_await readRemoteHeader(std::move(url));
+}
+
+QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels() const
+{
+    return streamChannels(m_url, m_download);
+}
+
+QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
+    QSet<QString> channelIDs, DateInterval interval) const
+{
+    return fetchProgrammes(m_url, m_download, std::move(channelIDs), interval);
+}
+
+QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDownloader::Function download)
+{
+    QString path;
+    TemporaryFile downloaded;
+    if (url.isLocalFile()) {
+        path = url.toLocalFile();
+    } else {
+        downloaded = TemporaryFile(co_await download(downloadRequest(std::move(url)), CancellationToken()));
+        path = downloaded.path();
+    }
+    Stream<Channel> channels
+        = Stream<Channel>::fromWorker([path, downloaded = std::move(downloaded)](StreamWriter<Channel> &writer) {
+              M3UParallelParser::parseFile<Channel>(
+                  path,
+                  [](PlaylistEntry &&entry) -> std::optional<Channel> {
+                      if (!M3UMediaClassifier::isLive(entry))
+                          return std::nullopt;
+                      return Channel::fromPlaylistEntry(std::move(entry));
+                  },
+                  [&writer](Channel &&channel) {
+                      if (!writer.push(std::move(channel)))
+                          throw CancelledError();
+                  },
+                  writer.token());
+          });
+    co_return channels;
+}
+
+QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
+    Url url, FileDownloader::Function download, QSet<QString> channelIDs, DateInterval interval)
+{
+    const M3UHeader header = co_await readHeader(url);
+    if (header.epgURLs.isEmpty())
+        throw M3UPlaylistError::noEPGSource();
+    const Url guide = header.epgURLs.first();
+
+    // Copying and unpacking a guide of hundreds of megabytes takes seconds: not on the
+    // caller's thread, which may be the one that draws the screen.
+    SerialExecutor worker(QStringLiteral("m3u-guide"));
+    QString path;
+    if (isWebAddress(guide)) {
+        path = co_await download(downloadRequest(guide), CancellationToken());
+    } else {
+        const QString local = guide.isLocalFile() ? guide.toLocalFile() : QString();
+        if (!url.isLocalFile() || !local.startsWith(u'/') || !QFileInfo(local).isFile()) {
+            qCWarning(logEpg).noquote() << "Guide address not followed:" << Redaction::redact(guide.text());
+            throw M3UPlaylistError::noEPGSource();
+        }
+        QCoro::Task<QString> copying = worker.run([&local] { return copyLocalGuide(local); });
+        path = co_await copying;
+    }
+    // The jobs are bound to names and capture by reference (each is awaited before what it refers
+    // to goes): GCC 12 destroys the captures of a lambda written inside a co_await expression
+    // twice, and mis-copies closures with non-trivial captures handed into a coroutine frame.
+    QCoro::Task<QString> unpacking = worker.run([&path] {
+        try {
+            return XMLTVParser::unpackIfGzipped(path);
+        } catch (...) {
+            QFile::remove(path);
+            throw;
+        }
+    });
+    const QString prepared = co_await unpacking;
+    co_return XMLTVParser::programmes(prepared, std::move(channelIDs), interval.start, interval.end());
+}

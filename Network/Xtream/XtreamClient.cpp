@@ -1,0 +1,465 @@
+#include "Network/Xtream/XtreamClient.h"
+
+#include "Core/Records/PlaybackTarget.h"
+#include "Core/Runtime/Text.h"
+#include "Core/Runtime/Url.h"
+#include "Network/Http/URLError.h"
+#include "Network/Addresses/URLSafeCharacters.h"
+#include "Network/Xtream/XtreamError.h"
+
+#include <algorithm>
+
+namespace {
+
+// A text counts only when it has at least one character; texts are not trimmed.
+std::optional<QString> nonEmpty(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> nonEmpty(const std::optional<LossyString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return nonEmpty(std::optional<QString>(text->value));
+}
+
+std::optional<Url> address(const std::optional<QString> &text)
+{
+    if (const std::optional<QString> present = nonEmpty(text))
+        return Url::parse(*present);
+    return std::nullopt;
+}
+
+std::optional<qint64> integer(const std::optional<LossyString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return Text::strictInteger(text->value);
+}
+
+std::optional<double> decimal(const std::optional<LossyString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return Text::strictDecimal(text->value);
+}
+
+// Portals send 0 for "not rated".
+std::optional<double> positiveRating(const std::optional<LossyString> &text)
+{
+    const std::optional<double> rating = decimal(text);
+    if (rating && *rating > 0)
+        return rating;
+    return std::nullopt;
+}
+
+QString groupName(const std::optional<LossyString> &categoryId, const QHash<QString, QString> &groups)
+{
+    if (categoryId) {
+        const auto found = groups.constFind(categoryId->value);
+        if (found != groups.constEnd())
+            return found.value();
+    }
+    return Channel::defaultGroupName();
+}
+
+std::optional<Url> firstBackdrop(const std::optional<LossyStrings> &backdrops)
+{
+    if (!backdrops || backdrops->values.isEmpty())
+        return std::nullopt;
+    return address(backdrops->values.first());
+}
+
+QString categoryAction(VODKind kind)
+{
+    return kind == VODKind::movie ? QStringLiteral("get_vod_categories") : QStringLiteral("get_series_categories");
+}
+
+// Built outside the coroutines: GCC 12 cannot take a braced map of QStringLiterals in a coroutine.
+QMap<QString, QString> idParameter(const QString &key, qint64 id)
+{
+    return { { key, QString::number(id) } };
+}
+
+QString listAction(VODKind kind)
+{
+    return kind == VODKind::movie ? QStringLiteral("get_vod_streams") : QStringLiteral("get_series");
+}
+
+} // namespace
+
+XtreamClient::XtreamClient(XtreamCredentials credentials, std::shared_ptr<HTTPClient> http, qint64 maxAnswerBytes)
+    : m_credentials(std::move(credentials))
+    , m_http(std::move(http))
+    , m_maxAnswerBytes(maxAnswerBytes)
+{ }
+
+QCoro::Task<XtreamAccountInfo> XtreamClient::authenticate() const
+{
+    return authenticateWith(*this);
+}
+
+QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels() const
+{
+    return fetchLiveChannelsWith(*this);
+}
+
+QCoro::Task<QList<VODItem>> XtreamClient::fetchItems(VODKind kind) const
+{
+    return fetchItemsWith(*this, kind);
+}
+
+QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetail(VODItem item) const
+{
+    return fetchMovieDetailWith(*this, item.sourceID);
+}
+
+QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetail(VODItem item) const
+{
+    return fetchSeriesDetailWith(*this, item.sourceID);
+}
+
+QCoro::Task<QByteArray> XtreamClient::requestData(
+    std::optional<QString> action, QMap<QString, QString> parameters) const
+{
+    return requestWith(*this, std::move(action), std::move(parameters));
+}
+
+HTTPRequest XtreamClient::makeRequest(
+    const std::optional<QString> &action, const QMap<QString, QString> &parameters) const
+{
+    QString query = QStringLiteral("username=") + URLSafeCharacters::percentEncode(m_credentials.username)
+        + QStringLiteral("&password=") + URLSafeCharacters::percentEncode(m_credentials.password);
+    if (action)
+        query += QStringLiteral("&action=") + *action;
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+        query += u'&' + it.key() + u'=' + URLSafeCharacters::percentEncode(it.value());
+
+    std::optional<Url> url = m_credentials.serverURL.withPath(QStringLiteral("/player_api.php"));
+    if (url)
+        url = url->withQuery(query);
+    if (!url)
+        throw XtreamError::invalidServerURL();
+
+    HTTPRequest request;
+    request.url = *std::move(url);
+    request.headers = { { QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json") } };
+    request.timeout = kRequestTimeout;
+    return request;
+}
+
+QCoro::Task<QByteArray> XtreamClient::requestWith(
+    XtreamClient client, std::optional<QString> action, QMap<QString, QString> parameters)
+{
+    const HTTPRequest request = client.makeRequest(action, parameters);
+    HTTPClient::Result result;
+    try {
+        result = co_await client.m_http->fetchData(request);
+    } catch (const URLError &error) {
+        // A transport that stops an answer for its size has seen one far past what is decoded.
+        if (error.code() == URLError::dataLengthExceedsMaximum)
+            throw XtreamError::unexpectedResponse();
+        throw XtreamError::network(error.code());
+    }
+    const int status = result.response.statusCode;
+    if (status < 200 || status > 299) {
+        if (status == 401 || status == 403)
+            throw XtreamError::invalidCredentials();
+        throw XtreamError::httpStatus(status);
+    }
+    co_return result.body;
+}
+
+QCoro::Task<XtreamAccountInfo> XtreamClient::authenticateWith(XtreamClient client)
+{
+    const QByteArray body = co_await requestWith(client, std::nullopt, {});
+    XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
+    const QFuture<XtreamAccountInfo> decoded
+        = XtreamDecoding::onWorker([body] { return makeAccountInfo(XtreamLoginResponse::read(body)); });
+    co_return co_await decoded;
+}
+
+QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannelsWith(XtreamClient client)
+{
+    const QByteArray categories = co_await requestWith(client, QStringLiteral("get_live_categories"), {});
+    const QByteArray streams = co_await requestWith(client, QStringLiteral("get_live_streams"), {});
+    XtreamDecoding::requireAnswerSize(categories, client.m_maxAnswerBytes);
+    XtreamDecoding::requireAnswerSize(streams, client.m_maxAnswerBytes);
+    const QFuture<QList<Channel>> decoded = XtreamDecoding::onWorker([categories, streams] {
+        const QHash<QString, QString> groups = makeCategoryNames(XtreamCategoryDTO::readList(categories));
+        const QList<XtreamLiveStreamDTO> entries = XtreamLiveStreamDTO::readList(streams);
+        QList<Channel> channels;
+        channels.reserve(entries.size());
+        for (const XtreamLiveStreamDTO &entry : entries) {
+            if (std::optional<Channel> channel = makeChannel(entry, groups))
+                channels.append(*std::move(channel));
+        }
+        return channels;
+    });
+    co_return co_await decoded;
+}
+
+QCoro::Task<QList<VODItem>> XtreamClient::fetchItemsWith(XtreamClient client, VODKind kind)
+{
+    // The category names are read before the list is asked for: a broken category answer ends
+    // the fetch without the (large) list request.
+    const QByteArray categories = co_await requestWith(client, categoryAction(kind), {});
+    XtreamDecoding::requireAnswerSize(categories, client.m_maxAnswerBytes);
+    const QFuture<QHash<QString, QString>> names
+        = XtreamDecoding::onWorker([categories] { return makeCategoryNames(XtreamCategoryDTO::readList(categories)); });
+    const QHash<QString, QString> groups = co_await names;
+
+    const QByteArray list = co_await requestWith(client, listAction(kind), {});
+    XtreamDecoding::requireAnswerSize(list, client.m_maxAnswerBytes);
+    const QFuture<QList<VODItem>> decoded = XtreamDecoding::onWorker([list, groups, kind] {
+        QList<VODItem> items;
+        if (kind == VODKind::movie) {
+            const QList<XtreamVODStreamDTO> movies = XtreamVODStreamDTO::readList(list);
+            items.reserve(movies.size());
+            for (const XtreamVODStreamDTO &movie : movies) {
+                if (std::optional<VODItem> item = makeMovieItem(movie, groups))
+                    items.append(*std::move(item));
+            }
+        } else {
+            const QList<XtreamSeriesDTO> series = XtreamSeriesDTO::readList(list);
+            items.reserve(series.size());
+            for (const XtreamSeriesDTO &entry : series) {
+                if (std::optional<VODItem> item = makeSeriesItem(entry, groups))
+                    items.append(*std::move(item));
+            }
+        }
+        return items;
+    });
+    co_return co_await decoded;
+}
+
+QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetailWith(XtreamClient client, qint64 sourceID)
+{
+    const QByteArray body
+        = co_await requestWith(client, QStringLiteral("get_vod_info"), idParameter(QStringLiteral("vod_id"), sourceID));
+    XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
+    const QFuture<MovieDetail> decoded
+        = XtreamDecoding::onWorker([body] { return makeMovieDetail(XtreamVODInfoDTO::read(body)); });
+    co_return co_await decoded;
+}
+
+QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetailWith(XtreamClient client, qint64 sourceID)
+{
+    const QByteArray body = co_await requestWith(
+        client, QStringLiteral("get_series_info"), idParameter(QStringLiteral("series_id"), sourceID));
+    XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
+    const QFuture<SeriesDetail> decoded
+        = XtreamDecoding::onWorker([body] { return makeSeriesDetail(XtreamSeriesInfoDTO::read(body)); });
+    co_return co_await decoded;
+}
+
+XtreamAccountInfo XtreamClient::makeAccountInfo(const XtreamLoginResponse &response)
+{
+    if (!response.userInfo)
+        throw XtreamError::unexpectedResponse();
+    const XtreamLoginResponse::UserInfo &user = *response.userInfo;
+
+    // Checked before the user name: a refused sign-in often comes with an empty user block.
+    if (user.auth && (user.auth->value == u"0" || user.auth->value.toLower() == u"false"))
+        throw XtreamError::invalidCredentials();
+    if (!user.username)
+        throw XtreamError::unexpectedResponse();
+
+    const QString status = user.status ? user.status->value : QStringLiteral("Active");
+    if (status.toLower() != u"active")
+        throw XtreamError::accountInactive(status);
+
+    std::optional<Instant> expiration;
+    if (const std::optional<double> seconds = decimal(user.expDate))
+        expiration = Instant(*seconds);
+
+    std::optional<QString> timeZone;
+    if (response.serverInfo && response.serverInfo->timezone)
+        timeZone = response.serverInfo->timezone->value;
+
+    return XtreamAccountInfo {
+        user.username->value,
+        status,
+        expiration,
+        user.isTrial && user.isTrial->value == u"1",
+        integer(user.activeCons),
+        integer(user.maxConnections),
+        user.allowedOutputFormats.value_or(QStringList()),
+        timeZone,
+    };
+}
+
+QHash<QString, QString> XtreamClient::makeCategoryNames(const QList<XtreamCategoryDTO> &categories)
+{
+    QHash<QString, QString> names;
+    names.reserve(categories.size());
+    for (const XtreamCategoryDTO &category : categories) {
+        if (category.categoryName && !names.contains(category.categoryId.value))
+            names.insert(category.categoryId.value, *category.categoryName);
+    }
+    return names;
+}
+
+std::optional<Channel> XtreamClient::makeChannel(
+    const XtreamLiveStreamDTO &stream, const QHash<QString, QString> &groups)
+{
+    const std::optional<qint64> streamID = Text::strictInteger(stream.streamId.value);
+    if (!streamID)
+        return std::nullopt;
+
+    std::optional<qint64> archiveDays;
+    if (stream.tvArchive && stream.tvArchive->value == u"1")
+        archiveDays = std::max<qint64>(integer(stream.tvArchiveDuration).value_or(1), 1);
+
+    std::optional<qint64> sourceNumber = integer(stream.num);
+    if (sourceNumber && *sourceNumber <= 0)
+        sourceNumber.reset();
+
+    return Channel {
+        QString::number(*streamID),
+        nonEmpty(stream.name).value_or(QStringLiteral("Sender ") + QString::number(*streamID)),
+        ChannelSource::xtream(*streamID),
+        address(stream.streamIcon),
+        groupName(stream.categoryId, groups),
+        nonEmpty(stream.epgChannelId),
+        archiveDays,
+        std::nullopt,
+        std::nullopt,
+        std::nullopt,
+        sourceNumber,
+    };
+}
+
+std::optional<VODItem> XtreamClient::makeMovieItem(
+    const XtreamVODStreamDTO &movie, const QHash<QString, QString> &groups)
+{
+    const std::optional<qint64> sourceID = Text::strictInteger(movie.streamId.value);
+    if (!sourceID)
+        return std::nullopt;
+
+    std::optional<Instant> addedAt;
+    if (const std::optional<double> seconds = decimal(movie.added))
+        addedAt = Instant(*seconds);
+
+    return VODItem {
+        VODKind::movie,
+        *sourceID,
+        nonEmpty(movie.name).value_or(QStringLiteral("Film ") + QString::number(*sourceID)),
+        address(movie.streamIcon),
+        groupName(movie.categoryId, groups),
+        positiveRating(movie.rating),
+        nonEmpty(movie.year),
+        nonEmpty(movie.containerExtension),
+        addedAt,
+        std::nullopt,
+        std::nullopt,
+    };
+}
+
+std::optional<VODItem> XtreamClient::makeSeriesItem(
+    const XtreamSeriesDTO &series, const QHash<QString, QString> &groups)
+{
+    const std::optional<qint64> sourceID = Text::strictInteger(series.seriesId.value);
+    if (!sourceID)
+        return std::nullopt;
+
+    // Portals send a full date ("2019-05-01") or a bare year; the year is its first four characters.
+    std::optional<QString> year;
+    if (series.releaseDate) {
+        const QString prefix = series.releaseDate->value.left(4);
+        if (!prefix.isEmpty() && Text::strictInteger(prefix))
+            year = prefix;
+    }
+
+    return VODItem {
+        VODKind::series,
+        *sourceID,
+        nonEmpty(series.name).value_or(QStringLiteral("Serie ") + QString::number(*sourceID)),
+        address(series.cover),
+        groupName(series.categoryId, groups),
+        positiveRating(series.rating),
+        year,
+        std::nullopt,
+        std::nullopt,
+        std::nullopt,
+        std::nullopt,
+    };
+}
+
+MovieDetail XtreamClient::makeMovieDetail(const XtreamVODInfoDTO &answer)
+{
+    MovieDetail detail;
+    if (answer.info) {
+        const XtreamVODInfoDTO::Info &info = *answer.info;
+        detail.plot = nonEmpty(info.plot);
+        detail.genre = nonEmpty(info.genre);
+        detail.cast = nonEmpty(info.cast);
+        detail.director = nonEmpty(info.director);
+        detail.durationSeconds = integer(info.durationSecs);
+        detail.rating = positiveRating(info.rating);
+        detail.releaseDate = nonEmpty(info.releasedate);
+        detail.backdropURL = firstBackdrop(info.backdropPath);
+    }
+    if (answer.movieData)
+        detail.containerExtension = nonEmpty(answer.movieData->containerExtension);
+    return detail;
+}
+
+SeriesDetail XtreamClient::makeSeriesDetail(const XtreamSeriesInfoDTO &answer)
+{
+    SeriesDetail detail;
+    if (answer.info) {
+        const XtreamSeriesInfoDTO::Info &info = *answer.info;
+        detail.plot = nonEmpty(info.plot);
+        detail.genre = nonEmpty(info.genre);
+        detail.cast = nonEmpty(info.cast);
+        detail.director = nonEmpty(info.director);
+        detail.rating = positiveRating(info.rating);
+        detail.releaseDate = nonEmpty(info.releaseDate);
+        detail.backdropURL = firstBackdrop(info.backdropPath);
+    }
+
+    // Ordered by season number, negative numbers and 0 included.
+    QMap<qint64, QList<Episode>> seasons;
+    for (const XtreamSeriesInfoDTO::EpisodeEntry &entry : answer.episodes) {
+        const XtreamEpisodeDTO &source = entry.episode;
+        const std::optional<qint64> id = Text::strictInteger(source.id.value);
+        if (!id)
+            continue;
+        const qint64 seasonNumber = integer(source.season).value_or(entry.fallbackSeason.value_or(1));
+        const qint64 episodeNumber = integer(source.episodeNum).value_or(0);
+
+        Episode episode {
+            *id,
+            seasonNumber,
+            episodeNumber,
+            nonEmpty(source.title).value_or(QStringLiteral("Episode ") + QString::number(episodeNumber)),
+            std::nullopt,
+            std::nullopt,
+            std::nullopt,
+            nonEmpty(source.containerExtension).value_or(PlaybackTarget::defaultContainerExtension.toString()),
+            std::nullopt,
+        };
+        if (source.info) {
+            episode.plot = nonEmpty(source.info->plot);
+            episode.durationSeconds = integer(source.info->durationSecs);
+            episode.imageURL = address(source.info->movieImage);
+        }
+        seasons[seasonNumber].append(std::move(episode));
+    }
+
+    detail.seasons.reserve(seasons.size());
+    for (auto it = seasons.begin(); it != seasons.end(); ++it) {
+        QList<Episode> &episodes = it.value();
+        std::stable_sort(episodes.begin(), episodes.end(), [](const Episode &a, const Episode &b) {
+            if (a.episodeNumber != b.episodeNumber)
+                return a.episodeNumber < b.episodeNumber;
+            return a.id < b.id;
+        });
+        detail.seasons.append(Season { it.key(), std::move(episodes) });
+    }
+    return detail;
+}

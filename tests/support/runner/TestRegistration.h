@@ -1,0 +1,26 @@
+#pragma once
+
+// Every test file of a layer is compiled into one executable, so a test file's QTEST_MAIN must not
+// define main(): this header (force-included before each test file) turns Qt's main wrapper into
+// a registration of the test class, and TestMain.cpp runs the class named on the command line.
+// Test files keep Qt's standard macros.
+
+#include <QtTest>
+
+namespace TestRegistry {
+using Runner = int (*)(int argc, char *argv[]);
+bool add(const char *className, Runner runner);
+}
+
+#undef QTEST_MAIN_WRAPPER
+#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                     \
+    static int ondivoRunTest_##TestObject(int argc, char *argv[])                                               \
+    {                                                                                                           \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                      \
+        __VA_ARGS__                                                                                             \
+        TestObject tc;                                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                              \
+        return QTest::qExec(&tc, argc, argv);                                                                   \
+    }                                                                                                           \
+    [[maybe_unused]] static const bool ondivoTestRegistered_##TestObject                                        \
+        = TestRegistry::add(#TestObject, &ondivoRunTest_##TestObject);
