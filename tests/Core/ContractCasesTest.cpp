@@ -1,6 +1,7 @@
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/Text.h"
 #include "tests/support/ActiveProfileStoreCases.h"
+#include "tests/support/runner/TestRegistration.h"
 #include "tests/support/CatalogRepositoryCases.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/CredentialStoreCases.h"
@@ -375,7 +376,8 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
+// One CTest test runs every fake's cases in one application.
+static int runContractCases(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
@@ -395,5 +397,6 @@ int main(int argc, char **argv)
     run(FakeEPGProviderTest());
     return failed;
 }
+[[maybe_unused]] static const bool contractCasesRegistered = TestRegistry::add("ContractCasesTest", &runContractCases);
 
 #include "ContractCasesTest.moc"
