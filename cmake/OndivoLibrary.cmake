@@ -11,7 +11,8 @@ function(ondivo_precompile target)
         <QCoro/QCoroTask>
         <algorithm> <exception> <functional> <memory> <optional> <utility> <variant>)
     if(ARG_TEST)
-        list(APPEND headers <QtTest>)
+        # The registration header redefines Qt Test's main wrapper, so it comes after <QtTest>.
+        list(APPEND headers <QtTest> "${PROJECT_SOURCE_DIR}/tests/support/runner/TestRegistration.h")
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
@@ -45,9 +46,15 @@ function(ondivo_add_tests layer)
     add_executable(${target} ${tests} "${PROJECT_SOURCE_DIR}/tests/support/runner/TestMain.cpp")
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} TestSupport Qt6::Test)
     target_compile_definitions(${target} PRIVATE ONDIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    target_compile_options(${target} PRIVATE
-        -include "${PROJECT_SOURCE_DIR}/tests/support/runner/TestRegistration.h")
-    ondivo_precompile(${target} TEST)
+    # Every test file sees the registration header first: through the precompiled header, or
+    # force-included where headers are not precompiled (GCC ignores a precompiled header that
+    # does not come first).
+    if(ONDIVO_PCH)
+        ondivo_precompile(${target} TEST)
+    else()
+        target_compile_options(${target} PRIVATE
+            -include "${PROJECT_SOURCE_DIR}/tests/support/runner/TestRegistration.h")
+    endif()
     foreach(source IN LISTS tests)
         get_filename_component(base "${source}" NAME_WE)
         string(REGEX REPLACE "Test$" "" name "${base}")
