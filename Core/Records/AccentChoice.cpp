@@ -1,69 +1,47 @@
 #include "Core/Records/AccentChoice.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+namespace {
+
+constexpr EnumerationCase<AccentChoice::Value> kCases[] = {
+    { AccentChoice::mono, u"mono", QT_TRANSLATE_NOOP("AccentChoice", "Monochrom") },
+    { AccentChoice::signal, u"signal", QT_TRANSLATE_NOOP("AccentChoice", "Glut") },
+    { AccentChoice::blue, u"blue", QT_TRANSLATE_NOOP("AccentChoice", "Blau") },
+    { AccentChoice::green, u"green", QT_TRANSLATE_NOOP("AccentChoice", "Grün") },
+    { AccentChoice::red, u"red", QT_TRANSLATE_NOOP("AccentChoice", "Rot") },
+    { AccentChoice::purple, u"purple", QT_TRANSLATE_NOOP("AccentChoice", "Violett") },
+    { AccentChoice::orange, u"orange", QT_TRANSLATE_NOOP("AccentChoice", "Orange") },
+};
+
+}
+
 QString AccentChoice::rawValue() const
 {
-    switch (m_value) {
-    case mono:
-        return QStringLiteral("mono");
-    case signal:
-        return QStringLiteral("signal");
-    case blue:
-        return QStringLiteral("blue");
-    case green:
-        return QStringLiteral("green");
-    case red:
-        return QStringLiteral("red");
-    case purple:
-        return QStringLiteral("purple");
-    case orange:
-        return QStringLiteral("orange");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<AccentChoice> AccentChoice::fromRawValue(QStringView rawValue)
 {
-    for (const AccentChoice accent : allCases()) {
-        if (accent.rawValue() == rawValue)
-            return accent;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<AccentChoice, Value>(kCases, rawValue);
+}
+
+QList<AccentChoice> AccentChoice::allCases()
+{
+    return Enumeration::allCases<AccentChoice, Value>(kCases);
+}
+
+QString AccentChoice::title() const
+{
+    return Enumeration::title<Value>("AccentChoice", kCases, m_value);
 }
 
 AccentChoice AccentChoice::fromStoredText(QStringView text)
 {
     return fromRawValue(text).value_or(mono);
-}
-
-QList<AccentChoice> AccentChoice::allCases()
-{
-    return { mono, signal, blue, green, red, purple, orange };
-}
-
-QString AccentChoice::title() const
-{
-    switch (m_value) {
-    case mono:
-        return QCoreApplication::translate("AccentChoice", "Monochrom");
-    case signal:
-        return QCoreApplication::translate("AccentChoice", "Glut");
-    case blue:
-        return QCoreApplication::translate("AccentChoice", "Blau");
-    case green:
-        return QCoreApplication::translate("AccentChoice", "Grün");
-    case red:
-        return QCoreApplication::translate("AccentChoice", "Rot");
-    case purple:
-        return QCoreApplication::translate("AccentChoice", "Violett");
-    case orange:
-        return QCoreApplication::translate("AccentChoice", "Orange");
-    }
-    Q_UNREACHABLE();
-    return QString();
 }
 
 size_t qHash(AccentChoice accent, size_t seed) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -10,8 +11,11 @@
 // every other setting.
 class AccentChoice
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 { mono, signal, blue, green, red, purple, orange };
+    Q_ENUM(Value)
 
     constexpr AccentChoice() = default;
     constexpr AccentChoice(Value value)

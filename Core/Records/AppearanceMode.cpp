@@ -1,48 +1,38 @@
 #include "Core/Records/AppearanceMode.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+namespace {
+
+constexpr EnumerationCase<AppearanceMode::Value> kCases[] = {
+    { AppearanceMode::system, u"system", QT_TRANSLATE_NOOP("AppearanceMode", "System") },
+    { AppearanceMode::light, u"light", QT_TRANSLATE_NOOP("AppearanceMode", "Hell") },
+    { AppearanceMode::dark, u"dark", QT_TRANSLATE_NOOP("AppearanceMode", "Dunkel") },
+};
+
+}
+
 QString AppearanceMode::rawValue() const
 {
-    switch (m_value) {
-    case system:
-        return QStringLiteral("system");
-    case light:
-        return QStringLiteral("light");
-    case dark:
-        return QStringLiteral("dark");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<AppearanceMode> AppearanceMode::fromRawValue(QStringView rawValue)
 {
-    for (const AppearanceMode mode : allCases()) {
-        if (mode.rawValue() == rawValue)
-            return mode;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<AppearanceMode, Value>(kCases, rawValue);
 }
 
 QList<AppearanceMode> AppearanceMode::allCases()
 {
-    return { system, light, dark };
+    return Enumeration::allCases<AppearanceMode, Value>(kCases);
 }
 
 QString AppearanceMode::title() const
 {
-    switch (m_value) {
-    case system:
-        return QCoreApplication::translate("AppearanceMode", "System");
-    case light:
-        return QCoreApplication::translate("AppearanceMode", "Hell");
-    case dark:
-        return QCoreApplication::translate("AppearanceMode", "Dunkel");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::title<Value>("AppearanceMode", kCases, m_value);
 }
 
 size_t qHash(AppearanceMode mode, size_t seed) noexcept

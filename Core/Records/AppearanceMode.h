@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -10,12 +11,15 @@
 // other setting.
 class AppearanceMode
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 {
         system, // follow the system
         light,
         dark,
     };
+    Q_ENUM(Value)
 
     constexpr AppearanceMode() = default;
     constexpr AppearanceMode(Value value)

@@ -1,44 +1,37 @@
 #include "Core/Records/AspectMode.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+namespace {
+
+constexpr EnumerationCase<AspectMode::Value> kCases[] = {
+    { AspectMode::fit, u"fit", QT_TRANSLATE_NOOP("AspectMode", "Einpassen") },
+    { AspectMode::fill, u"fill", QT_TRANSLATE_NOOP("AspectMode", "Füllen") },
+};
+
+}
+
 QString AspectMode::rawValue() const
 {
-    switch (m_value) {
-    case fit:
-        return QStringLiteral("fit");
-    case fill:
-        return QStringLiteral("fill");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<AspectMode> AspectMode::fromRawValue(QStringView rawValue)
 {
-    for (const AspectMode mode : allCases()) {
-        if (mode.rawValue() == rawValue)
-            return mode;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<AspectMode, Value>(kCases, rawValue);
 }
 
 QList<AspectMode> AspectMode::allCases()
 {
-    return { fit, fill };
+    return Enumeration::allCases<AspectMode, Value>(kCases);
 }
 
 QString AspectMode::title() const
 {
-    switch (m_value) {
-    case fit:
-        return QCoreApplication::translate("AspectMode", "Einpassen");
-    case fill:
-        return QCoreApplication::translate("AspectMode", "Füllen");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::title<Value>("AspectMode", kCases, m_value);
 }
 
 size_t qHash(AspectMode mode, size_t seed) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -9,11 +10,14 @@
 // How video fills the player surface. The playback engines take it as one fill flag.
 class AspectMode
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 {
         fit, // the whole picture is visible
         fill, // the picture covers the surface and is cropped
     };
+    Q_ENUM(Value)
 
     constexpr AspectMode() = default;
     constexpr AspectMode(Value value)

@@ -1,48 +1,38 @@
 #include "Core/Records/GroupArea.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+namespace {
+
+constexpr EnumerationCase<GroupArea::Value> kCases[] = {
+    { GroupArea::live, u"live", QT_TRANSLATE_NOOP("GroupArea", "Live TV") },
+    { GroupArea::movie, u"movie", QT_TRANSLATE_NOOP("GroupArea", "Filme") },
+    { GroupArea::series, u"series", QT_TRANSLATE_NOOP("GroupArea", "Serien") },
+};
+
+}
+
 QString GroupArea::rawValue() const
 {
-    switch (m_value) {
-    case live:
-        return QStringLiteral("live");
-    case movie:
-        return QStringLiteral("movie");
-    case series:
-        return QStringLiteral("series");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<GroupArea> GroupArea::fromRawValue(QStringView rawValue)
 {
-    for (const GroupArea area : allCases()) {
-        if (area.rawValue() == rawValue)
-            return area;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<GroupArea, Value>(kCases, rawValue);
 }
 
 QList<GroupArea> GroupArea::allCases()
 {
-    return { live, movie, series };
+    return Enumeration::allCases<GroupArea, Value>(kCases);
 }
 
 QString GroupArea::title() const
 {
-    switch (m_value) {
-    case live:
-        return QCoreApplication::translate("GroupArea", "Live TV");
-    case movie:
-        return QCoreApplication::translate("GroupArea", "Filme");
-    case series:
-        return QCoreApplication::translate("GroupArea", "Serien");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::title<Value>("GroupArea", kCases, m_value);
 }
 
 size_t qHash(GroupArea area, size_t seed) noexcept

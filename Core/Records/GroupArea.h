@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -10,8 +11,11 @@
 // preference key of a group.
 class GroupArea
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 { live, movie, series };
+    Q_ENUM(Value)
 
     constexpr GroupArea() = default;
     constexpr GroupArea(Value value)

@@ -1,72 +1,44 @@
 #include "Core/Records/HomeSection.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+namespace {
+
+constexpr EnumerationCase<HomeSection::Value> kCases[] = {
+    { HomeSection::hero, u"hero", QT_TRANSLATE_NOOP("HomeSection", "Titelbild") },
+    { HomeSection::continueWatching, u"continueWatching", QT_TRANSLATE_NOOP("HomeSection", "Weiterschauen") },
+    { HomeSection::onAir, u"onAir", QT_TRANSLATE_NOOP("HomeSection", "Jetzt im TV") },
+    { HomeSection::lastChannel, u"lastChannel", QT_TRANSLATE_NOOP("HomeSection", "Zuletzt gesehen") },
+    { HomeSection::favorites, u"favorites", QT_TRANSLATE_NOOP("HomeSection", "Favoriten") },
+    { HomeSection::folders, u"folders", QT_TRANSLATE_NOOP("HomeSection", "Eigene Ordner") },
+    { HomeSection::categories, u"categories", QT_TRANSLATE_NOOP("HomeSection", "Kategorien") },
+    { HomeSection::movies, u"movies", QT_TRANSLATE_NOOP("HomeSection", "Neue Filme") },
+    { HomeSection::series, u"series", QT_TRANSLATE_NOOP("HomeSection", "Neue Serien") },
+};
+
+}
+
 QString HomeSection::rawValue() const
 {
-    switch (m_value) {
-    case hero:
-        return QStringLiteral("hero");
-    case continueWatching:
-        return QStringLiteral("continueWatching");
-    case onAir:
-        return QStringLiteral("onAir");
-    case lastChannel:
-        return QStringLiteral("lastChannel");
-    case favorites:
-        return QStringLiteral("favorites");
-    case folders:
-        return QStringLiteral("folders");
-    case categories:
-        return QStringLiteral("categories");
-    case movies:
-        return QStringLiteral("movies");
-    case series:
-        return QStringLiteral("series");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<HomeSection> HomeSection::fromRawValue(QStringView rawValue)
 {
-    for (const HomeSection section : allCases()) {
-        if (section.rawValue() == rawValue)
-            return section;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<HomeSection, Value>(kCases, rawValue);
 }
 
 QList<HomeSection> HomeSection::allCases()
 {
-    return { hero, continueWatching, onAir, lastChannel, favorites, folders, categories, movies, series };
+    return Enumeration::allCases<HomeSection, Value>(kCases);
 }
 
 QString HomeSection::title() const
 {
-    switch (m_value) {
-    case hero:
-        return QCoreApplication::translate("HomeSection", "Titelbild");
-    case continueWatching:
-        return QCoreApplication::translate("HomeSection", "Weiterschauen");
-    case onAir:
-        return QCoreApplication::translate("HomeSection", "Jetzt im TV");
-    case lastChannel:
-        return QCoreApplication::translate("HomeSection", "Zuletzt gesehen");
-    case favorites:
-        return QCoreApplication::translate("HomeSection", "Favoriten");
-    case folders:
-        return QCoreApplication::translate("HomeSection", "Eigene Ordner");
-    case categories:
-        return QCoreApplication::translate("HomeSection", "Kategorien");
-    case movies:
-        return QCoreApplication::translate("HomeSection", "Neue Filme");
-    case series:
-        return QCoreApplication::translate("HomeSection", "Neue Serien");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::title<Value>("HomeSection", kCases, m_value);
 }
 
 QString HomeSection::symbolName() const

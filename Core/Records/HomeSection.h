@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -9,8 +10,11 @@
 // A row of the home page. The symbol name is kept as data; the views map it to an icon.
 class HomeSection
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 { hero, continueWatching, onAir, lastChannel, favorites, folders, categories, movies, series };
+    Q_ENUM(Value)
 
     constexpr HomeSection() = default;
     constexpr HomeSection(Value value)

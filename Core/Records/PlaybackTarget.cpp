@@ -1,8 +1,8 @@
 #include "Core/Records/PlaybackTarget.h"
 
 #include "Core/Records/Episode.h"
-#include "Core/Runtime/RecordHasher.h"
 #include "Core/Records/VODItem.h"
+#include "Core/Runtime/RecordHasher.h"
 
 namespace {
 
@@ -17,32 +17,6 @@ std::optional<QString> urlText(const std::optional<Url> &url)
 }
 
 } // namespace
-
-QString PlaybackTarget::Kind::rawValue() const
-{
-    switch (m_value) {
-    case movie:
-        return QStringLiteral("movie");
-    case episode:
-        return QStringLiteral("episode");
-    }
-    Q_UNREACHABLE();
-    return QString();
-}
-
-std::optional<PlaybackTarget::Kind> PlaybackTarget::Kind::fromRawValue(QStringView rawValue)
-{
-    for (const Kind kind : allCases()) {
-        if (kind.rawValue() == rawValue)
-            return kind;
-    }
-    return std::nullopt;
-}
-
-QList<PlaybackTarget::Kind> PlaybackTarget::Kind::allCases()
-{
-    return { movie, episode };
-}
 
 QString PlaybackTarget::key() const
 {
@@ -121,11 +95,6 @@ void PlaybackTarget::writeJson(Json::ObjectWriter &json) const
         .setOptionalString(QStringLiteral("directURL"), urlText(directURL))
         .setOptionalInteger(QStringLiteral("seasonNumber"), seasonNumber)
         .setOptionalInteger(QStringLiteral("episodeNumber"), episodeNumber);
-}
-
-size_t qHash(PlaybackTarget::Kind kind, size_t seed) noexcept
-{
-    return qHash(kind.rawValue(), seed);
 }
 
 size_t qHash(const PlaybackTarget &target, size_t seed) noexcept

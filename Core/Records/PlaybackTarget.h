@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Records/PlaybackTargetKind.h"
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/Url.h"
 
@@ -16,28 +17,7 @@ struct VODItem;
 // Its key ties progress, stores and screens together.
 struct PlaybackTarget
 {
-    class Kind
-    {
-    public:
-        enum Value : quint8 { movie, episode };
-
-        constexpr Kind() = default;
-        constexpr Kind(Value value)
-            : m_value(value)
-        { }
-
-        constexpr Value value() const { return m_value; }
-
-        QString rawValue() const;
-        // Exactly "movie" or "episode", case-sensitive; anything else is none.
-        static std::optional<Kind> fromRawValue(QStringView rawValue);
-        static QList<Kind> allCases();
-
-        friend constexpr bool operator==(Kind, Kind) = default;
-
-    private:
-        Value m_value = movie;
-    };
+    using Kind = PlaybackTargetKind;
 
     // Used wherever a source names no file extension.
     static constexpr QStringView defaultContainerExtension = u"mp4";
@@ -75,5 +55,4 @@ struct PlaybackTarget
     friend bool operator==(const PlaybackTarget &, const PlaybackTarget &) = default;
 };
 
-size_t qHash(PlaybackTarget::Kind kind, size_t seed = 0) noexcept;
 size_t qHash(const PlaybackTarget &target, size_t seed = 0) noexcept;

@@ -1,31 +1,31 @@
 #include "Core/Records/ProfileKind.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QHashFunctions>
+
+namespace {
+
+constexpr EnumerationCase<ProfileKind::Value> kCases[] = {
+    { ProfileKind::xtream, u"xtream" },
+    { ProfileKind::m3u, u"m3u" },
+};
+
+}
 
 QString ProfileKind::rawValue() const
 {
-    switch (m_value) {
-    case xtream:
-        return QStringLiteral("xtream");
-    case m3u:
-        return QStringLiteral("m3u");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<ProfileKind> ProfileKind::fromRawValue(QStringView rawValue)
 {
-    for (const ProfileKind kind : allCases()) {
-        if (kind.rawValue() == rawValue)
-            return kind;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<ProfileKind, Value>(kCases, rawValue);
 }
 
 QList<ProfileKind> ProfileKind::allCases()
 {
-    return { xtream, m3u };
+    return Enumeration::allCases<ProfileKind, Value>(kCases);
 }
 
 size_t qHash(ProfileKind kind, size_t seed) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -9,11 +10,14 @@
 // The kind of source a profile was signed in to.
 class ProfileKind
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 {
         xtream, // an Xtream player-API portal (server address, user name, password)
         m3u, // an M3U/M3U8 playlist, by address or local file
     };
+    Q_ENUM(Value)
 
     constexpr ProfileKind() = default;
     constexpr ProfileKind(Value value)

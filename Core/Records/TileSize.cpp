@@ -1,48 +1,38 @@
 #include "Core/Records/TileSize.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+namespace {
+
+constexpr EnumerationCase<TileSize::Value> kCases[] = {
+    { TileSize::compact, u"compact", QT_TRANSLATE_NOOP("TileSize", "Kompakt") },
+    { TileSize::regular, u"regular", QT_TRANSLATE_NOOP("TileSize", "Normal") },
+    { TileSize::large, u"large", QT_TRANSLATE_NOOP("TileSize", "Gross") },
+};
+
+}
+
 QString TileSize::rawValue() const
 {
-    switch (m_value) {
-    case compact:
-        return QStringLiteral("compact");
-    case regular:
-        return QStringLiteral("regular");
-    case large:
-        return QStringLiteral("large");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<TileSize> TileSize::fromRawValue(QStringView rawValue)
 {
-    for (const TileSize size : allCases()) {
-        if (size.rawValue() == rawValue)
-            return size;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<TileSize, Value>(kCases, rawValue);
 }
 
 QList<TileSize> TileSize::allCases()
 {
-    return { compact, regular, large };
+    return Enumeration::allCases<TileSize, Value>(kCases);
 }
 
 QString TileSize::title() const
 {
-    switch (m_value) {
-    case compact:
-        return QCoreApplication::translate("TileSize", "Kompakt");
-    case regular:
-        return QCoreApplication::translate("TileSize", "Normal");
-    case large:
-        return QCoreApplication::translate("TileSize", "Gross");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::title<Value>("TileSize", kCases, m_value);
 }
 
 double TileSize::scale() const

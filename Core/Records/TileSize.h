@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -9,8 +10,11 @@
 // Size of the channel tiles: a scale factor on the tile's base size.
 class TileSize
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 { compact, regular, large };
+    Q_ENUM(Value)
 
     constexpr TileSize() = default;
     constexpr TileSize(Value value)

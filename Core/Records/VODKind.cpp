@@ -1,31 +1,31 @@
 #include "Core/Records/VODKind.h"
 
+#include "Core/Runtime/Enumeration.h"
+
 #include <QHashFunctions>
+
+namespace {
+
+constexpr EnumerationCase<VODKind::Value> kCases[] = {
+    { VODKind::movie, u"movie" },
+    { VODKind::series, u"series" },
+};
+
+}
 
 QString VODKind::rawValue() const
 {
-    switch (m_value) {
-    case movie:
-        return QStringLiteral("movie");
-    case series:
-        return QStringLiteral("series");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return Enumeration::rawValue<Value>(kCases, m_value);
 }
 
 std::optional<VODKind> VODKind::fromRawValue(QStringView rawValue)
 {
-    for (const VODKind kind : allCases()) {
-        if (kind.rawValue() == rawValue)
-            return kind;
-    }
-    return std::nullopt;
+    return Enumeration::fromRawValue<VODKind, Value>(kCases, rawValue);
 }
 
 QList<VODKind> VODKind::allCases()
 {
-    return { movie, series };
+    return Enumeration::allCases<VODKind, Value>(kCases);
 }
 
 size_t qHash(VODKind kind, size_t seed) noexcept

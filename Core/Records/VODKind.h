@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
@@ -10,8 +11,11 @@
 // store keeps in its kind column.
 class VODKind
 {
+    Q_GADGET
+
 public:
     enum Value : quint8 { movie, series };
+    Q_ENUM(Value)
 
     constexpr VODKind() = default;
     constexpr VODKind(Value value)
