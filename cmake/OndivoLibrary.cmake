@@ -1,5 +1,16 @@
 # Qt's and QCoro's headers are most of what every translation unit compiles: each target
 # precompiles the ones nearly every file includes. TEST adds Qt Test for test executables.
+# Test code is compiled for a quick build rather than for speed: the libraries under test keep the
+# build type's optimisation, while -Og halves the compile time of the coroutine-heavy test files.
+# At -Og GCC 12 reports uninitialised reads inside libstdc++ (std::stop_source) that are not there;
+# the libraries, built at -O2, keep that warning.
+set(ONDIVO_TEST_CXX_FLAGS "-Og -Wno-maybe-uninitialized" CACHE STRING "Compile flags added to test code")
+
+function(ondivo_test_flags target)
+    separate_arguments(flags UNIX_COMMAND "${ONDIVO_TEST_CXX_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+endfunction()
+
 function(ondivo_precompile target)
     cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     if(NOT ONDIVO_PCH)
@@ -46,6 +57,7 @@ function(ondivo_add_tests layer)
     add_executable(${target} ${tests} "${PROJECT_SOURCE_DIR}/tests/support/runner/TestMain.cpp")
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} TestSupport Qt6::Test)
     target_compile_definitions(${target} PRIVATE ONDIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    ondivo_test_flags(${target})
     # Every test file sees the registration header first: through the precompiled header, or
     # force-included where headers are not precompiled (GCC ignores a precompiled header that
     # does not come first).
