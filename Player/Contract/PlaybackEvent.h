@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaType>
 #include <QString>
 
 // What an engine reports about the media it plays. Each report names the request it belongs to
@@ -63,5 +62,3 @@ private:
 };
 
 size_t qHash(const PlaybackEvent &event, size_t seed = 0) noexcept;
-
-Q_DECLARE_METATYPE(PlaybackEvent)

@@ -1,6 +1,7 @@
 #include "Player/Contract/PlaybackEngine.h"
 
 #include "tests/support/FakePlaybackEngine.h"
+#include "tests/support/PlaybackEngineCases.h"
 #include "tests/support/StartedTask.h"
 
 #include <QSignalSpy>
@@ -20,18 +21,16 @@ QList<PlaybackEvent> drain(PlaybackEventStream &stream)
 
 } // namespace
 
-// The contract's rules, checked on the fake that later models rely on.
-class PlaybackEngineTest : public QObject
+// The fake that models are tested against runs the contract cases of every engine; what needs
+// reports of media (which only the fake makes on demand) is tested beside them.
+class PlaybackEngineTest : public PlaybackEngineCases
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void eventsAreOneStream()
-    {
-        FakePlaybackEngine engine;
-        QCOMPARE(engine.events().get(), engine.events().get());
-    }
+protected:
+    std::unique_ptr<PlaybackEngine> makeEngine() override { return std::make_unique<FakePlaybackEngine>(); }
 
+private Q_SLOTS:
     void streamKeepsTheNewestAndNeverWaits()
     {
         FakePlaybackEngine engine;
