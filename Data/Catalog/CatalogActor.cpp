@@ -69,6 +69,7 @@ CatalogActor::NumberMap CatalogActor::NumberMap::fromIDs(QHash<QString, qint64> 
 {
     NumberMap map;
     map.byID = std::move(ids);
+    map.byNumber.reserve(map.byID.size());
     for (auto it = map.byID.cbegin(); it != map.byID.cend(); ++it) {
         if (!map.byNumber.contains(it.value()))
             map.byNumber.insert(it.value(), it.key());
@@ -373,10 +374,12 @@ std::optional<Channel> CatalogActor::firstNumberedChannel(QUuid profileID)
         if (!currentImportID(profileID))
             return std::nullopt;
         const NumberMap map = numbers(profileID);
+        QList<qint64> ascending = map.byNumber.keys();
+        std::sort(ascending.begin(), ascending.end());
         // A number can outlive its channel in the current import (stored data written
         // otherwise); the next number up stands in for it.
-        for (auto it = map.byNumber.cbegin(); it != map.byNumber.cend(); ++it) {
-            if (std::optional<Channel> found = channel(it.value(), profileID))
+        for (const qint64 number : ascending) {
+            if (std::optional<Channel> found = channel(map.byNumber.value(number), profileID))
                 return found;
         }
         return std::nullopt;

@@ -12,7 +12,6 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QPromise>
 #include <QSet>
 #include <QString>
@@ -43,7 +42,7 @@ public:
     struct NumberMap
     {
         QHash<QString, qint64> byID;
-        QMap<qint64, QString> byNumber;
+        QHash<qint64, QString> byNumber;
 
         static NumberMap fromIDs(QHash<QString, qint64> byID);
     };

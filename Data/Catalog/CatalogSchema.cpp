@@ -15,6 +15,10 @@ StoreSchema CatalogSchema::schema()
         QStringLiteral(
             "CREATE INDEX ChannelRecordByGroup ON ChannelRecord (profileID, importID, groupName, sortIndex)"),
         QStringLiteral("CREATE INDEX ChannelRecordByChannel ON ChannelRecord (profileID, importID, channelID)"),
+        // Name searches walk the import in stream order and stop at their limit; the folded
+        // name in the index spares reading the rows that do not match.
+        QStringLiteral(
+            "CREATE INDEX ChannelRecordByPosition ON ChannelRecord (profileID, importID, sortIndex, foldedName)"),
         // The guide lookups (every guide id of the catalog, the first channel per guide id)
         // would otherwise read the whole import for each id.
         QStringLiteral(
