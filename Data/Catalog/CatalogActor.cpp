@@ -1,0 +1,608 @@
+#include "Data/Catalog/CatalogActor.h"
+
+#include "Core/Rules/ChannelNumbering.h"
+#include "Core/Rules/TextSearch.h"
+#include "Core/Runtime/CallerThread.h"
+#include "Core/Runtime/CancellationToken.h"
+#include "Data/Catalog/ChannelNumbersRecord.h"
+#include "Data/Store/StoreError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace {
+
+const QString kChannelColumns = QStringLiteral("channelID, name, xtreamStreamID, urlString, logoURLString, groupName, "
+                                               "epgChannelID, archiveDays, catchupType, catchupTemplate");
+
+QByteArray key(QUuid profileID)
+{
+    return profileID.toRfc4122();
+}
+
+ChannelRecord readRecord(const SqlStatement &row)
+{
+    ChannelRecord record;
+    record.channelID = row.text(0);
+    record.name = row.text(1);
+    record.xtreamStreamID = row.optionalInt64(2);
+    record.urlString = row.optionalText(3);
+    record.logoURLString = row.optionalText(4);
+    record.groupName = row.text(5);
+    record.epgChannelID = row.optionalText(6);
+    record.archiveDays = row.optionalInt64(7);
+    record.catchupType = row.optionalText(8);
+    record.catchupTemplate = row.optionalText(9);
+    return record;
+}
+
+} // namespace
+
+// The import that holds its profile's turn, reachable for deleteAll(), which drops its stream.
+struct CatalogActor::RunningImport
+{
+    Stream<Channel> *channels;
+};
+
+// Waits until no other import of the profile runs. A waiter is handed the turn directly, so
+// an import that arrives meanwhile cannot jump the queue.
+struct CatalogActor::TurnAwaiter
+{
+    CatalogActor *actor;
+    QUuid profileID;
+    std::coroutine_handle<> handle;
+    std::shared_ptr<CallerThread> executorThread;
+
+    bool await_ready() const { return !actor->m_running.contains(profileID); }
+    void await_suspend(std::coroutine_handle<> coroutine)
+    {
+        handle = coroutine;
+        executorThread = std::make_shared<CallerThread>();
+        actor->m_waiting[profileID].push_back(this);
+    }
+    void await_resume() const noexcept { }
+};
+
+CatalogActor::NumberMap CatalogActor::NumberMap::fromIDs(QHash<QString, qint64> ids)
+{
+    NumberMap map;
+    map.byID = std::move(ids);
+    map.byNumber.reserve(map.byID.size());
+    for (auto it = map.byID.cbegin(); it != map.byID.cend(); ++it) {
+        if (!map.byNumber.contains(it.value()))
+            map.byNumber.insert(it.value(), it.key());
+    }
+    return map;
+}
+
+CatalogActor::CatalogActor(std::shared_ptr<const StoreContainer> container, std::shared_ptr<Clock> clock)
+    : m_executor(std::move(container))
+    , m_clock(std::move(clock))
+{ }
+
+CatalogActor::~CatalogActor() = default;
+
+QCoro::Task<> CatalogActor::importChannels(
+    std::shared_ptr<CatalogActor> actor, QUuid profileID, Stream<Channel> channels)
+{
+    // This frame keeps the actor alive until the import has ended; the import itself only
+    // borrows it, so the actor is never destroyed on its own thread.
+    CatalogActor *self = actor.get();
+    // The job borrows the stream from this frame: GCC 12 can mis-copy a closure with members
+    // that own memory on its way into the executor's coroutine.
+    QCoro::Task<QFuture<void>> starting = self->m_executor.serial().run(
+        [self, profileID, &channels] { return self->startImport(profileID, std::move(channels)); });
+    QFuture<void> done = co_await starting;
+    co_await done;
+}
+
+QFuture<void> CatalogActor::startImport(QUuid profileID, Stream<Channel> channels)
+{
+    QPromise<void> promise;
+    QFuture<void> future = promise.future();
+    promise.start();
+    // Runs on this thread up to its first wait and goes on here after every wait; dropping the
+    // task handle lets it finish on its own.
+    QCoro::Task<> running = runImport(this, profileID, std::move(channels), std::move(promise));
+    return future;
+}
+
+QCoro::Task<> CatalogActor::runImport(
+    CatalogActor *self, QUuid profileID, Stream<Channel> channels, QPromise<void> promise)
+{
+    try {
+        co_await self->importOnExecutor(profileID, channels);
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    // The producer has stopped before the caller hears of the end.
+    channels = Stream<Channel>();
+    promise.finish();
+}
+
+QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &channels)
+{
+    const quint64 deletions = m_deletions.value(profileID);
+    TurnAwaiter turn { this, profileID, {}, {} };
+    co_await turn;
+    RunningImport running { &channels };
+    m_running.insert(profileID, &running);
+    const auto release = qScopeGuard([this, profileID] { releaseTurn(profileID); });
+    throwIfDeleted(profileID, deletions);
+
+    const qint64 importID = connection().transaction([&](StoreConnection &) { return drawImportID(profileID); });
+    QList<ChannelRecord> batch;
+    batch.reserve(kBatchSize);
+    QList<ChannelNumbering::Candidate> candidates;
+    QStringList groupOrder;
+    QHash<QString, qint64> groupCounts;
+    qint64 rowCount = 0;
+    for (;;) {
+        std::optional<Channel> next = co_await channels.next();
+        throwIfDeleted(profileID, deletions);
+        if (!next)
+            break;
+        batch.append(ChannelRecord::make(*next, profileID, importID, rowCount));
+        candidates.append(ChannelNumbering::Candidate { next->id, next->sourceNumber });
+        auto count = groupCounts.find(next->groupName);
+        if (count == groupCounts.end()) {
+            groupOrder.append(next->groupName);
+            groupCounts.insert(next->groupName, 1);
+        } else {
+            ++*count;
+        }
+        ++rowCount;
+        if (rowCount % kBatchSize == 0) {
+            connection().transaction([&](StoreConnection &) { insertRows(batch); });
+            batch.clear();
+            // Queued queries and edits run now, between two batches, even when the stream
+            // never makes the import wait.
+            QCoro::Task<> yielding = m_executor.serial().run([] {});
+            co_await yielding;
+            throwIfDeleted(profileID, deletions);
+        }
+    }
+
+    // The closing step is one transaction: until it commits, readers see the previous import
+    // whole, hand-set numbers included; afterwards the new one whole.
+    NumberMap saved = connection().transaction([&](StoreConnection &) {
+        insertRows(batch);
+        // Read only now, so that numbers set while the stream was read carry over.
+        const NumberMap stored = numbers(profileID);
+        const ChannelNumbering::Result assigned = ChannelNumbering::assign(candidates, stored.byID, {});
+        writeNumbers(assigned.numbers, profileID);
+
+        const QByteArray profile = key(profileID);
+        connection().prepare(QStringLiteral("DELETE FROM GroupRecord WHERE profileID = ?")).bind(0, profile).exec();
+        connection()
+            .prepare(QStringLiteral("DELETE FROM CatalogStateRecord WHERE profileID = ?"))
+            .bind(0, profile)
+            .exec();
+        SqlStatement insertGroup = connection().prepare(
+            QStringLiteral("INSERT INTO GroupRecord (profileID, name, channelCount, sortIndex) VALUES (?, ?, ?, ?)"));
+        for (qsizetype i = 0; i < groupOrder.size(); ++i) {
+            insertGroup.bind(0, profile)
+                .bind(1, groupOrder[i])
+                .bind(2, groupCounts.value(groupOrder[i]))
+                .bind(3, qint64(i));
+            insertGroup.exec();
+        }
+        connection()
+            .prepare(QStringLiteral("INSERT INTO CatalogStateRecord (profileID, importID, updatedAt) VALUES (?, ?, ?)"))
+            .bind(0, profile)
+            .bind(1, importID)
+            .bind(2, QVariant(m_clock->now().secondsSince1970))
+            .exec();
+        connection()
+            .prepare(QStringLiteral("DELETE FROM ChannelRecord WHERE profileID = ? AND importID <> ?"))
+            .bind(0, profile)
+            .bind(1, importID)
+            .exec();
+        return NumberMap::fromIDs(assigned.numbers);
+    });
+    m_numberCache.insert(profileID, std::move(saved));
+}
+
+void CatalogActor::releaseTurn(QUuid profileID)
+{
+    m_running.remove(profileID);
+    const auto waiting = m_waiting.find(profileID);
+    if (waiting == m_waiting.end())
+        return;
+    TurnAwaiter *next = waiting->front();
+    waiting->pop_front();
+    if (waiting->empty())
+        m_waiting.erase(waiting);
+    m_running.insert(profileID, nullptr);
+    next->executorThread->resume(next->handle);
+}
+
+void CatalogActor::throwIfDeleted(QUuid profileID, quint64 deletions) const
+{
+    if (m_deletions.value(profileID) != deletions)
+        throw CancelledError();
+}
+
+qint64 CatalogActor::drawImportID(QUuid profileID)
+{
+    // Above every import the profile has rows of, finished or not: the closing step tells the
+    // new rows from all others by this number alone.
+    qint64 highest = 0;
+    for (const QString &sql : { QStringLiteral("SELECT max(importID) FROM ChannelRecord WHERE profileID = ?"),
+             QStringLiteral("SELECT max(importID) FROM CatalogStateRecord WHERE profileID = ?") }) {
+        SqlStatement statement = connection().prepare(sql);
+        statement.bind(0, key(profileID)).exec();
+        if (statement.next() && !statement.isNull(0))
+            highest = std::max(highest, statement.int64(0));
+    }
+    return highest + 1;
+}
+
+void CatalogActor::insertRows(const QList<ChannelRecord> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    SqlStatement insert = connection().prepare(QStringLiteral(
+        "INSERT INTO ChannelRecord (profileID, importID, channelID, name, xtreamStreamID, urlString, logoURLString, "
+        "groupName, epgChannelID, archiveDays, catchupType, catchupTemplate, sortIndex, foldedName) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QByteArray profile = key(rows.first().profileID);
+    for (const ChannelRecord &row : rows) {
+        insert.bind(0, profile)
+            .bind(1, row.importID)
+            .bind(2, row.channelID)
+            .bind(3, row.name)
+            .bind(4, row.xtreamStreamID)
+            .bind(5, row.urlString)
+            .bind(6, row.logoURLString)
+            .bind(7, row.groupName)
+            .bind(8, row.epgChannelID)
+            .bind(9, row.archiveDays)
+            .bind(10, row.catchupType)
+            .bind(11, row.catchupTemplate)
+            .bind(12, row.sortIndex)
+            .bind(13, row.foldedName)
+            .exec();
+    }
+}
+
+std::optional<qint64> CatalogActor::currentImportID(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> std::optional<qint64> {
+        SqlStatement statement
+            = db.prepare(QStringLiteral("SELECT importID FROM CatalogStateRecord WHERE profileID = ? LIMIT 1"));
+        statement.bind(0, key(profileID)).exec();
+        if (!statement.next())
+            return std::nullopt;
+        return statement.int64(0);
+    });
+}
+
+std::optional<Instant> CatalogActor::lastUpdated(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> std::optional<Instant> {
+        SqlStatement statement
+            = db.prepare(QStringLiteral("SELECT updatedAt FROM CatalogStateRecord WHERE profileID = ? LIMIT 1"));
+        statement.bind(0, key(profileID)).exec();
+        if (!statement.next())
+            return std::nullopt;
+        return Instant(statement.real(0));
+    });
+}
+
+QList<ChannelGroup> CatalogActor::groups(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) {
+        SqlStatement statement = db.prepare(
+            QStringLiteral("SELECT name, channelCount FROM GroupRecord WHERE profileID = ? ORDER BY sortIndex"));
+        statement.bind(0, key(profileID)).exec();
+        QList<ChannelGroup> result;
+        while (statement.next())
+            result.append(ChannelGroup { statement.text(0), statement.int64(1) });
+        return result;
+    });
+}
+
+QList<Channel> CatalogActor::readChannels(SqlStatement &statement)
+{
+    QList<Channel> result;
+    while (statement.next()) {
+        if (std::optional<Channel> channel = readRecord(statement).channel())
+            result.append(std::move(*channel));
+    }
+    return result;
+}
+
+QList<Channel> CatalogActor::channelsInGroup(QUuid profileID, QString groupName, qint64 limit)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> QList<Channel> {
+        const std::optional<qint64> importID = currentImportID(profileID);
+        if (!importID || limit <= 0)
+            return {};
+        const NumberMap map = numbers(profileID);
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
+            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND groupName = ? "
+                             "ORDER BY sortIndex LIMIT ?"));
+        statement.bind(0, key(profileID)).bind(1, *importID).bind(2, groupName).bind(3, limit).exec();
+        QList<Channel> result = readChannels(statement);
+        for (Channel &channel : result)
+            channel = applyNumber(std::move(channel), map.byID);
+        std::stable_sort(result.begin(), result.end(), [](const Channel &a, const Channel &b) {
+            if (!a.number || !b.number)
+                return a.number.has_value() && !b.number.has_value();
+            return *a.number < *b.number;
+        });
+        return result;
+    });
+}
+
+std::optional<Channel> CatalogActor::channel(QString channelID, QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> std::optional<Channel> {
+        const std::optional<qint64> importID = currentImportID(profileID);
+        if (!importID)
+            return std::nullopt;
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
+            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND channelID = ? LIMIT 1"));
+        statement.bind(0, key(profileID)).bind(1, *importID).bind(2, channelID).exec();
+        if (!statement.next())
+            return std::nullopt;
+        std::optional<Channel> found = readRecord(statement).channel();
+        statement.finish();
+        if (!found)
+            return std::nullopt;
+        return applyNumber(std::move(*found), numbers(profileID).byID);
+    });
+}
+
+std::optional<Channel> CatalogActor::channelWithNumber(qint64 number, QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &) -> std::optional<Channel> {
+        const NumberMap map = numbers(profileID);
+        const auto holder = map.byNumber.constFind(number);
+        if (holder == map.byNumber.cend())
+            return std::nullopt;
+        return channel(holder.value(), profileID);
+    });
+}
+
+std::optional<Channel> CatalogActor::firstNumberedChannel(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &) -> std::optional<Channel> {
+        if (!currentImportID(profileID))
+            return std::nullopt;
+        const NumberMap map = numbers(profileID);
+        QList<qint64> ascending = map.byNumber.keys();
+        std::sort(ascending.begin(), ascending.end());
+        // A number can outlive its channel in the current import (stored data written
+        // otherwise); the next number up stands in for it.
+        for (const qint64 number : ascending) {
+            if (std::optional<Channel> found = channel(map.byNumber.value(number), profileID))
+                return found;
+        }
+        return std::nullopt;
+    });
+}
+
+void CatalogActor::setChannelNumber(qint64 number, QString channelID, QUuid profileID)
+{
+    std::optional<QHash<QString, qint64>> saved
+        = connection().transaction([&](StoreConnection &) -> std::optional<QHash<QString, qint64>> {
+              const NumberMap map = numbers(profileID);
+              if (number < 1)
+                  return std::nullopt;
+              const auto own = map.byID.constFind(channelID);
+              if (own == map.byID.cend())
+                  return std::nullopt;
+              const qint64 old = own.value();
+              if (number == old)
+                  return std::nullopt;
+              QHash<QString, qint64> changed = map.byID;
+              const auto holder = map.byNumber.constFind(number);
+              if (holder != map.byNumber.cend())
+                  changed.insert(holder.value(), old);
+              changed.insert(channelID, number);
+              writeNumbers(changed, profileID);
+              return changed;
+          });
+    if (saved)
+        m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(*saved)));
+}
+
+void CatalogActor::renumberByGroups(QStringList groupNames, QUuid profileID)
+{
+    std::optional<QHash<QString, qint64>> saved
+        = connection().transaction([&](StoreConnection &db) -> std::optional<QHash<QString, qint64>> {
+              const NumberMap map = numbers(profileID);
+              const std::optional<qint64> importID = currentImportID(profileID);
+              if (!importID)
+                  return std::nullopt;
+              QStringList stored;
+              for (const ChannelGroup &group : groups(profileID))
+                  stored.append(group.name);
+              const QSet<QString> storedSet(stored.cbegin(), stored.cend());
+              QStringList order;
+              for (const QString &name : groupNames) {
+                  if (storedSet.contains(name))
+                      order.append(name);
+              }
+              const QSet<QString> named(groupNames.cbegin(), groupNames.cend());
+              for (const QString &name : stored) {
+                  if (!named.contains(name))
+                      order.append(name);
+              }
+
+              QHash<QString, qint64> renumbered;
+              renumbered.reserve(map.byID.size());
+              qint64 counter = 1;
+              SqlStatement members = db.prepare(QStringLiteral(
+                  "SELECT channelID FROM ChannelRecord WHERE profileID = ? AND importID = ? AND groupName = ?"));
+              for (const QString &name : order) {
+                  members.bind(0, key(profileID)).bind(1, *importID).bind(2, name).exec();
+                  struct Member
+                  {
+                      QString id;
+                      std::optional<qint64> number;
+                      QList<uint> codePoints;
+                  };
+                  QList<Member> ids;
+                  while (members.next()) {
+                      QString id = members.text(0);
+                      const auto number = map.byID.constFind(id);
+                      ids.append(
+                          Member { id, number == map.byID.cend() ? std::nullopt : std::optional<qint64>(number.value()),
+                              id.toUcs4() });
+                  }
+                  std::sort(ids.begin(), ids.end(), [](const Member &a, const Member &b) {
+                      if (a.number.has_value() != b.number.has_value())
+                          return a.number.has_value();
+                      if (a.number && *a.number != *b.number)
+                          return *a.number < *b.number;
+                      return a.codePoints < b.codePoints;
+                  });
+                  for (const Member &member : ids) {
+                      if (!renumbered.contains(member.id))
+                          renumbered.insert(member.id, counter++);
+                  }
+              }
+              writeNumbers(renumbered, profileID);
+              return renumbered;
+          });
+    if (saved)
+        m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(*saved)));
+}
+
+void CatalogActor::saveNumbers(QHash<QString, qint64> numbersByID, QUuid profileID)
+{
+    connection().transaction([&](StoreConnection &) { writeNumbers(numbersByID, profileID); });
+    m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(numbersByID)));
+}
+
+void CatalogActor::writeNumbers(const QHash<QString, qint64> &numbersByID, QUuid profileID)
+{
+    // Until the transaction has committed the cache may not claim the new map; the caller
+    // puts it there afterwards. Nothing reads the map after writing it in one transaction.
+    m_numberCache.remove(profileID);
+    const std::optional<ChannelNumbersRecord> record = ChannelNumbersRecord::make(profileID, numbersByID);
+    if (!record)
+        throw StoreError(
+            StoreError::Case::encodingFailed, connection().storeName(), QStringLiteral("encoding the channel numbers"));
+    const QByteArray profile = key(profileID);
+    connection()
+        .prepare(QStringLiteral("DELETE FROM ChannelNumbersRecord WHERE profileID = ?"))
+        .bind(0, profile)
+        .exec();
+    connection()
+        .prepare(QStringLiteral("INSERT INTO ChannelNumbersRecord (profileID, data) VALUES (?, ?)"))
+        .bind(0, profile)
+        .bind(1, record->data)
+        .exec();
+}
+
+CatalogActor::NumberMap CatalogActor::numbers(QUuid profileID)
+{
+    const auto cached = m_numberCache.constFind(profileID);
+    if (cached != m_numberCache.cend())
+        return cached.value();
+    NumberMap map = connection().readTransaction([&](StoreConnection &db) {
+        SqlStatement statement
+            = db.prepare(QStringLiteral("SELECT data FROM ChannelNumbersRecord WHERE profileID = ? LIMIT 1"));
+        statement.bind(0, key(profileID)).exec();
+        ChannelNumbersRecord record { profileID, {} };
+        if (statement.next())
+            record.data = statement.blob(0);
+        return NumberMap::fromIDs(record.numbers());
+    });
+    m_numberCache.insert(profileID, map);
+    return map;
+}
+
+Channel CatalogActor::applyNumber(Channel channel, const QHash<QString, qint64> &byID)
+{
+    const auto number = byID.constFind(channel.id);
+    channel.number = number == byID.cend() ? std::nullopt : std::optional<qint64>(number.value());
+    return channel;
+}
+
+QSet<QString> CatalogActor::epgChannelIDs(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> QSet<QString> {
+        const std::optional<qint64> importID = currentImportID(profileID);
+        if (!importID)
+            return {};
+        SqlStatement statement
+            = db.prepare(QStringLiteral("SELECT DISTINCT epgChannelID FROM ChannelRecord "
+                                        "WHERE profileID = ? AND importID = ? AND epgChannelID IS NOT NULL"));
+        statement.bind(0, key(profileID)).bind(1, *importID).exec();
+        QSet<QString> result;
+        while (statement.next())
+            result.insert(statement.text(0));
+        return result;
+    });
+}
+
+QList<Channel> CatalogActor::searchChannels(QUuid profileID, QString query, qint64 limit)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> QList<Channel> {
+        const std::optional<qint64> importID = currentImportID(profileID);
+        if (!importID || limit <= 0)
+            return {};
+        const NumberMap map = numbers(profileID);
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
+            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND instr(foldedName, ?) > 0 "
+                             "ORDER BY sortIndex LIMIT ?"));
+        statement.bind(0, key(profileID)).bind(1, *importID).bind(2, TextSearch::folded(query)).bind(3, limit).exec();
+        QList<Channel> result = readChannels(statement);
+        for (Channel &channel : result)
+            channel = applyNumber(std::move(channel), map.byID);
+        return result;
+    });
+}
+
+QHash<QString, Channel> CatalogActor::channelsWithIDs(QStringList epgChannelIDs, QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> QHash<QString, Channel> {
+        const std::optional<qint64> importID = currentImportID(profileID);
+        if (!importID)
+            return {};
+        const QSet<QString> wanted(epgChannelIDs.cbegin(), epgChannelIDs.cend());
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
+            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND epgChannelID = ? "
+                             "ORDER BY sortIndex LIMIT 1"));
+        QHash<QString, Channel> result;
+        std::optional<NumberMap> map;
+        for (const QString &id : wanted) {
+            statement.bind(0, key(profileID)).bind(1, *importID).bind(2, id).exec();
+            if (!statement.next())
+                continue;
+            std::optional<Channel> found = readRecord(statement).channel();
+            statement.finish();
+            if (!found)
+                continue;
+            if (!map)
+                map = numbers(profileID);
+            result.insert(id, applyNumber(std::move(*found), map->byID));
+        }
+        return result;
+    });
+}
+
+void CatalogActor::deleteAll(QUuid profileID)
+{
+    connection().transaction([&](StoreConnection &db) {
+        const QByteArray profile = key(profileID);
+        for (const QString &sql : { QStringLiteral("DELETE FROM ChannelRecord WHERE profileID = ?"),
+                 QStringLiteral("DELETE FROM GroupRecord WHERE profileID = ?"),
+                 QStringLiteral("DELETE FROM CatalogStateRecord WHERE profileID = ?"),
+                 QStringLiteral("DELETE FROM ChannelNumbersRecord WHERE profileID = ?") })
+            db.prepare(sql).bind(0, profile).exec();
+    });
+    m_numberCache.remove(profileID);
+    // Imports of the profile that are under way end with CancelledError and write no more: the
+    // running one is woken by dropping its stream, waiting ones see the count when their turn comes.
+    ++m_deletions[profileID];
+    if (RunningImport *running = m_running.value(profileID))
+        *running->channels = Stream<Channel>();
+}

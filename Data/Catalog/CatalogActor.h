@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Core/Records/Channel.h"
+#include "Core/Records/ChannelGroup.h"
+#include "Core/Runtime/Clock.h"
+#include "Core/Runtime/Instant.h"
+#include "Core/Runtime/Stream.h"
+#include "Data/Catalog/ChannelRecord.h"
+#include "Data/Store/StoreExecutor.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QPromise>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <coroutine>
+#include <deque>
+#include <memory>
+#include <optional>
+
+// The executor of the "Catalog" store and every operation on it. The operations below run on
+// the executor's thread only (PersistedCatalogRepository moves them there); each is one
+// transaction of its own, rolled back when it fails.
+//
+// An import is the one operation that waits: it reads its stream on the executor's thread and
+// lets the other queued operations run whenever it waits for the next channel and after every
+// batch it has written, so queries answer from the previous import meanwhile. It holds no
+// transaction while it waits.
+class CatalogActor
+{
+public:
+    // Rows written per transaction while an import reads its stream.
+    static constexpr qint64 kBatchSize = 2000;
+
+    // A profile's numbers. When stored data gives two channels one number, byNumber holds the
+    // one met first.
+    struct NumberMap
+    {
+        QHash<QString, qint64> byID;
+        QHash<qint64, QString> byNumber;
+
+        static NumberMap fromIDs(QHash<QString, qint64> byID);
+    };
+
+    // Opens the connection on the executor's thread; throws StoreError.
+    CatalogActor(std::shared_ptr<const StoreContainer> container, std::shared_ptr<Clock> clock);
+    ~CatalogActor();
+    CatalogActor(const CatalogActor &) = delete;
+    CatalogActor &operator=(const CatalogActor &) = delete;
+
+    StoreExecutor &executor() { return m_executor; }
+
+    // From any thread with an event loop: runs the import on the executor and goes on on the
+    // caller's thread when it has completed or failed.
+    //
+    // Imports of one profile run one after the other, in arrival order. deleteAll() of the
+    // profile makes its running and waiting imports fail with CancelledError; they write
+    // nothing further for it.
+    static QCoro::Task<> importChannels(std::shared_ptr<CatalogActor> actor, QUuid profileID, Stream<Channel> channels);
+
+    QList<ChannelGroup> groups(QUuid profileID);
+    QList<Channel> channelsInGroup(QUuid profileID, QString groupName, qint64 limit);
+    std::optional<Channel> channel(QString channelID, QUuid profileID);
+    std::optional<Channel> channelWithNumber(qint64 number, QUuid profileID);
+    // The channel of the lowest number that the current import holds; numbers whose channel
+    // has left the import are passed over.
+    std::optional<Channel> firstNumberedChannel(QUuid profileID);
+    void setChannelNumber(qint64 number, QString channelID, QUuid profileID);
+    void renumberByGroups(QStringList groupNames, QUuid profileID);
+    // Replaces the profile's stored numbers; throws StoreError (encodingFailed) for a map that
+    // cannot be stored as it is.
+    void saveNumbers(QHash<QString, qint64> numbers, QUuid profileID);
+    NumberMap numbers(QUuid profileID);
+    static Channel applyNumber(Channel channel, const QHash<QString, qint64> &byID);
+    QSet<QString> epgChannelIDs(QUuid profileID);
+    QList<Channel> searchChannels(QUuid profileID, QString query, qint64 limit);
+    QHash<QString, Channel> channelsWithIDs(QStringList epgChannelIDs, QUuid profileID);
+    std::optional<Instant> lastUpdated(QUuid profileID);
+    void deleteAll(QUuid profileID);
+    std::optional<qint64> currentImportID(QUuid profileID);
+
+private:
+    struct RunningImport;
+    struct TurnAwaiter;
+
+    StoreConnection &connection() const { return m_executor.connection(); }
+
+    QFuture<void> startImport(QUuid profileID, Stream<Channel> channels);
+    static QCoro::Task<> runImport(
+        CatalogActor *self, QUuid profileID, Stream<Channel> channels, QPromise<void> promise);
+    QCoro::Task<> importOnExecutor(QUuid profileID, Stream<Channel> &channels);
+    void releaseTurn(QUuid profileID);
+    void throwIfDeleted(QUuid profileID, quint64 deletions) const;
+    qint64 drawImportID(QUuid profileID);
+    void insertRows(const QList<ChannelRecord> &rows);
+    void writeNumbers(const QHash<QString, qint64> &numbers, QUuid profileID);
+    QList<Channel> readChannels(SqlStatement &statement);
+    std::optional<ChannelRecord> firstRow(SqlStatement &statement);
+
+    mutable StoreExecutor m_executor;
+    std::shared_ptr<Clock> m_clock;
+
+    // Touched on the executor's thread only.
+    QHash<QUuid, NumberMap> m_numberCache;
+    QHash<QUuid, quint64> m_deletions;
+    QHash<QUuid, RunningImport *> m_running;
+    QHash<QUuid, std::deque<TurnAwaiter *>> m_waiting;
+};

@@ -1,0 +1,119 @@
+#include "Data/Store/StoreConnection.h"
+
+#include "Data/Store/StoreError.h"
+
+#include <QSqlError>
+#include <QUuid>
+
+StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container)
+    : m_container(std::move(container))
+    , m_connectionName(QStringLiteral("store-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+{
+    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_database.setDatabaseName(m_container->databaseName());
+    // A second connection to the same file waits for the other's write instead of failing.
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+    if (!m_container->connectOptions().isEmpty())
+        options += u';' + m_container->connectOptions();
+    m_database.setConnectOptions(options);
+    if (!m_database.open()) {
+        const QString text = m_database.lastError().databaseText();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StoreError(StoreError::Case::openFailed, storeName(), QStringLiteral("opening"), text);
+    }
+    try {
+        // Reading the version is the first real access: a file that is no database fails here.
+        const int found = userVersion();
+        if (found > m_container->schema().version())
+            throw StoreError(StoreError::Case::newerSchema, storeName(),
+                QStringLiteral("schema version %1, this program knows %2")
+                    .arg(found)
+                    .arg(m_container->schema().version()));
+        if (!m_container->configuration().inMemory) {
+            SqlStatement mode = prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
+            mode.exec();
+            if (!mode.next() || mode.text(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+                throw StoreError(
+                    StoreError::Case::openFailed, storeName(), QStringLiteral("switching to the write-ahead journal"));
+        }
+        execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        migrate();
+    } catch (const StoreError &error) {
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        if (error.errorCase() == StoreError::Case::statementFailed)
+            throw StoreError(
+                StoreError::Case::openFailed, storeName(), QStringLiteral("opening"), error.debugDescription());
+        throw;
+    }
+}
+
+StoreConnection::~StoreConnection()
+{
+    if (m_database.isValid()) {
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void StoreConnection::execute(const QString &sql) const
+{
+    SqlStatement statement = prepare(sql);
+    statement.exec();
+}
+
+int StoreConnection::userVersion() const
+{
+    SqlStatement statement = prepare(QStringLiteral("PRAGMA user_version"));
+    statement.exec();
+    return statement.next() ? int(statement.int64(0)) : 0;
+}
+
+void StoreConnection::migrate()
+{
+    const StoreSchema &schema = m_container->schema();
+    while (true) {
+        const bool done = transaction([&](StoreConnection &) {
+            // Read again inside the write transaction: another connection may have stepped on.
+            const int version = userVersion();
+            if (version > schema.version())
+                throw StoreError(StoreError::Case::newerSchema, storeName(),
+                    QStringLiteral("schema version %1, this program knows %2").arg(version).arg(schema.version()));
+            if (version == schema.version())
+                return true;
+            for (const QString &sql : schema.steps.at(version))
+                execute(sql);
+            // PRAGMA takes no parameters; the number is our own.
+            execute(QStringLiteral("PRAGMA user_version=%1").arg(version + 1));
+            return false;
+        });
+        if (done)
+            return;
+    }
+}
+
+void StoreConnection::begin(Lock lock)
+{
+    Q_ASSERT_X(!m_inTransaction, "StoreConnection", "transactions do not nest");
+    // A writer takes the write lock at once, so two connections never deadlock upgrading.
+    execute(lock == Lock::immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_inTransaction = true;
+}
+
+void StoreConnection::commit()
+{
+    execute(QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+}
+
+void StoreConnection::rollback() noexcept
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    QSqlQuery query(m_database);
+    query.exec(QStringLiteral("ROLLBACK"));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Data/Store/SqlStatement.h"
+#include "Data/Store/StoreContainer.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <type_traits>
+
+// The connection of one thread to a store. Qt's database handles belong to the thread that
+// opened them, so each executor opens its own on its own thread and nobody else touches it.
+//
+// Opening sets the write-ahead journal with synchronous=NORMAL (a crash loses at most the last
+// commits, never consistency) and brings the schema up to the program's version, one step per
+// transaction. A file of a newer version is refused and left as it is.
+class StoreConnection
+{
+public:
+    // Throws StoreError: openFailed, newerSchema, statementFailed.
+    explicit StoreConnection(std::shared_ptr<const StoreContainer> container);
+    ~StoreConnection();
+    StoreConnection(const StoreConnection &) = delete;
+    StoreConnection &operator=(const StoreConnection &) = delete;
+
+    const QString &storeName() const { return m_container->name(); }
+    const QSqlDatabase &database() const { return m_database; }
+
+    SqlStatement prepare(const QString &sql) const { return SqlStatement(m_database, storeName(), sql); }
+    // A statement without parameters and without rows.
+    void execute(const QString &sql) const;
+
+    // Runs work(*this) in one transaction: committed when it returns, rolled back when it
+    // throws, so a failed operation leaves nothing behind for a later commit. Called inside a
+    // transaction, the work joins it: one operation made of smaller ones stays one unit.
+    template <class F> std::invoke_result_t<F &, StoreConnection &> transaction(F &&work);
+    // The same for work that only reads: other connections may write meanwhile, this one sees
+    // one snapshot throughout.
+    template <class F> std::invoke_result_t<F &, StoreConnection &> readTransaction(F &&work);
+
+    bool inTransaction() const { return m_inTransaction; }
+
+private:
+    enum class Lock { deferred, immediate };
+    template <class F> std::invoke_result_t<F &, StoreConnection &> run(Lock lock, F &work);
+    void begin(Lock lock);
+    void commit();
+    void rollback() noexcept;
+    void migrate();
+    int userVersion() const;
+
+    std::shared_ptr<const StoreContainer> m_container;
+    QString m_connectionName;
+    QSqlDatabase m_database;
+    bool m_inTransaction = false;
+};
+
+template <class F> std::invoke_result_t<F &, StoreConnection &> StoreConnection::transaction(F &&work)
+{
+    return run(Lock::immediate, work);
+}
+
+template <class F> std::invoke_result_t<F &, StoreConnection &> StoreConnection::readTransaction(F &&work)
+{
+    return run(Lock::deferred, work);
+}
+
+template <class F> std::invoke_result_t<F &, StoreConnection &> StoreConnection::run(Lock lock, F &work)
+{
+    if (m_inTransaction)
+        return work(*this);
+    begin(lock);
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F &, StoreConnection &>>) {
+            work(*this);
+            commit();
+        } else {
+            auto result = work(*this);
+            commit();
+            return result;
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}

@@ -1,0 +1,415 @@
+#include "Core/Runtime/CancellationToken.h"
+#include "Data/Catalog/ChannelNumbersRecord.h"
+#include "Data/Catalog/PersistedCatalogRepository.h"
+#include "Data/Store/StoreError.h"
+#include "tests/support/ContractCaseSupport.h"
+#include "tests/support/FakeError.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/StartedTask.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// What the real catalog store adds to the contract: how rows are stored and read back, batches,
+// the closing transaction, delete-all during an import, stored number maps and reopening.
+
+using namespace ContractCaseSupport;
+
+namespace {
+
+QList<Channel> numberedChannels(int count, const QString &prefix, int groups = 7)
+{
+    QList<Channel> result;
+    for (int i = 0; i < count; ++i)
+        result.append(channel(prefix + QString::number(i), QStringLiteral("Gruppe %1").arg(i % groups), i + 1));
+    return result;
+}
+
+bool isCancelled(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        return true;
+    } catch (...) { }
+    return false;
+}
+
+QStringList groupList(const QList<ChannelGroup> &groups)
+{
+    QStringList result;
+    for (const ChannelGroup &group : groups)
+        result.append(group.name + QLatin1Char('=') + QString::number(group.channelCount));
+    return result;
+}
+
+} // namespace
+
+class CatalogStoreTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::shared_ptr<ManualClock> m_clock;
+    std::optional<PersistedCatalogRepository> m_repository;
+
+    PersistedCatalogRepository &repository() { return *m_repository; }
+
+    void reopen()
+    {
+        m_repository.reset();
+        StoreConfiguration configuration;
+        configuration.name = QStringLiteral("Catalog");
+        configuration.folder = m_folder.path();
+        m_repository = PersistedCatalogRepository::open(configuration, m_clock);
+    }
+
+    void import(QList<Channel> channels, QUuid profile = kProfile)
+    {
+        awaitTask(repository().importChannels(profile, FakeStreams::of(std::move(channels))));
+    }
+
+    // Runs SQL on the store's own executor, beside the repository's operations.
+    void execute(const QString &sql, const QVariantList &values = {})
+    {
+        repository().actor()->executor().writeBlocking([&](StoreConnection &db) {
+            SqlStatement statement = db.prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement.bind(i, values[i]);
+            statement.exec();
+        });
+    }
+
+    qint64 count(const QString &sql)
+    {
+        return repository().actor()->executor().readBlocking([&](StoreConnection &db) {
+            SqlStatement statement = db.prepare(sql);
+            statement.exec();
+            return statement.next() ? statement.int64(0) : qint64(-1);
+        });
+    }
+
+    qint64 rowsOutsideCurrentImport()
+    {
+        return count(QStringLiteral(
+            "SELECT count(*) FROM ChannelRecord WHERE importID NOT IN (SELECT importID FROM CatalogStateRecord)"));
+    }
+
+    QList<Channel> everyChannel(QUuid profile = kProfile)
+    {
+        QList<Channel> result;
+        for (const ChannelGroup &group : awaitTask(repository().groups(profile)))
+            result += awaitTask(repository().channelsInGroup(profile, group.name, 100000));
+        return result;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_folder.isValid());
+        QFile::remove(m_folder.filePath(QStringLiteral("Catalog.sqlite")));
+        QFile::remove(m_folder.filePath(QStringLiteral("Catalog.sqlite-wal")));
+        QFile::remove(m_folder.filePath(QStringLiteral("Catalog.sqlite-shm")));
+        m_clock = std::make_shared<ManualClock>(Instant(1'750'000'000.25));
+        reopen();
+    }
+
+    void cleanup() { m_repository.reset(); }
+
+    void channelReadsBackAsItWasStored_data()
+    {
+        QTest::addColumn<Channel>("stored");
+        Channel full = channel(
+            QStringLiteral("full"), QStringLiteral("News"), 7, QStringLiteral("srf1.ch"), QStringLiteral("SRF 1"));
+        full.logoURL = Url::parse(QStringLiteral("https://logos.example/srf1.png"));
+        full.archiveDays = 7;
+        full.catchupType = QStringLiteral("shift");
+        full.catchupTemplate = QStringLiteral("?utc={utc}");
+        QTest::newRow("every field") << full;
+        Channel portal = channel(QStringLiteral("p"), QStringLiteral("Sport"));
+        portal.source = ChannelSource::xtream(0);
+        QTest::newRow("stream number 0") << portal;
+        Channel bare = channel(QStringLiteral("bare"), QString());
+        QTest::newRow("empty group, nothing optional") << bare;
+    }
+
+    void channelReadsBackAsItWasStored()
+    {
+        QFETCH(Channel, stored);
+        import({ stored });
+        Channel expected = stored;
+        expected.sourceNumber.reset();
+        expected.number = stored.sourceNumber.value_or(1);
+        QCOMPARE(awaitTask(repository().channel(stored.id, kProfile)), std::optional<Channel>(expected));
+    }
+
+    void unreadableRowsAreLeftOutAndCountAgainstTheLimit()
+    {
+        Channel logo
+            = channel(QStringLiteral("c"), QStringLiteral("News"), 3, QStringLiteral("g"), QStringLiteral("Kanal C"));
+        logo.logoURL = Url::parse(QStringLiteral("https://logos.example/c.png"));
+        import(
+            { channel(QStringLiteral("a"), QStringLiteral("News"), 1, QStringLiteral("h"), QStringLiteral("Kanal A")),
+                channel(QStringLiteral("b"), QStringLiteral("News"), 2, QStringLiteral("g"), QStringLiteral("Kanal B")),
+                logo });
+        // Text that no longer parses as an address: a control character.
+        execute(QStringLiteral("UPDATE ChannelRecord SET urlString = ? WHERE channelID = 'b'"),
+            { QStringLiteral("http://x/\x01") });
+        execute(QStringLiteral("UPDATE ChannelRecord SET logoURLString = ? WHERE channelID = 'c'"),
+            { QStringLiteral("http://[x") });
+
+        QCOMPARE(ids(awaitTask(repository().channelsInGroup(kProfile, QStringLiteral("News"), 2))),
+            QStringList({ QStringLiteral("a") }));
+        QCOMPARE(ids(awaitTask(repository().channelsInGroup(kProfile, QStringLiteral("News"), 3))),
+            QStringList({ QStringLiteral("a"), QStringLiteral("c") }));
+        QVERIFY(!awaitTask(repository().channel(QStringLiteral("b"), kProfile)));
+        QVERIFY(!awaitTask(repository().channelWithNumber(2, kProfile)));
+        QCOMPARE(ids(awaitTask(repository().searchChannels(kProfile, QStringLiteral("kanal"), 30))),
+            QStringList({ QStringLiteral("a"), QStringLiteral("c") }));
+        // b stands first for "g" and gives no channel, so "g" has no entry although c would.
+        QVERIFY(awaitTask(repository().channelsWithIDs({ QStringLiteral("g") }, kProfile)).isEmpty());
+        const std::optional<Channel> withoutLogo = awaitTask(repository().channel(QStringLiteral("c"), kProfile));
+        QVERIFY(withoutLogo);
+        QVERIFY(!withoutLogo->logoURL);
+    }
+
+    void failedImportLeavesItsSavedBatchesInvisible_data()
+    {
+        QTest::addColumn<int>("delivered");
+        QTest::addColumn<qint64>("strayRows");
+        QTest::newRow("1999") << 1999 << qint64(0);
+        QTest::newRow("2000") << 2000 << qint64(2000);
+        QTest::newRow("4500") << 4500 << qint64(4000);
+    }
+
+    void failedImportLeavesItsSavedBatchesInvisible()
+    {
+        QFETCH(int, delivered);
+        QFETCH(qint64, strayRows);
+        import({ channel(QStringLiteral("old"), QStringLiteral("Alt"), 4) });
+        const std::exception_ptr failure
+            = StartedTask<void>(repository().importChannels(kProfile,
+                                    FakeStreams::of(numberedChannels(delivered, QStringLiteral("n")),
+                                        FakeError::make(QStringLiteral("abgebrochen")))))
+                  .failure();
+        QCOMPARE(messageOf(failure), QStringLiteral("abgebrochen"));
+        QCOMPARE(rowsOutsideCurrentImport(), strayRows);
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("old=4") }));
+
+        // The next completed import removes them.
+        import({ channel(QStringLiteral("new"), QStringLiteral("Neu")) });
+        QCOMPARE(rowsOutsideCurrentImport(), qint64(0));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ChannelRecord")), qint64(1));
+    }
+
+    void closingStepFailsWholeWhenTheNumbersCannotBeStored()
+    {
+        import({ channel(QStringLiteral("a"), QStringLiteral("News"), 1),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 2) });
+        awaitTask(repository().setChannelNumber(40, QStringLiteral("a"), kProfile));
+        m_clock->setNow(Instant(1'750'000'100));
+
+        // An id with a lone surrogate cannot be written as text: the map would read back
+        // differently, so the import fails instead of storing an empty map.
+        QList<Channel> broken = numberedChannels(2500, QStringLiteral("n"));
+        broken.append(channel(QStringLiteral("bad") + QChar(0xD800), QStringLiteral("News")));
+        const std::exception_ptr failure
+            = StartedTask<void>(repository().importChannels(kProfile, FakeStreams::of(broken))).failure();
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const StoreError &error) {
+            QCOMPARE(error.errorCase(), StoreError::Case::encodingFailed);
+        } catch (...) {
+            QFAIL("not the store's error");
+        }
+
+        QCOMPARE(groupList(awaitTask(repository().groups(kProfile))), QStringList({ QStringLiteral("News=2") }));
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("b=2"), QStringLiteral("a=40") }));
+        QCOMPARE(awaitTask(repository().lastUpdated(kProfile)), std::optional<Instant>(Instant(1'750'000'000.25)));
+        // Only the first batch had been saved; the rows of the closing step went with it.
+        QCOMPARE(rowsOutsideCurrentImport(), qint64(2000));
+        reopen();
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("b=2"), QStringLiteral("a=40") }));
+    }
+
+    void deleteAllDuringAnImportCancelsIt()
+    {
+        import({ channel(QStringLiteral("old"), QStringLiteral("Alt")) });
+        import({ channel(QStringLiteral("other"), QStringLiteral("Andere")) }, kOtherProfile);
+        FakeStreams::Gate<Channel> gate;
+        StartedTask<void> running(repository().importChannels(kProfile,
+            gate.stream(numberedChannels(2500, QStringLiteral("n")),
+                { channel(QStringLiteral("late"), QStringLiteral("Neu")) })));
+        StartedTask<void> waiting(repository().importChannels(
+            kProfile, FakeStreams::of<Channel>({ channel(QStringLiteral("queued"), QStringLiteral("Neu")) })));
+        // The first batch is saved before the deletion arrives.
+        while (rowsOutsideCurrentImport() < 2000)
+            QCoreApplication::processEvents();
+
+        awaitTask(repository().deleteAll(kProfile));
+        QVERIFY(running.failure());
+        QVERIFY(isCancelled(running.failure()));
+        QVERIFY(isCancelled(waiting.failure()));
+        gate.open();
+
+        QVERIFY(awaitTask(repository().groups(kProfile)).isEmpty());
+        QVERIFY(!awaitTask(repository().lastUpdated(kProfile)));
+        QVERIFY(!awaitTask(repository().firstNumberedChannel(kProfile)));
+        const QByteArray profile = kProfile.toRfc4122();
+        for (const QString &table : { QStringLiteral("ChannelRecord"), QStringLiteral("GroupRecord"),
+                 QStringLiteral("CatalogStateRecord"), QStringLiteral("ChannelNumbersRecord") }) {
+            const qint64 rows = repository().actor()->executor().readBlocking([&](StoreConnection &db) {
+                SqlStatement statement = db.prepare(
+                    QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE profileID = ?"));
+                statement.bind(0, profile).exec();
+                return statement.next() ? statement.int64(0) : qint64(-1);
+            });
+            QVERIFY2(rows == 0, qPrintable(table));
+        }
+        QCOMPARE(ids(everyChannel(kOtherProfile)), QStringList({ QStringLiteral("other") }));
+
+        // An import that arrives afterwards is a fresh start.
+        import({ channel(QStringLiteral("fresh"), QStringLiteral("Neu"), 9) });
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("fresh=9") }));
+    }
+
+    void queriesRunBetweenBatchesOfAnImportThatNeverWaits()
+    {
+        import({ channel(QStringLiteral("old"), QStringLiteral("Alt")) });
+        auto answered = std::make_shared<std::optional<QList<ChannelGroup>>>();
+        PersistedCatalogRepository *store = &repository();
+        // A stream that always has its next channel at once: the query asked for half-way is
+        // still answered before the import completes, from the previous import.
+        int produced = 0;
+        Stream<Channel> stream = Stream<Channel>::lazy([&produced, store, answered]() -> std::optional<Channel> {
+            if (produced == 2500)
+                askForGroups(store, answered);
+            if (produced == 10000)
+                return std::nullopt;
+            ++produced;
+            return channel(QStringLiteral("n%1").arg(produced), QStringLiteral("Neu"));
+        });
+        awaitTask(repository().importChannels(kProfile, std::move(stream)));
+        QVERIFY(answered->has_value());
+        QCOMPARE(groupList(**answered), QStringList({ QStringLiteral("Alt=1") }));
+        QCOMPARE(groupList(awaitTask(repository().groups(kProfile))), QStringList({ QStringLiteral("Neu=10000") }));
+    }
+
+    void storedNumberMapsThatDoNotDecodeReadAsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not JSON") << QByteArray("{\"a\":");
+        QTest::newRow("an array") << QByteArray("[1,2]");
+        QTest::newRow("a fraction") << QByteArray("{\"a\":1.5,\"b\":2}");
+        QTest::newRow("a string") << QByteArray("{\"a\":\"1\",\"b\":2}");
+    }
+
+    void storedNumberMapsThatDoNotDecodeReadAsEmpty()
+    {
+        QFETCH(QByteArray, data);
+        import({ channel(QStringLiteral("a"), QStringLiteral("News"), 1),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 2) });
+        // Reopened, so that the map is read from the file and not from the cache.
+        reopen();
+        execute(QStringLiteral("UPDATE ChannelNumbersRecord SET data = ?"), { data });
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("a=-"), QStringLiteral("b=-") }));
+        QVERIFY(!awaitTask(repository().firstNumberedChannel(kProfile)));
+        // Nothing to swap with: a channel without a number cannot be given one.
+        awaitTask(repository().setChannelNumber(5, QStringLiteral("a"), kProfile));
+        QVERIFY(!awaitTask(repository().channelWithNumber(5, kProfile)));
+        // Renumbering writes a readable map again.
+        awaitTask(repository().renumberByGroups({}, kProfile));
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("a=1"), QStringLiteral("b=2") }));
+    }
+
+    void numberMapRoundTripsThroughItsStoredForm()
+    {
+        const QHash<QString, qint64> numbers { { QStringLiteral("m3u-1a"), 1 },
+            { QStringLiteral("Zürich \"HD\"\\\n"), 12000 }, { QStringLiteral("big"), Q_INT64_C(9007199254740993) },
+            { QStringLiteral("emoji \U0001F4FA"), 4 } };
+        const std::optional<QByteArray> data = ChannelNumbersRecord::encode(numbers);
+        QVERIFY(data);
+        QVERIFY(!data->contains(' ') || data->contains("Zürich"));
+        QCOMPARE(ChannelNumbersRecord::decode(*data), numbers);
+        QCOMPARE(ChannelNumbersRecord::encode({}), std::optional<QByteArray>("{}"));
+        QVERIFY(ChannelNumbersRecord::decode("{}").isEmpty());
+        QVERIFY(!ChannelNumbersRecord::encode({ { QStringLiteral("x") + QChar(0xDC00), 1 } }));
+    }
+
+    void twoChannelsSharingAStoredNumberBothShowIt()
+    {
+        import({ channel(QStringLiteral("a"), QStringLiteral("News"), 1),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 2) });
+        reopen();
+        execute(QStringLiteral("UPDATE ChannelNumbersRecord SET data = ?"), { QByteArray("{\"a\":4,\"b\":4}") });
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("a=4"), QStringLiteral("b=4") }));
+        const std::optional<Channel> four = awaitTask(repository().channelWithNumber(4, kProfile));
+        QVERIFY(four);
+        QVERIFY(four->id == QStringLiteral("a") || four->id == QStringLiteral("b"));
+    }
+
+    void firstNumberedChannelPassesOverNumbersWithoutAChannel()
+    {
+        import({ channel(QStringLiteral("a"), QStringLiteral("News"), 5),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 9) });
+        repository().actor()->executor().serial().runBlocking([actor = repository().actor().get()] {
+            actor->saveNumbers({ { QStringLiteral("gone"), 1 }, { QStringLiteral("also gone"), 2 },
+                                   { QStringLiteral("b"), 3 }, { QStringLiteral("a"), 5 } },
+                kProfile);
+        });
+        const std::optional<Channel> first = awaitTask(repository().firstNumberedChannel(kProfile));
+        QVERIFY(first);
+        QCOMPARE(first->id, QStringLiteral("b"));
+        QCOMPARE(first->number, std::optional<qint64>(3));
+        QVERIFY(!awaitTask(repository().channelWithNumber(1, kProfile)));
+    }
+
+    void catalogSurvivesReopening()
+    {
+        import({ channel(QStringLiteral("a"), QStringLiteral("News"), 1, QStringLiteral("srf1.ch"),
+                     QStringLiteral("Älpler TV")),
+            channel(QStringLiteral("b"), QStringLiteral("Sport"), 2) });
+        awaitTask(repository().setChannelNumber(30, QStringLiteral("b"), kProfile));
+        const QList<Channel> before = everyChannel();
+        reopen();
+        QCOMPARE(everyChannel(), before);
+        QCOMPARE(groupList(awaitTask(repository().groups(kProfile))),
+            QStringList({ QStringLiteral("News=1"), QStringLiteral("Sport=1") }));
+        QCOMPARE(awaitTask(repository().lastUpdated(kProfile)), std::optional<Instant>(Instant(1'750'000'000.25)));
+        QCOMPARE(ids(awaitTask(repository().searchChannels(kProfile, QStringLiteral("alpler"), 30))),
+            QStringList({ QStringLiteral("a") }));
+        QCOMPARE(awaitTask(repository().firstNumberedChannel(kProfile))->id, QStringLiteral("a"));
+        QCOMPARE(awaitTask(repository().channelWithNumber(30, kProfile))->id, QStringLiteral("b"));
+    }
+
+    void storeOnDiskIsRefusedWhenNewer()
+    {
+        import({ channel(QStringLiteral("a"), QStringLiteral("News")) });
+        execute(QStringLiteral("PRAGMA user_version=7"));
+        m_repository.reset();
+        StoreConfiguration configuration;
+        configuration.name = QStringLiteral("Catalog");
+        configuration.folder = m_folder.path();
+        try {
+            PersistedCatalogRepository::open(configuration, m_clock);
+            QFAIL("a newer catalog was opened");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.errorCase(), StoreError::Case::newerSchema);
+            QCOMPARE(error.storeName(), QStringLiteral("Catalog"));
+        }
+    }
+
+private:
+    static QCoro::Task<> askForGroups(
+        PersistedCatalogRepository *store, std::shared_ptr<std::optional<QList<ChannelGroup>>> answered)
+    {
+        *answered = co_await store->groups(kProfile);
+    }
+};
+
+QTEST_MAIN(CatalogStoreTest)
+#include "CatalogStoreTest.moc"
