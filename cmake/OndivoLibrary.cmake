@@ -17,6 +17,11 @@ function(ondivo_precompile target)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# Tests build records with designated initialisers that name only the fields a case is about.
+function(ondivo_test_warnings target)
+    target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
+endfunction()
+
 # Every library takes all sources of its folder and its area sub-folders, so that adding a class
 # needs no list edit.
 function(ondivo_add_library name)
@@ -46,6 +51,7 @@ function(ondivo_add_tests layer)
     add_executable(${target} ${tests} "${PROJECT_SOURCE_DIR}/tests/support/runner/TestMain.cpp")
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} TestSupport Qt6::Test)
     target_compile_definitions(${target} PRIVATE ONDIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    ondivo_test_warnings(${target})
     # Every test file sees the registration header first: through the precompiled header, or
     # force-included where headers are not precompiled (GCC ignores a precompiled header that
     # does not come first).
