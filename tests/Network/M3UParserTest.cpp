@@ -315,7 +315,7 @@ private Q_SLOTS:
     void asyncLineSequence()
     {
         QList<PlaylistEntry> received;
-        const M3UParseResult result = QCoro::waitFor(M3UStreamParser::parse(
+        const M3UParseResult result = awaitTask(M3UStreamParser::parse(
             Stream<QString>::fromList(linesOf("#EXTM3U url-tvg=\"http://g/x.xml\"\n#EXTINF:-1,A\nhttp://h/a.ts\n"
                                               "nothing\n#EXTINF:-1,B\nhttp://h/b.ts")),
             [&received](PlaylistEntry entry) -> QCoro::Task<> {
@@ -335,7 +335,7 @@ private Q_SLOTS:
         file.write("#EXTM3U\r\n#EXTINF:-1,A\r\nhttp://h/a.ts\r\n");
         file.close();
         qint64 count = 0;
-        const M3UParseResult result = QCoro::waitFor(
+        const M3UParseResult result = awaitTask(
             M3UStreamParser::parse(*Url::fromLocalFile(file.fileName()), [&count](PlaylistEntry) -> QCoro::Task<> {
                 ++count;
                 co_return;

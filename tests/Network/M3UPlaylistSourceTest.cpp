@@ -300,7 +300,7 @@ private Q_SLOTS:
         auto outcome = run(source(*Url::fromLocalFile(path)).streamChannels());
         QVERIFY(!outcome.error);
         QStringList names;
-        while (auto channel = QCoro::waitFor(outcome.value->next()))
+        while (auto channel = awaitTask(outcome.value->next()))
             names.append(channel->name);
         QCOMPARE(names, (QStringList { "One", "Two" }));
     }

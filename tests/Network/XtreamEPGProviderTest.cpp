@@ -210,7 +210,7 @@ private Q_SLOTS:
     {
         serveGuide(Response { 200, {}, {}, guide() });
         XtreamEPGProvider portal = provider();
-        std::optional<Stream<EPGProgramme>> stream = QCoro::waitFor(portal.fetchProgrammes({ "ard.de" }, kWindow));
+        std::optional<Stream<EPGProgramme>> stream = awaitTask(portal.fetchProgrammes({ "ard.de" }, kWindow));
         QVERIFY(stream);
         QCOMPARE(leftoverFiles().size(), 1);
         stream.reset();
