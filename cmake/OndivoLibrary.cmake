@@ -1,16 +1,17 @@
-# Qt's and QCoro's headers are most of what every translation unit compiles: each target
-# precompiles the ones nearly every file includes. TEST adds Qt Test for test executables.
 # Test code is compiled for a quick build rather than for speed: the libraries under test keep the
 # build type's optimisation, while -Og halves the compile time of the coroutine-heavy test files.
 # At -Og GCC 12 reports uninitialised reads inside libstdc++ (std::stop_source) that are not there;
 # the libraries, built at -O2, keep that warning.
 set(ONDIVO_TEST_CXX_FLAGS "-Og -Wno-maybe-uninitialized" CACHE STRING "Compile flags added to test code")
 
+# Tests also build records with designated initialisers that name only the fields a case is about.
 function(ondivo_test_flags target)
     separate_arguments(flags UNIX_COMMAND "${ONDIVO_TEST_CXX_FLAGS}")
-    target_compile_options(${target} PRIVATE ${flags})
+    target_compile_options(${target} PRIVATE ${flags} -Wno-missing-field-initializers)
 endfunction()
 
+# Qt's and QCoro's headers are most of what every translation unit compiles: each target
+# precompiles the ones nearly every file includes. TEST adds Qt Test for test executables.
 function(ondivo_precompile target)
     cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     if(NOT ONDIVO_PCH)

@@ -75,6 +75,15 @@ void requireFinite(const QJsonValue &value, const QStringList &path)
         Json::number(value.toDouble(), path);
 }
 
+// Qt's reader drops U+FEFF at the start of a string (a value or a key) when it stands there raw,
+// so a stored password or name that starts with one would lose it. Outside strings the text is
+// ASCII, so every UTF-8 U+FEFF in the written text is inside a string, where the escape means
+// the same character.
+QByteArray escapingByteOrderMarks(QByteArray json)
+{
+    return json.replace("\xEF\xBB\xBF", "\\ufeff");
+}
+
 } // namespace
 
 QJsonObject Json::parseObject(const QByteArray &json)
@@ -98,13 +107,15 @@ QJsonArray Json::parseArray(const QByteArray &json)
 QByteArray Json::serialize(const QJsonObject &object, Format format)
 {
     requireFinite(object, {});
-    return QJsonDocument(object).toJson(format == Format::pretty ? QJsonDocument::Indented : QJsonDocument::Compact);
+    return escapingByteOrderMarks(
+        QJsonDocument(object).toJson(format == Format::pretty ? QJsonDocument::Indented : QJsonDocument::Compact));
 }
 
 QByteArray Json::serialize(const QJsonArray &array, Format format)
 {
     requireFinite(array, {});
-    return QJsonDocument(array).toJson(format == Format::pretty ? QJsonDocument::Indented : QJsonDocument::Compact);
+    return escapingByteOrderMarks(
+        QJsonDocument(array).toJson(format == Format::pretty ? QJsonDocument::Indented : QJsonDocument::Compact));
 }
 
 std::optional<qint64> Json::exactInteger(const QJsonValue &value)

@@ -100,7 +100,8 @@ public:
         compact,
         // QJsonDocument::Indented: one member or element per line, four blanks per level, a blank
         // after each colon, an empty array or object as "[" and "]" on two lines, keys sorted,
-        // non-ASCII text as UTF-8 (not escaped), and a line feed after the closing bracket.
+        // non-ASCII text as UTF-8 (not escaped, but U+FEFF as "\ufeff"), and a line feed after
+        // the closing bracket.
         pretty,
     };
 

@@ -187,6 +187,24 @@ int utf8SequenceLength(const QByteArray &bytes, qsizetype at)
     return 0;
 }
 
+// The code point of the valid UTF-8 sequence of the given length at bytes[at]. Decoded here
+// because QString::fromUtf8 drops a byte-order mark at the start of what it decodes, and every
+// sequence is decoded on its own.
+char32_t utf8CodePoint(const QByteArray &bytes, qsizetype at, int length)
+{
+    const auto byte = [&](qsizetype i) { return char32_t(uchar(bytes.at(at + i))); };
+    switch (length) {
+    case 1:
+        return byte(0);
+    case 2:
+        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default:
+        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    }
+}
+
 bool isValidScheme(QStringView text)
 {
     if (text.isEmpty() || !isAsciiLetter(text.at(0).unicode()))
@@ -607,7 +625,8 @@ QString Url::percentDecode(QStringView text)
                 out.append(text.mid(runStart + 3 * i, 3));
                 ++i;
             } else {
-                out.append(QString::fromUtf8(bytes.constData() + i, length));
+                const char32_t point = utf8CodePoint(bytes, i, length);
+                out.append(QStringView(QChar::fromUcs4(point)));
                 i += length;
             }
         }

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+// Every block handed to the decoder ends at a line break or at the end of the text, so no UTF-8
+// sequence spans two blocks and the decoder needs no state between them. Stateless, it turns an
+// incomplete sequence at the very end into replacement characters instead of keeping it back
+// for bytes that never come.
 M3ULineReader::M3ULineReader()
-    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless)
 { }
 
 void M3ULineReader::append(QByteArrayView bytes)

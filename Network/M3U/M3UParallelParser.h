@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/CancellationToken.h"
 #include "Core/Records/PlaylistEntry.h"
+#include "Core/Runtime/CancellationToken.h"
 #include "Network/M3U/M3UParseResult.h"
 
 #include <QString>
@@ -43,8 +43,13 @@ public:
     // token is cancelled, or what transform or deliver threw, after everything before it in the
     // playlist has been delivered.
     template <class T>
+    static M3UParseResult parseFile(
+        const QString &path, Transform<T> transform, Delivery<T> deliver, CancellationToken token, Options options);
+    // With the default options. An overload, not a default argument: clang refuses a default
+    // argument that needs Options' member initialisers inside the class that encloses it.
+    template <class T>
     static M3UParseResult parseFile(const QString &path, Transform<T> transform, Delivery<T> deliver,
-        CancellationToken token = CancellationToken(), Options options = Options());
+        CancellationToken token = CancellationToken());
 
     // What a worker collects from one block, delivered later on the calling thread; once
     // delivered it is empty and may collect the next block.
@@ -117,4 +122,11 @@ M3UParseResult M3UParallelParser::parseFile(
             deliver(std::move(*value));
     };
     return parseInBlocks(path, makeBatch, onEntry, token, options);
+}
+
+template <class T>
+M3UParseResult M3UParallelParser::parseFile(
+    const QString &path, Transform<T> transform, Delivery<T> deliver, CancellationToken token)
+{
+    return parseFile<T>(path, std::move(transform), std::move(deliver), std::move(token), Options());
 }

@@ -18,14 +18,8 @@ PlaybackTarget movieTarget(qint64 streamID)
         .streamID = streamID,
         .containerExtension = QStringLiteral("mkv"),
         .title = QStringLiteral("Der Film"),
-        .subtitle = std::nullopt,
         .posterURL = Url::parse(QStringLiteral("http://img.example/p.jpg")),
-        .seriesID = std::nullopt,
         .groupName = QStringLiteral("Action"),
-        .seriesName = std::nullopt,
-        .directURL = std::nullopt,
-        .seasonNumber = std::nullopt,
-        .episodeNumber = std::nullopt,
     };
 }
 

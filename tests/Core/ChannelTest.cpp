@@ -1,10 +1,11 @@
 #include "Core/Records/Channel.h"
-#include "tests/support/RecordJson.h"
 
 #include "Core/Records/ChannelGroup.h"
 #include "Core/Records/ChannelSource.h"
-#include "Core/Rules/ContentIdentity.h"
 #include "Core/Records/PlaylistEntry.h"
+#include "Core/Rules/ContentIdentity.h"
+#include "tests/support/RecordJson.h"
+#include "tests/support/TestUrl.h"
 
 #include <QtTest>
 
@@ -13,14 +14,6 @@
 using namespace RecordJson;
 
 namespace {
-
-Url url(const QString &text)
-{
-    const std::optional<Url> parsed = Url::parse(text);
-    if (!parsed)
-        qFatal("test address does not parse: %s", qPrintable(text));
-    return *parsed;
-}
 
 PlaylistEntry minimalEntry()
 {

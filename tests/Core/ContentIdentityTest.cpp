@@ -1,18 +1,8 @@
 #include "Core/Rules/ContentIdentity.h"
 
+#include "tests/support/TestUrl.h"
+
 #include <QtTest>
-
-namespace {
-
-Url parsed(const QString &text)
-{
-    const auto url = Url::parse(text);
-    if (!url)
-        qFatal("not an address: %s", qPrintable(text));
-    return *url;
-}
-
-} // namespace
 
 // Stored favourites, hidden channels, own names and numbers carry these identifiers: the
 // vectors were worked out from the rules once and must never drift.
@@ -150,15 +140,15 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, key);
         QFETCH(QString, id);
-        const Url url = parsed(address);
-        QCOMPARE(ContentIdentity::normalizedKey(url), key);
-        QCOMPARE(ContentIdentity::stableHash(url), ContentIdentity::stableHash(key));
-        QCOMPARE(ContentIdentity::channelID(url), id);
+        const Url parsed = url(address);
+        QCOMPARE(ContentIdentity::normalizedKey(parsed), key);
+        QCOMPARE(ContentIdentity::stableHash(parsed), ContentIdentity::stableHash(key));
+        QCOMPARE(ContentIdentity::channelID(parsed), id);
     }
 
     void changesThatKeepTheIdentity()
     {
-        const QString id = ContentIdentity::channelID(parsed(QStringLiteral("http://cdn.example/tv/one.m3u8?a=1&b=2")));
+        const QString id = ContentIdentity::channelID(url(QStringLiteral("http://cdn.example/tv/one.m3u8?a=1&b=2")));
         const char *same[] = {
             "https://cdn.example/tv/one.m3u8?a=1&b=2",
             "http://joe:secret@cdn.example/tv/one.m3u8?a=1&b=2",
@@ -168,7 +158,7 @@ private Q_SLOTS:
             "http://cdn.example/tv/one.m3u8?a=1&Token=x1&b=2&PASSWORD=p&wmsAuthSign=s&Key-Pair-Id=k&expires=9",
         };
         for (const char *address : same)
-            QVERIFY2(ContentIdentity::channelID(parsed(QString::fromLatin1(address))) == id, address);
+            QVERIFY2(ContentIdentity::channelID(url(QString::fromLatin1(address))) == id, address);
 
         const char *different[] = {
             "http://cdn.example/tv/one.m3u8?a=1&b=2&username=joe",
@@ -179,7 +169,7 @@ private Q_SLOTS:
             "http://cdn.example/tv/one.m3u8?a=1&b=2&user=x",
         };
         for (const char *address : different)
-            QVERIFY2(ContentIdentity::channelID(parsed(QString::fromLatin1(address))) != id, address);
+            QVERIFY2(ContentIdentity::channelID(url(QString::fromLatin1(address))) != id, address);
     }
 
     void xtreamKeyIgnoresEverythingElse()
@@ -191,7 +181,7 @@ private Q_SLOTS:
             "http://u:p@[::1]:1/live/a/b/123.mkv",
         };
         for (const char *address : addresses)
-            QVERIFY2(ContentIdentity::normalizedKey(parsed(QString::fromLatin1(address))) == u"live/123", address);
+            QVERIFY2(ContentIdentity::normalizedKey(url(QString::fromLatin1(address))) == u"live/123", address);
     }
 
     void migrateChannelID_data()

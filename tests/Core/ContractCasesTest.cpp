@@ -1,7 +1,6 @@
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/Text.h"
 #include "tests/support/ActiveProfileStoreCases.h"
-#include "tests/support/runner/TestRegistration.h"
 #include "tests/support/CatalogRepositoryCases.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/CredentialStoreCases.h"
@@ -26,8 +25,9 @@
 #include "tests/support/ProfileRepositoryCases.h"
 #include "tests/support/ProgressRepositoryCases.h"
 #include "tests/support/SettingsRepositoryCases.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/VODRepositoryCases.h"
+#include "tests/support/runner/TestRegistration.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -49,9 +49,11 @@ private Q_SLOTS:
     void failingStorageFailsEveryOperation()
     {
         FakeCatalogRepository repository;
-        awaitTask(repository.importChannels(kProfile, FakeStreams::of<Channel>({ channel(QStringLiteral("a"), QStringLiteral("News")) })));
+        awaitTask(repository.importChannels(
+            kProfile, FakeStreams::of<Channel>({ channel(QStringLiteral("a"), QStringLiteral("News")) })));
         repository.failWith(FakeError::make(QStringLiteral("Speicher defekt")));
-        QCOMPARE(messageOf(StartedTask<QList<ChannelGroup>>(repository.groups(kProfile)).failure()), QStringLiteral("Speicher defekt"));
+        QCOMPARE(messageOf(StartedTask<QList<ChannelGroup>>(repository.groups(kProfile)).failure()),
+            QStringLiteral("Speicher defekt"));
         QCOMPARE(messageOf(StartedTask<void>(repository.importChannels(kProfile, Stream<Channel>())).failure()),
             QStringLiteral("Speicher defekt"));
         repository.failWith(nullptr);
@@ -133,7 +135,10 @@ class FakeOrganizationRepositoryTest : public OrganizationRepositoryCases
     Q_OBJECT
 
 protected:
-    std::unique_ptr<OrganizationRepository> makeRepository() override { return std::make_unique<FakeOrganizationRepository>(); }
+    std::unique_ptr<OrganizationRepository> makeRepository() override
+    {
+        return std::make_unique<FakeOrganizationRepository>();
+    }
 };
 
 class FakeProgressRepositoryTest : public ProgressRepositoryCases
@@ -155,7 +160,9 @@ private:
 
     static double positionOf(FakeProgressRepository &repository)
     {
-        return awaitTask(repository.progress(kProfile, { QStringLiteral("movie-1") })).value(QStringLiteral("movie-1")).position;
+        return awaitTask(repository.progress(kProfile, { QStringLiteral("movie-1") }))
+            .value(QStringLiteral("movie-1"))
+            .position;
     }
 
 private Q_SLOTS:
@@ -172,7 +179,8 @@ private Q_SLOTS:
 
         // A save on this device wins over every progress known for its key, whatever its date.
         awaitTask(repository.saveProgress(film(400, 1500), kProfile));
-        const WatchProgress saved = awaitTask(repository.progress(kProfile, { QStringLiteral("movie-1") })).value(QStringLiteral("movie-1"));
+        const WatchProgress saved
+            = awaitTask(repository.progress(kProfile, { QStringLiteral("movie-1") })).value(QStringLiteral("movie-1"));
         QCOMPARE(saved.position, 400.0);
         QCOMPARE(saved.updatedAt, Instant(2000).addingSeconds(0.001));
     }
@@ -371,7 +379,9 @@ private Q_SLOTS:
         QCOMPARE(provider.requests.first().interval.end(), at(18));
 
         provider.failure = FakeError::make(QStringLiteral("Kein Guide"));
-        QCOMPARE(messageOf(StartedTask<Stream<EPGProgramme>>(provider.fetchProgrammes({ QStringLiteral("a") }, interval)).failure()),
+        QCOMPARE(
+            messageOf(StartedTask<Stream<EPGProgramme>>(provider.fetchProgrammes({ QStringLiteral("a") }, interval))
+                          .failure()),
             QStringLiteral("Kein Guide"));
     }
 };

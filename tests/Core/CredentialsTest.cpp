@@ -1,6 +1,7 @@
 #include "Core/Records/SourceCredentials.h"
-#include "Core/Rules/SourceFingerprint.h"
 #include "Core/Records/XtreamCredentials.h"
+#include "Core/Rules/SourceFingerprint.h"
+#include "tests/support/TestUrl.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -9,14 +10,6 @@
 #include <functional>
 
 namespace {
-
-Url url(const QString &text)
-{
-    const std::optional<Url> parsed = Url::parse(text);
-    if (!parsed)
-        qFatal("test address does not parse: %s", qPrintable(text));
-    return *parsed;
-}
 
 SourceCredentials xtream(const QString &server, const QString &username, const QString &password)
 {

@@ -1,7 +1,8 @@
 #include "Core/Records/DeepLink.h"
-#include "tests/support/RecordJson.h"
 
 #include "Core/Records/TopShelfSnapshot.h"
+#include "tests/support/RecordJson.h"
+#include "tests/support/TestUrl.h"
 
 #include <QtTest>
 
@@ -9,18 +10,11 @@ using namespace RecordJson;
 
 namespace {
 
-Url url(const QString &text)
-{
-    return *Url::parse(text);
-}
-
 TopShelfItem shelfItem(const QString &id)
 {
     return TopShelfItem {
         .id = id,
         .title = QStringLiteral("Der Film"),
-        .subtitle = std::nullopt,
-        .imageURL = std::nullopt,
         .progress = 0.25,
         .deepLink = DeepLink::url(id),
     };

@@ -20,8 +20,7 @@ QString describe(const std::function<QString()> &read)
     }
 }
 
-template<typename T>
-QString text(const std::optional<T> &value, const std::function<QString(const T &)> &show)
+template <typename T> QString text(const std::optional<T> &value, const std::function<QString(const T &)> &show)
 {
     return value ? show(*value) : QStringLiteral("absent");
 }
@@ -67,70 +66,109 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("string") << QByteArray(R"({"k":"ä b"})") << "string" << QString::fromUtf8("ä b");
-        QTest::newRow("string missing") << QByteArray(R"({"x":"a"})") << "string" << "keyNotFound at k";
-        QTest::newRow("string null") << QByteArray(R"({"k":null})") << "string" << "valueNotFound at k";
-        QTest::newRow("string from number") << QByteArray(R"({"k":1})") << "string" << "typeMismatch at k";
-        QTest::newRow("optional string missing") << QByteArray(R"({})") << "optionalString" << "absent";
-        QTest::newRow("optional string null") << QByteArray(R"({"k":null})") << "optionalString" << "absent";
-        QTest::newRow("optional string empty") << QByteArray(R"({"k":""})") << "optionalString" << "''";
+        QTest::newRow("string missing") << QByteArray(R"({"x":"a"})") << "string"
+                                        << "keyNotFound at k";
+        QTest::newRow("string null") << QByteArray(R"({"k":null})") << "string"
+                                     << "valueNotFound at k";
+        QTest::newRow("string from number") << QByteArray(R"({"k":1})") << "string"
+                                            << "typeMismatch at k";
+        QTest::newRow("optional string missing") << QByteArray(R"({})") << "optionalString"
+                                                 << "absent";
+        QTest::newRow("optional string null") << QByteArray(R"({"k":null})") << "optionalString"
+                                              << "absent";
+        QTest::newRow("optional string empty") << QByteArray(R"({"k":""})") << "optionalString"
+                                               << "''";
         QTest::newRow("optional string wrong type") << QByteArray(R"({"k":false})") << "optionalString"
                                                     << "typeMismatch at k";
 
-        QTest::newRow("bool") << QByteArray(R"({"k":true})") << "bool" << "true";
-        QTest::newRow("bool from number") << QByteArray(R"({"k":1})") << "bool" << "typeMismatch at k";
-        QTest::newRow("bool from text") << QByteArray(R"({"k":"true"})") << "bool" << "typeMismatch at k";
+        QTest::newRow("bool") << QByteArray(R"({"k":true})") << "bool"
+                              << "true";
+        QTest::newRow("bool from number") << QByteArray(R"({"k":1})") << "bool"
+                                          << "typeMismatch at k";
+        QTest::newRow("bool from text") << QByteArray(R"({"k":"true"})") << "bool"
+                                        << "typeMismatch at k";
 
-        QTest::newRow("2^53+1 exact") << QByteArray(R"({"k":9007199254740993})") << "integer" << "9007199254740993";
-        QTest::newRow("-2^63") << QByteArray(R"({"k":-9223372036854775808})") << "integer" << "-9223372036854775808";
-        QTest::newRow("2^63-1") << QByteArray(R"({"k":9223372036854775807})") << "integer" << "9223372036854775807";
+        QTest::newRow("2^53+1 exact") << QByteArray(R"({"k":9007199254740993})") << "integer"
+                                      << "9007199254740993";
+        QTest::newRow("-2^63") << QByteArray(R"({"k":-9223372036854775808})") << "integer"
+                               << "-9223372036854775808";
+        QTest::newRow("2^63-1") << QByteArray(R"({"k":9223372036854775807})") << "integer"
+                                << "9223372036854775807";
         QTest::newRow("2^63 out of range") << QByteArray(R"({"k":9223372036854775808})") << "integer"
                                            << "dataCorrupted at k";
         QTest::newRow("2^64 out of range") << QByteArray(R"({"k":18446744073709551616})") << "integer"
                                            << "dataCorrupted at k";
         QTest::newRow("2^63 as text") << QByteArray(R"({"k":"9223372036854775808"})") << "integer"
                                       << "typeMismatch at k";
-        QTest::newRow("integer as text") << QByteArray(R"({"k":"12"})") << "integer" << "typeMismatch at k";
-        QTest::newRow("1.0 is whole") << QByteArray(R"({"k":1.0})") << "integer" << "1";
-        QTest::newRow("1e3 is whole") << QByteArray(R"({"k":1e3})") << "integer" << "1000";
-        QTest::newRow("negative zero") << QByteArray(R"({"k":-0})") << "integer" << "0";
-        QTest::newRow("1.5 is a fraction") << QByteArray(R"({"k":1.5})") << "integer" << "dataCorrupted at k";
-        QTest::newRow("-0.5 is a fraction") << QByteArray(R"({"k":-0.5})") << "integer" << "dataCorrupted at k";
-        QTest::newRow("1e300 out of range") << QByteArray(R"({"k":1e300})") << "integer" << "dataCorrupted at k";
-        QTest::newRow("integer null") << QByteArray(R"({"k":null})") << "integer" << "valueNotFound at k";
-        QTest::newRow("integer from bool") << QByteArray(R"({"k":true})") << "integer" << "typeMismatch at k";
-        QTest::newRow("optional integer null") << QByteArray(R"({"k":null})") << "optionalInteger" << "absent";
+        QTest::newRow("integer as text") << QByteArray(R"({"k":"12"})") << "integer"
+                                         << "typeMismatch at k";
+        QTest::newRow("1.0 is whole") << QByteArray(R"({"k":1.0})") << "integer"
+                                      << "1";
+        QTest::newRow("1e3 is whole") << QByteArray(R"({"k":1e3})") << "integer"
+                                      << "1000";
+        QTest::newRow("negative zero") << QByteArray(R"({"k":-0})") << "integer"
+                                       << "0";
+        QTest::newRow("1.5 is a fraction") << QByteArray(R"({"k":1.5})") << "integer"
+                                           << "dataCorrupted at k";
+        QTest::newRow("-0.5 is a fraction") << QByteArray(R"({"k":-0.5})") << "integer"
+                                            << "dataCorrupted at k";
+        QTest::newRow("1e300 out of range") << QByteArray(R"({"k":1e300})") << "integer"
+                                            << "dataCorrupted at k";
+        QTest::newRow("integer null") << QByteArray(R"({"k":null})") << "integer"
+                                      << "valueNotFound at k";
+        QTest::newRow("integer from bool") << QByteArray(R"({"k":true})") << "integer"
+                                           << "typeMismatch at k";
+        QTest::newRow("optional integer null") << QByteArray(R"({"k":null})") << "optionalInteger"
+                                               << "absent";
         QTest::newRow("optional integer fraction") << QByteArray(R"({"k":2.5})") << "optionalInteger"
                                                    << "dataCorrupted at k";
-        QTest::newRow("optional integer present") << QByteArray(R"({"k":-7})") << "optionalInteger" << "-7";
+        QTest::newRow("optional integer present") << QByteArray(R"({"k":-7})") << "optionalInteger"
+                                                  << "-7";
 
-        QTest::newRow("double from integer") << QByteArray(R"({"k":7})") << "double" << "7";
-        QTest::newRow("double fraction") << QByteArray(R"({"k":0.1})") << "double" << "0.10000000000000001";
-        QTest::newRow("double from text") << QByteArray(R"({"k":"1.5"})") << "double" << "typeMismatch at k";
-        QTest::newRow("optional double missing") << QByteArray(R"({})") << "optionalDouble" << "absent";
+        QTest::newRow("double from integer") << QByteArray(R"({"k":7})") << "double"
+                                             << "7";
+        QTest::newRow("double fraction") << QByteArray(R"({"k":0.1})") << "double"
+                                         << "0.10000000000000001";
+        QTest::newRow("double from text") << QByteArray(R"({"k":"1.5"})") << "double"
+                                          << "typeMismatch at k";
+        QTest::newRow("optional double missing") << QByteArray(R"({})") << "optionalDouble"
+                                                 << "absent";
 
-        QTest::newRow("object") << QByteArray(R"({"k":{"a":1}})") << "object" << "a";
-        QTest::newRow("object from array") << QByteArray(R"({"k":[]})") << "object" << "typeMismatch at k";
-        QTest::newRow("array") << QByteArray(R"({"k":["a","b"]})") << "strings" << "a,b";
+        QTest::newRow("object") << QByteArray(R"({"k":{"a":1}})") << "object"
+                                << "a";
+        QTest::newRow("object from array") << QByteArray(R"({"k":[]})") << "object"
+                                           << "typeMismatch at k";
+        QTest::newRow("array") << QByteArray(R"({"k":["a","b"]})") << "strings"
+                               << "a,b";
         QTest::newRow("array element of wrong type") << QByteArray(R"({"k":["a",2]})") << "strings"
                                                      << "typeMismatch at k/Index 1";
-        QTest::newRow("array from object") << QByteArray(R"({"k":{}})") << "strings" << "typeMismatch at k";
+        QTest::newRow("array from object") << QByteArray(R"({"k":{}})") << "strings"
+                                           << "typeMismatch at k";
 
         QTest::newRow("uuid lower case") << QByteArray(R"({"k":"6ba7b810-9dad-11d1-80b4-00c04fd430c8"})") << "uuid"
                                          << "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
         QTest::newRow("uuid in braces") << QByteArray(R"({"k":"{6ba7b810-9dad-11d1-80b4-00c04fd430c8}"})") << "uuid"
                                         << "dataCorrupted at k";
-        QTest::newRow("uuid from number") << QByteArray(R"({"k":5})") << "uuid" << "typeMismatch at k";
+        QTest::newRow("uuid from number") << QByteArray(R"({"k":5})") << "uuid"
+                                          << "typeMismatch at k";
 
-        QTest::newRow("iso 8601") << QByteArray(R"({"k":"2024-03-01T12:00:00Z"})") << "iso" << "1709294400";
-        QTest::newRow("iso 8601 date only") << QByteArray(R"({"k":"2024-03-01"})") << "iso" << "dataCorrupted at k";
-        QTest::newRow("iso 8601 from seconds") << QByteArray(R"({"k":1709294400})") << "iso" << "typeMismatch at k";
-        QTest::newRow("seconds") << QByteArray(R"({"k":1709294400.25})") << "seconds" << "1709294400.25";
+        QTest::newRow("iso 8601") << QByteArray(R"({"k":"2024-03-01T12:00:00Z"})") << "iso"
+                                  << "1709294400";
+        QTest::newRow("iso 8601 date only") << QByteArray(R"({"k":"2024-03-01"})") << "iso"
+                                            << "dataCorrupted at k";
+        QTest::newRow("iso 8601 from seconds") << QByteArray(R"({"k":1709294400})") << "iso"
+                                               << "typeMismatch at k";
+        QTest::newRow("seconds") << QByteArray(R"({"k":1709294400.25})") << "seconds"
+                                 << "1709294400.25";
         QTest::newRow("seconds from text") << QByteArray(R"({"k":"1709294400"})") << "seconds"
                                            << "typeMismatch at k";
 
-        QTest::newRow("raw value") << QByteArray(R"({"k":"pear"})") << "fruit" << "pear";
-        QTest::newRow("unknown raw value") << QByteArray(R"({"k":"Pear"})") << "fruit" << "dataCorrupted at k";
-        QTest::newRow("optional raw value null") << QByteArray(R"({"k":null})") << "optionalFruit" << "absent";
+        QTest::newRow("raw value") << QByteArray(R"({"k":"pear"})") << "fruit"
+                                   << "pear";
+        QTest::newRow("unknown raw value") << QByteArray(R"({"k":"Pear"})") << "fruit"
+                                           << "dataCorrupted at k";
+        QTest::newRow("optional raw value null") << QByteArray(R"({"k":null})") << "optionalFruit"
+                                                 << "absent";
         QTest::newRow("optional unknown raw value") << QByteArray(R"({"k":"plum"})") << "optionalFruit"
                                                     << "dataCorrupted at k";
     }
@@ -146,9 +184,8 @@ private Q_SLOTS:
         const auto showString = [](const QString &s) { return u'\'' + s + u'\''; };
         const auto showInteger = [](const qint64 &i) { return QString::number(i); };
         const auto showDouble = [](const double &d) { return number(d); };
-        const auto showFruit = [](const Fruit &f) {
-            return f == Fruit::apple ? QStringLiteral("apple") : QStringLiteral("pear");
-        };
+        const auto showFruit
+            = [](const Fruit &f) { return f == Fruit::apple ? QStringLiteral("apple") : QStringLiteral("pear"); };
         const QHash<QString, std::function<QString()>> readers {
             { "string", [&] { return json.requiredString(k); } },
             { "optionalString", [&] { return text<QString>(json.optionalString(k), showString); } },
@@ -183,8 +220,8 @@ private Q_SLOTS:
         QCOMPARE(error.codingPath(), QStringList({ "profiles", "Index 1", "folders", "Index 0", "name" }));
         QCOMPARE(error.description(), QStringLiteral("Expected to decode String but found a number instead."));
         QCOMPARE(error.debugDescription(),
-                 QStringLiteral("typeMismatch at [\"profiles\", \"Index 1\", \"folders\", \"Index 0\", \"name\"]: "
-                                "Expected to decode String but found a number instead."));
+            QStringLiteral("typeMismatch at [\"profiles\", \"Index 1\", \"folders\", \"Index 0\", \"name\"]: "
+                           "Expected to decode String but found a number instead."));
         QCOMPARE(error.userMessage(), AppError::genericMessage());
         QCOMPARE(QString::fromUtf8(error.what()), error.debugDescription());
 
@@ -204,7 +241,8 @@ private Q_SLOTS:
                  [&] { json.requiredInstantIso8601("n"); },
              }) {
             const JsonError error = expectError(read);
-            QVERIFY2(!error.debugDescription().contains(QStringLiteral("hunter2")), qPrintable(error.debugDescription()));
+            QVERIFY2(
+                !error.debugDescription().contains(QStringLiteral("hunter2")), qPrintable(error.debugDescription()));
         }
     }
 
@@ -218,14 +256,12 @@ private Q_SLOTS:
         QTest::newRow("only unknown keys") << QByteArray(R"({"file":{"_0":"x"}})") << invalidKeys;
         QTest::newRow("two case keys") << QByteArray(R"({"xtream":{"streamID":7},"url":{"_0":"addr-1"}})")
                                        << invalidKeys;
-        QTest::newRow("second case key null") << QByteArray(R"({"xtream":{"streamID":7},"url":null})")
-                                              << invalidKeys;
+        QTest::newRow("second case key null") << QByteArray(R"({"xtream":{"streamID":7},"url":null})") << invalidKeys;
         QTest::newRow("labelled payload") << QByteArray(R"({"xtream":{"streamID":7}})") << "0 xtream 7";
         QTest::newRow("unlabelled payload") << QByteArray(R"({"url":{"_0":"addr-1"}})") << "1 url addr-1";
         QTest::newRow("unknown key beside the case") << QByteArray(R"({"url":{"_0":"u"},"note":1})") << "1 url u";
-        QTest::newRow("payload not an object")
-            << QByteArray(R"({"url":"addr-1"})")
-            << "typeMismatch at url: Expected to decode an object but found a string instead.";
+        QTest::newRow("payload not an object") << QByteArray(
+            R"({"url":"addr-1"})") << "typeMismatch at url: Expected to decode an object but found a string instead.";
         QTest::newRow("payload null") << QByteArray(R"({"url":null})")
                                       << "valueNotFound at url: Expected an object value but found null instead.";
         QTest::newRow("payload key missing") << QByteArray(R"({"xtream":{"streamId":7}})")
@@ -257,11 +293,11 @@ private Q_SLOTS:
 
     void enumCaseWriting()
     {
-        QCOMPARE(Json::serialize(Json::enumCase("url", Json::unlabelledKey(), QStringLiteral("addr-1")),
-                                 Json::Format::compact),
-                 QByteArray(R"({"url":{"_0":"addr-1"}})"));
+        QCOMPARE(Json::serialize(
+                     Json::enumCase("url", Json::unlabelledKey(), QStringLiteral("addr-1")), Json::Format::compact),
+            QByteArray(R"({"url":{"_0":"addr-1"}})"));
         QCOMPARE(Json::serialize(Json::enumCase("xtream", "streamID", QJsonValue(qint64(7))), Json::Format::compact),
-                 QByteArray(R"({"xtream":{"streamID":7}})"));
+            QByteArray(R"({"xtream":{"streamID":7}})"));
 
         Json::ObjectWriter writer;
         writer.setCase("xtream", [](Json::ObjectWriter &payload) {
@@ -270,7 +306,7 @@ private Q_SLOTS:
             });
         });
         QCOMPARE(Json::serialize(writer.object(), Json::Format::compact),
-                 QByteArray(R"({"xtream":{"_0":{"serverURL":"addr","username":"u"}}})"));
+            QByteArray(R"({"xtream":{"_0":{"serverURL":"addr","username":"u"}}})"));
     }
 
     void nonFiniteNumbersAreRefused_data()
@@ -297,9 +333,7 @@ private Q_SLOTS:
         const JsonError nested = expectError([&] {
             Json::ObjectWriter writer;
             writer.setObjectArray("progress", QList<double> { 1.0, value },
-                                  [](Json::ObjectWriter &element, double position) {
-                                      element.setDouble("position", position);
-                                  });
+                [](Json::ObjectWriter &element, double position) { element.setDouble("position", position); });
         });
         QCOMPARE(nested.errorCase(), Case::invalidValue);
         QCOMPARE(nested.codingPath(), QStringList({ "progress", "Index 1", "position" }));
@@ -314,9 +348,9 @@ private Q_SLOTS:
 
         Json::ObjectWriter writer;
         QCOMPARE(expectError([&] { writer.setInstantSeconds("updatedAt", Instant(value)); }).codingPath(),
-                 QStringList { "updatedAt" });
+            QStringList { "updatedAt" });
         QCOMPARE(expectError([&] { writer.setInstantIso8601("createdAt", Instant(value)); }).errorCase(),
-                 Case::invalidValue);
+            Case::invalidValue);
         QVERIFY(writer.object().isEmpty());
     }
 
@@ -326,7 +360,7 @@ private Q_SLOTS:
         writer.setInstantIso8601("last", Instant(253402300799.0));
         QCOMPARE(writer.object().value("last").toString(), QStringLiteral("9999-12-31T23:59:59Z"));
         QCOMPARE(expectError([&] { writer.setInstantIso8601("next", Instant(253402300800.0)); }).errorCase(),
-                 Case::invalidValue);
+            Case::invalidValue);
     }
 
     void roundTrip()
@@ -354,8 +388,8 @@ private Q_SLOTS:
             .setNested("target", [](Json::ObjectWriter &target) { target.setString("kind", "movie"); });
 
         QCOMPARE(writer.object().keys(),
-                 QStringList({ "big", "channelIDs", "createdAt", "empty", "id", "max", "min", "name", "rating", "target",
-                               "tiny", "updatedAt", "watched", "whole" }));
+            QStringList({ "big", "channelIDs", "createdAt", "empty", "id", "max", "min", "name", "rating", "target",
+                "tiny", "updatedAt", "watched", "whole" }));
         QCOMPARE(writer.object().value("id").toString(), QStringLiteral("6BA7B810-9DAD-11D1-80B4-00C04FD430C8"));
 
         for (const Json::Format format : { Json::Format::compact, Json::Format::pretty }) {
@@ -383,6 +417,28 @@ private Q_SLOTS:
         }
     }
 
+    // Qt's reader drops a raw U+FEFF at the start of a string, so it is written escaped.
+    void byteOrderMarkSurvives()
+    {
+        const QString mark(QChar(0xFEFF));
+        Json::ObjectWriter writer;
+        writer.setString("password", mark + QStringLiteral("geheim"))
+            .setString("alone", mark)
+            .setString("inside", QStringLiteral("a") + mark + QStringLiteral("b"))
+            .setString(mark + QStringLiteral("key"), QStringLiteral("v"))
+            .setStrings("list", { mark });
+        for (const Json::Format format : { Json::Format::compact, Json::Format::pretty }) {
+            const QByteArray bytes = Json::serialize(writer.object(), format);
+            QVERIFY(!bytes.contains("\xEF\xBB\xBF"));
+            QVERIFY(bytes.contains("\"\\ufeffgeheim\""));
+            const Json::ObjectReader json(Json::parseObject(bytes));
+            QCOMPARE(json.object(), writer.object());
+            QCOMPARE(json.requiredString("password"), mark + QStringLiteral("geheim"));
+            QCOMPARE(json.requiredString(mark + QStringLiteral("key")), QStringLiteral("v"));
+        }
+        QCOMPARE(Json::parseArray(Json::serialize(QJsonArray { mark }, Json::Format::compact)), QJsonArray { mark });
+    }
+
     void serializedForms()
     {
         Json::ObjectWriter writer;
@@ -393,19 +449,20 @@ private Q_SLOTS:
             .setString("é", "ü")
             .setDouble("B", 1.5);
         QCOMPARE(Json::serialize(writer.object(), Json::Format::compact),
-                 QByteArray(R"({"B":1.5,"a":["x"],"b":2,"c":{},"d":[],"é":"ü"})"));
-        QCOMPARE(Json::serialize(writer.object(), Json::Format::pretty), QByteArray("{\n"
-                                                                                   "    \"B\": 1.5,\n"
-                                                                                   "    \"a\": [\n"
-                                                                                   "        \"x\"\n"
-                                                                                   "    ],\n"
-                                                                                   "    \"b\": 2,\n"
-                                                                                   "    \"c\": {\n"
-                                                                                   "    },\n"
-                                                                                   "    \"d\": [\n"
-                                                                                   "    ],\n"
-                                                                                   "    \"é\": \"ü\"\n"
-                                                                                   "}\n"));
+            QByteArray(R"({"B":1.5,"a":["x"],"b":2,"c":{},"d":[],"é":"ü"})"));
+        QCOMPARE(Json::serialize(writer.object(), Json::Format::pretty),
+            QByteArray("{\n"
+                       "    \"B\": 1.5,\n"
+                       "    \"a\": [\n"
+                       "        \"x\"\n"
+                       "    ],\n"
+                       "    \"b\": 2,\n"
+                       "    \"c\": {\n"
+                       "    },\n"
+                       "    \"d\": [\n"
+                       "    ],\n"
+                       "    \"é\": \"ü\"\n"
+                       "}\n"));
         QCOMPARE(Json::serialize(QJsonArray { 1, "a" }, Json::Format::compact), QByteArray(R"([1,"a"])"));
     }
 

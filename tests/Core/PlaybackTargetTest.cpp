@@ -1,9 +1,10 @@
 #include "Core/Records/PlaybackTarget.h"
-#include "tests/support/RecordJson.h"
 
 #include "Core/Records/Episode.h"
 #include "Core/Records/VODItem.h"
 #include "Core/Records/WatchProgress.h"
+#include "tests/support/RecordJson.h"
+#include "tests/support/TestUrl.h"
 
 #include <QtTest>
 
@@ -12,11 +13,6 @@
 using namespace RecordJson;
 
 namespace {
-
-Url url(const char *text)
-{
-    return *Url::parse(QString::fromUtf8(text));
-}
 
 VODItem item(VODKind kind, std::optional<QString> extension)
 {
@@ -31,7 +27,6 @@ VODItem item(VODKind kind, std::optional<QString> extension)
         .containerExtension = std::move(extension),
         .addedAt = Instant(1700000000),
         .streamURL = url("http://cdn.example/movie/1234.mkv"),
-        .seasons = std::nullopt,
     };
 }
 
@@ -46,7 +41,6 @@ Episode episode(std::optional<Url> image)
         .durationSeconds = 2400,
         .imageURL = std::move(image),
         .containerExtension = QStringLiteral("avi"),
-        .streamURL = std::nullopt,
     };
 }
 
@@ -57,14 +51,6 @@ PlaybackTarget target(PlaybackTarget::Kind kind, qint64 streamID)
         .streamID = streamID,
         .containerExtension = QStringLiteral("mp4"),
         .title = QStringLiteral("T"),
-        .subtitle = std::nullopt,
-        .posterURL = std::nullopt,
-        .seriesID = std::nullopt,
-        .groupName = std::nullopt,
-        .seriesName = std::nullopt,
-        .directURL = std::nullopt,
-        .seasonNumber = std::nullopt,
-        .episodeNumber = std::nullopt,
     };
 }
 
@@ -126,7 +112,6 @@ private Q_SLOTS:
             .seriesID = 1234,
             .groupName = QStringLiteral("Drama"),
             .seriesName = QStringLiteral("X"),
-            .directURL = std::nullopt,
             .seasonNumber = 2,
             .episodeNumber = 10,
         };

@@ -1,5 +1,7 @@
 #include "Core/Runtime/SerialExecutor.h"
 
+#include "tests/support/TaskWaiting.h"
+
 #include <QCoro/QCoroTask>
 #include <QtTest>
 
@@ -16,23 +18,6 @@ public:
     { }
     int status;
 };
-
-// QCoro::waitFor never returns when the awaited task throws, and a task cannot hold an
-// exception_ptr as its value; the failure travels in a struct.
-struct Failure
-{
-    std::exception_ptr error;
-};
-
-template <class T> QCoro::Task<Failure> failureOf(QCoro::Task<T> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return Failure { std::current_exception() };
-    }
-    co_return Failure {};
-}
 
 QCoro::Task<> record(SerialExecutor *executor, int index, QList<int> *order, QList<QThread *> *threads)
 {
@@ -102,8 +87,7 @@ private Q_SLOTS:
     void keepsTheOriginalException()
     {
         SerialExecutor executor;
-        std::exception_ptr failure
-            = QCoro::waitFor(failureOf(executor.run([]() -> int { throw PortalError(401); }))).error;
+        std::exception_ptr failure = waitForOutcome(executor.run([]() -> int { throw PortalError(401); })).error;
         try {
             std::rethrow_exception(failure);
         } catch (const PortalError &error) {
@@ -112,7 +96,7 @@ private Q_SLOTS:
             QFAIL("the exception lost its type");
         }
 
-        failure = QCoro::waitFor(failureOf(executor.run([] { throw std::out_of_range("row"); }))).error;
+        failure = waitForOutcome(executor.run([] { throw std::out_of_range("row"); })).error;
         try {
             std::rethrow_exception(failure);
         } catch (const std::out_of_range &error) {

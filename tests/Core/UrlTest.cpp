@@ -1,4 +1,5 @@
 #include "Core/Runtime/Url.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
@@ -268,6 +269,9 @@ private Q_SLOTS:
         QTest::newRow("four-byte") << "%F0%9F%98%80" << QStringLiteral("\U0001F600");
         QTest::newRow("beyond unicode") << "%F4%90%80%80"
                                         << "%F4%90%80%80";
+        QTest::newRow("byte order mark first") << "%EF%BB%BFpw" << QStringLiteral("\uFEFFpw");
+        QTest::newRow("byte order mark after an escape") << "%C3%A9%EF%BB%BF" << QStringLiteral("\u00E9\uFEFF");
+        QTest::newRow("byte order mark alone") << "%EF%BB%BF" << QStringLiteral("\uFEFF");
     }
 
     void percentDecode()

@@ -3,17 +3,13 @@
 #include "Core/Records/SeriesDetail.h"
 #include "Core/Records/VODItem.h"
 #include "tests/support/RecordJson.h"
+#include "tests/support/TestUrl.h"
 
 #include <QtTest>
 
 using namespace RecordJson;
 
 namespace {
-
-Url url(const char *text)
-{
-    return *Url::parse(QString::fromUtf8(text));
-}
 
 Episode episode(qint64 id, qint64 season, qint64 number)
 {
@@ -22,11 +18,7 @@ Episode episode(qint64 id, qint64 season, qint64 number)
         .seasonNumber = season,
         .episodeNumber = number,
         .title = QStringLiteral("Folge %1").arg(number),
-        .plot = std::nullopt,
-        .durationSeconds = std::nullopt,
-        .imageURL = std::nullopt,
         .containerExtension = QStringLiteral("mkv"),
-        .streamURL = std::nullopt,
     };
 }
 
@@ -36,14 +28,7 @@ VODItem movie(qint64 sourceID)
         .kind = VODKind::movie,
         .sourceID = sourceID,
         .name = QStringLiteral("Der Film"),
-        .posterURL = std::nullopt,
         .groupName = QStringLiteral("Action"),
-        .rating = std::nullopt,
-        .year = std::nullopt,
-        .containerExtension = std::nullopt,
-        .addedAt = std::nullopt,
-        .streamURL = std::nullopt,
-        .seasons = std::nullopt,
     };
 }
 
@@ -119,14 +104,9 @@ private Q_SLOTS:
 
     void detailEquality()
     {
-        const SeriesDetail bare { .plot = QStringLiteral("Plot"),
-            .genre = std::nullopt,
-            .cast = std::nullopt,
-            .director = std::nullopt,
-            .rating = 7.5,
-            .releaseDate = std::nullopt,
-            .backdropURL = url("http://img.example/b.jpg"),
-            .seasons = {} };
+        const SeriesDetail bare {
+            .plot = QStringLiteral("Plot"), .rating = 7.5, .backdropURL = url("http://img.example/b.jpg"), .seasons = {}
+        };
         SeriesDetail same = bare;
         QCOMPARE(same, bare);
         QCOMPARE(qHash(same), qHash(bare));

@@ -4,11 +4,15 @@
 #include "Core/Records/SourceCredentials.h"
 #include "Network/Addresses/CatchupError.h"
 #include "Network/Addresses/StreamURLError.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TestUrl.h"
 
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
+
+using namespace RecordBuilders;
 
 namespace {
 
@@ -16,55 +20,6 @@ namespace {
 constexpr double kStart = 1709669700;
 // 2024-07-01T09:05:07Z
 constexpr double kSummerStart = 1719824707;
-
-Url url(const QString &text)
-{
-    const auto parsed = Url::parse(text);
-    if (!parsed)
-        qFatal("test address does not parse");
-    return *parsed;
-}
-
-Channel portalChannel(qint64 streamID, std::optional<qint64> archiveDays = 3)
-{
-    Channel channel;
-    channel.id = QStringLiteral("portal-%1").arg(streamID);
-    channel.name = QStringLiteral("Portal");
-    channel.source = ChannelSource::xtream(streamID);
-    channel.groupName = Channel::defaultGroupName();
-    channel.archiveDays = archiveDays;
-    return channel;
-}
-
-Channel playlistChannel(const QString &address, std::optional<QString> type = std::nullopt,
-    std::optional<QString> catchupTemplate = std::nullopt, std::optional<qint64> archiveDays = 1)
-{
-    Channel channel;
-    channel.id = QStringLiteral("m3u-test");
-    channel.name = QStringLiteral("Playlist");
-    channel.source = ChannelSource::url(url(address));
-    channel.groupName = Channel::defaultGroupName();
-    channel.archiveDays = archiveDays;
-    channel.catchupType = std::move(type);
-    channel.catchupTemplate = std::move(catchupTemplate);
-    return channel;
-}
-
-SourceCredentials portal(const QString &server = QStringLiteral("http://portal.example:8080"),
-    const QString &username = QStringLiteral("anna"), const QString &password = QStringLiteral("geheim"))
-{
-    return SourceCredentials::xtream({ url(server), username, password });
-}
-
-SourceCredentials remotePlaylist()
-{
-    return SourceCredentials::m3uURL(url(QStringLiteral("https://lists.example/tv.m3u")));
-}
-
-SourceCredentials localPlaylist()
-{
-    return SourceCredentials::m3uURL(url(QStringLiteral("file:///home/anna/tv.m3u")));
-}
 
 } // namespace
 

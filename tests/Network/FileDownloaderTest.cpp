@@ -6,7 +6,7 @@
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NetworkTestSupport.h"
-#include "tests/support/TaskOutcome.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -31,19 +31,7 @@ using Outcome = TaskOutcome<QString>;
 
 Outcome download(const QString &address, FileDownloader::Options options = {}, CancellationToken cancellation = {})
 {
-    return QCoro::waitFor(captureOutcome(FileDownloader::download(requestFor(address), std::move(cancellation), options)));
-}
-
-std::optional<XtreamError> xtreamErrorOf(const Outcome &outcome)
-{
-    if (!outcome.error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(outcome.error);
-    } catch (const XtreamError &error) {
-        return error;
-    } catch (...) { }
-    return std::nullopt;
+    return waitForOutcome(FileDownloader::download(requestFor(address), std::move(cancellation), options));
 }
 
 QStringList downloadsInPrivateFolder()
@@ -208,7 +196,7 @@ private Q_SLOTS:
         const QString address = target.startsWith(u'/') ? m_server.address(target) : target;
         const Outcome outcome = download(address, options);
 
-        const std::optional<XtreamError> error = xtreamErrorOf(outcome);
+        const std::optional<XtreamError> error = outcome.errorAs<XtreamError>();
         QVERIFY(error.has_value());
         QCOMPARE(int(error->errorCase()), errorCase);
         if (error->errorCase() == XtreamError::Case::httpStatus)
@@ -253,8 +241,8 @@ private Q_SLOTS:
         const FileDownloader::Function function = FileDownloader::function();
         QCoro::Task<QString> first = function(requestFor(address(QStringLiteral("/same"))), {});
         QCoro::Task<QString> second = function(requestFor(address(QStringLiteral("/same"))), {});
-        const Outcome a = QCoro::waitFor(captureOutcome(std::move(first)));
-        const Outcome b = QCoro::waitFor(captureOutcome(std::move(second)));
+        const Outcome a = waitForOutcome(std::move(first));
+        const Outcome b = waitForOutcome(std::move(second));
         QVERIFY(!a.error && !b.error);
         QVERIFY(*a.value != *b.value);
         QVERIFY(QFile::exists(*a.value) && QFile::exists(*b.value));

@@ -4,7 +4,7 @@
 #include "Network/Http/URLSessionHTTPClient.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NetworkTestSupport.h"
-#include "tests/support/TaskOutcome.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -35,31 +35,18 @@ using Outcome = TaskOutcome<HTTPClient::Result>;
 
 Outcome fetch(HTTPClient &client, HTTPRequest request, CancellationToken cancellation = {})
 {
-    return QCoro::waitFor(captureOutcome(client.fetchData(std::move(request), std::move(cancellation))));
+    return waitForOutcome(client.fetchData(std::move(request), std::move(cancellation)));
 }
 
 std::optional<int> urlErrorCodeOf(const Outcome &outcome)
 {
-    if (!outcome.error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(outcome.error);
-    } catch (const URLError &error) {
-        return error.code();
-    } catch (...) { }
-    return std::nullopt;
+    const std::optional<URLError> error = outcome.errorAs<URLError>();
+    return error ? std::optional<int>(error->code()) : std::nullopt;
 }
 
 bool isCancelled(const Outcome &outcome)
 {
-    if (!outcome.error)
-        return false;
-    try {
-        std::rethrow_exception(outcome.error);
-    } catch (const CancelledError &) {
-        return true;
-    } catch (...) { }
-    return false;
+    return outcome.errorAs<CancelledError>().has_value();
 }
 
 // Collects every message logged while it lives.
@@ -387,7 +374,7 @@ private Q_SLOTS:
         auto client = std::make_unique<URLSessionHTTPClient>(7.5);
         QCoro::Task<HTTPClient::Result> task = client->fetchData(requestFor(server.address(QStringLiteral("/x"))));
         client.reset();
-        const Outcome outcome = QCoro::waitFor(captureOutcome(std::move(task)));
+        const Outcome outcome = waitForOutcome(std::move(task));
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.value->body, QByteArray("da"));
     }

@@ -50,6 +50,13 @@ private Q_SLOTS:
                                                                          "b\xC2\x85"
                                                                          "c\n")
                                                            << QStringList { QStringLiteral("a\u000Bb\u0085c") };
+        // An incomplete sequence at the very end decodes as it would within the text.
+        QTest::newRow("last line an incomplete sequence") << QByteArray(
+            "#EXTM3U\n\xE2\x82") << QStringList { QStringLiteral("#EXTM3U"), QStringLiteral("\uFFFD\uFFFD") };
+        QTest::newRow("last line ends in an incomplete sequence")
+            << QByteArray("a\r\nb\xF0\x9F\x93") << QStringList { "a", QStringLiteral("b\uFFFD\uFFFD\uFFFD") };
+        QTest::newRow("incomplete sequence before a break")
+            << QByteArray("b\xE2\x82\nc") << QStringList { QStringLiteral("b\uFFFD\uFFFD"), "c" };
     }
 
     // Every piece size, so that each break (a CR LF pair above all) and each multi-byte

@@ -1,7 +1,10 @@
 #include "Network/M3U/M3UMediaClassifier.h"
 
 #include "Core/Records/PlaylistEntry.h"
+#include "Core/Runtime/Text.h"
+#include "Network/M3U/M3UText.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using Classifier = M3UMediaClassifier;
@@ -26,6 +29,30 @@ QString describe(const Classifier::Kind &kind)
         .arg(episode.season)
         .arg(episode.number)
         .arg(episode.title.value_or(QStringLiteral("-")));
+}
+
+QString describe(const std::optional<Classifier::Episode> &episode)
+{
+    return episode ? describe(Classifier::Kind(*episode)) : QString();
+}
+
+// What the episode pattern itself finds in a name, read the way parseEpisode reads a match.
+QString describeByExpression(const QString &name)
+{
+    const QRegularExpressionMatch match = Classifier::episodePattern().match(name);
+    if (!match.hasMatch())
+        return QString();
+    const QStringView show = M3UText::trimmedWhitespaceAndNewlines(match.capturedView(1));
+    const auto season = Text::strictInteger(match.capturedView(match.capturedStart(2) >= 0 ? 2 : 4));
+    const auto number = Text::strictInteger(match.capturedView(match.capturedStart(3) >= 0 ? 3 : 5));
+    if (show.isEmpty() || !season || !number)
+        return QString();
+    const QStringView title = M3UText::trimmedWhitespaceAndNewlines(match.capturedView(6));
+    return QStringLiteral("episode|%1|%2|%3|%4")
+        .arg(show.toString())
+        .arg(*season)
+        .arg(*number)
+        .arg(title.isEmpty() ? QStringLiteral("-") : title.toString());
 }
 
 } // namespace
@@ -152,8 +179,50 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, episode);
-        const auto parsed = Classifier::parseEpisode(name);
-        QCOMPARE(parsed ? describe(*parsed) : QString(), episode);
+        QCOMPARE(describe(Classifier::parseEpisode(name)), episode);
+        QCOMPARE(describeByExpression(name), episode);
+    }
+
+    // Names are matched by hand; they must read as the pattern reads them. The names are made of
+    // the pieces the pattern turns on: markers, digits of other scripts and planes, separators,
+    // line terminators, U+180E (a space to the pattern only) and a lone surrogate.
+    void parseEpisodeReadsAsThePattern()
+    {
+        const QStringList pieces { "S01E02", "s1e2", "S1 E2", "1x02", "12X345", "S123E4", "Show", "Title", ". ", "_",
+            " - ", ":", "\n", "\r\n", "\r", "E", "e", "x", "X", "S", "s", "0", "9", " ", "\t", QStringLiteral("\u00A0"),
+            QStringLiteral("\u180E"), QStringLiteral("\u2028"), QStringLiteral("\u0085"), QStringLiteral("\u0663"),
+            QStringLiteral("\U0001D7CE"), QStringLiteral("\U0001F600"), QStringLiteral("\uFEFF"),
+            QString(QChar(0xD800)) };
+        QRandomGenerator random(15);
+        for (int i = 0; i < 50000; ++i) {
+            QString name;
+            for (int count = random.bounded(9); count > 0; --count)
+                name += pieces.at(random.bounded(int(pieces.size())));
+            const QString byHand = describe(Classifier::parseEpisode(name));
+            const QString byExpression = describeByExpression(name);
+            QVERIFY2(byHand == byExpression,
+                qPrintable(QStringLiteral("%1: %2 instead of %3")
+                               .arg(name.toUtf8().toPercentEncoding(" "), byHand, byExpression)));
+        }
+    }
+
+    // The expression took time quadratic in a run of separators, and past its match limit it
+    // found nothing; such names read like short ones now.
+    void longRunsOfSeparators()
+    {
+        const QString run = QStringLiteral(". _-: ").repeated(50000);
+        QCOMPARE(describe(Classifier::parseEpisode(
+                     QStringLiteral("Show") + run + QStringLiteral("S01E02") + run + QStringLiteral("Title"))),
+            QStringLiteral("episode|Show|1|2|Title"));
+        // No colon between season and E.
+        QCOMPARE(describe(Classifier::parseEpisode(QStringLiteral("Show") + run + QStringLiteral("S01")
+                     + QStringLiteral(". _- ").repeated(50000) + QStringLiteral("E02\r\n"))),
+            QStringLiteral("episode|Show|1|2|-"));
+        QCOMPARE(
+            describe(Classifier::parseEpisode(QStringLiteral("Show") + run + QStringLiteral("S01E02x"))), QString());
+        // Every marker is followed by a title that a line break in the middle spoils.
+        QCOMPARE(describe(Classifier::parseEpisode(QStringLiteral("S1E1 a ").repeated(50000) + QStringLiteral("\nX"))),
+            QString());
     }
 };
 

@@ -1,11 +1,12 @@
-#include "Core/Runtime/Json.h"
 #include "Core/Records/PlaylistEntry.h"
+#include "Core/Runtime/Json.h"
 #include "Core/Runtime/Stream.h"
 #include "Network/Http/Gzip.h"
 #include "Network/M3U/M3UAttributes.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UStreamParser.h"
-#include "tests/support/TaskOutcome.h"
+#include "tests/support/TaskWaiting.h"
+#include "tests/support/TestUrl.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -305,7 +306,7 @@ private Q_SLOTS:
         const M3UAttributes attributes
             = parseM3UAttributes(u"-1 tvg-id=\"x\" group-title=\"\" catchup=\"\" tvg-chno=\"4\",", true);
         const PlaylistEntry entry = M3UStreamParser::makeEntry(attributes.attributes, attributes.title,
-            QStringLiteral("Grouped"), *Url::parse(QStringLiteral("rtmp://h/app/stream")));
+            QStringLiteral("Grouped"), url(QStringLiteral("rtmp://h/app/stream")));
         QCOMPARE(describe(entry),
             QByteArray("{\"channelNumber\":4,\"groupTitle\":\"Grouped\",\"name\":\"stream\","
                        "\"tvgID\":\"x\",\"url\":\"rtmp://h/app/stream\"}"));
@@ -314,7 +315,7 @@ private Q_SLOTS:
     void asyncLineSequence()
     {
         QList<PlaylistEntry> received;
-        const M3UParseResult result = QCoro::waitFor(M3UStreamParser::parse(
+        const M3UParseResult result = awaitTask(M3UStreamParser::parse(
             Stream<QString>::fromList(linesOf("#EXTM3U url-tvg=\"http://g/x.xml\"\n#EXTINF:-1,A\nhttp://h/a.ts\n"
                                               "nothing\n#EXTINF:-1,B\nhttp://h/b.ts")),
             [&received](PlaylistEntry entry) -> QCoro::Task<> {
@@ -323,7 +324,7 @@ private Q_SLOTS:
             }));
         QCOMPARE(received.size(), 2);
         QCOMPARE(received.at(1).name, QStringLiteral("B"));
-        QCOMPARE(result, (M3UParseResult { M3UHeader { { *Url::parse(QStringLiteral("http://g/x.xml")) } }, 2, 1 }));
+        QCOMPARE(result, (M3UParseResult { M3UHeader { { url(QStringLiteral("http://g/x.xml")) } }, 2, 1 }));
     }
 
     void asyncFile()
@@ -334,7 +335,7 @@ private Q_SLOTS:
         file.write("#EXTM3U\r\n#EXTINF:-1,A\r\nhttp://h/a.ts\r\n");
         file.close();
         qint64 count = 0;
-        const M3UParseResult result = QCoro::waitFor(
+        const M3UParseResult result = awaitTask(
             M3UStreamParser::parse(*Url::fromLocalFile(file.fileName()), [&count](PlaylistEntry) -> QCoro::Task<> {
                 ++count;
                 co_return;

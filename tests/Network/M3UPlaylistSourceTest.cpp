@@ -4,13 +4,14 @@
 #include "Core/Rules/ContentIdentity.h"
 #include "Network/Http/FileDownloader.h"
 #include "Network/Http/Gzip.h"
+#include "Network/Http/URLError.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UPlaylistError.h"
-#include "Network/Http/URLError.h"
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
-#include "tests/support/TaskOutcome.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestUrl.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,11 +77,6 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
-Url urlOf(const QString &text)
-{
-    return *Url::parse(text);
-}
-
 // 09:00 to 13:00 UTC on 1 January 2024: the guide fixture's first day.
 const DateInterval kMorning { Instant(1704099600), 4 * 3600 };
 
@@ -102,7 +98,7 @@ private:
         });
     }
 
-    M3UPlaylistSource remoteSource(const QString &path) { return source(urlOf(m_server.address(path))); }
+    M3UPlaylistSource remoteSource(const QString &path) { return source(url(m_server.address(path))); }
 
     void verifyDownloadsRemoved()
     {
@@ -160,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         const QString path = "/header/" + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
         m_server.route(path, response);
-        const auto outcome = run(M3UPlaylistSource::readHeader(urlOf(m_server.address(path))));
+        const auto outcome = run(M3UPlaylistSource::readHeader(url(m_server.address(path))));
         if (failure == u"missingHeader") {
             QCOMPARE(errorOf<M3UParseError>(outcome.error).errorCase(), M3UParseError::Case::missingHeader);
         } else if (!failure.isEmpty()) {
@@ -182,7 +178,7 @@ private Q_SLOTS:
         response.body = "#EXTM3U url-tvg=\"http://g/a.xml\"\n" + QByteArray(8 << 20, '#');
         response.truncateAfter = 256 << 10;
         m_server.route("/large.m3u", response);
-        const auto outcome = run(M3UPlaylistSource::readHeader(urlOf(m_server.address("/large.m3u"))));
+        const auto outcome = run(M3UPlaylistSource::readHeader(url(m_server.address("/large.m3u"))));
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.value->epgURLs.size(), 1);
     }
@@ -197,7 +193,7 @@ private Q_SLOTS:
             port = closed.port();
         }
         const auto outcome
-            = run(M3UPlaylistSource::readHeader(urlOf(QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(port))));
+            = run(M3UPlaylistSource::readHeader(url(QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(port))));
         const auto error = errorOf<M3UPlaylistError>(outcome.error);
         QCOMPARE(error.errorCase(), M3UPlaylistError::Case::network);
         QCOMPARE(error.urlErrorCode(), int(URLError::cannotConnectToHost));
@@ -209,7 +205,7 @@ private Q_SLOTS:
         const QString path = writeFile(m_dir.filePath("local.m3u"), "\n#EXTM3U url-tvg=\"file:///g/x.xml\"\n");
         const auto outcome = run(M3UPlaylistSource::readHeader(*Url::fromLocalFile(path)));
         QVERIFY(!outcome.error);
-        QCOMPARE(outcome.value->epgURLs, QList<Url> { urlOf("file:///g/x.xml") });
+        QCOMPARE(outcome.value->epgURLs, QList<Url> { url("file:///g/x.xml") });
 
         // A file that cannot be read fails as itself, not as a network failure.
         const auto missing = run(M3UPlaylistSource::readHeader(*Url::fromLocalFile(m_dir.filePath("none.m3u"))));
@@ -226,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(!error);
         QCOMPARE(channels.size(), 2);
         const Channel &one = channels.at(0);
-        QCOMPARE(one.id, ContentIdentity::channelID(urlOf("http://s.example/live/u/p/1.ts")));
+        QCOMPARE(one.id, ContentIdentity::channelID(url("http://s.example/live/u/p/1.ts")));
         QCOMPARE(one.id, QStringLiteral("m3u-qhig420v733k").left(4) + one.id.mid(4));
         QCOMPARE(one.name, QStringLiteral("One"));
         QCOMPARE(one.groupName, QStringLiteral("News"));
@@ -235,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(two.name, QStringLiteral("Two"));
         QCOMPARE(two.groupName, Channel::defaultGroupName());
         QCOMPARE(two.archiveDays, 1);
-        QCOMPARE(two.source.address(), urlOf("http://s.example/two.m3u8?token=abc"));
+        QCOMPARE(two.source.address(), url("http://s.example/two.m3u8?token=abc"));
         verifyDownloadsRemoved();
     }
 
@@ -304,7 +300,7 @@ private Q_SLOTS:
         auto outcome = run(source(*Url::fromLocalFile(path)).streamChannels());
         QVERIFY(!outcome.error);
         QStringList names;
-        while (auto channel = QCoro::waitFor(outcome.value->next()))
+        while (auto channel = awaitTask(outcome.value->next()))
             names.append(channel->name);
         QCOMPARE(names, (QStringList { "One", "Two" }));
     }

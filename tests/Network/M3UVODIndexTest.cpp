@@ -9,8 +9,9 @@
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/TaskOutcome.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestUrl.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,25 +25,20 @@ QByteArray describe(const VODItem &item)
     return Json::serialize(writer.object(), Json::Format::compact);
 }
 
-Url urlOf(const QString &text)
-{
-    return *Url::parse(text);
-}
-
-Episode episodeOf(qint64 season, qint64 number, const QString &title, const QString &url, const QString &extension,
+Episode episodeOf(qint64 season, qint64 number, const QString &title, const QString &address, const QString &extension,
     std::optional<Url> image = std::nullopt)
 {
-    return Episode { ContentIdentity::stableHash(urlOf(url)), season, number, title, std::nullopt, std::nullopt,
-        std::move(image), extension, urlOf(url) };
+    return Episode { ContentIdentity::stableHash(url(address)), season, number, title, std::nullopt, std::nullopt,
+        std::move(image), extension, url(address) };
 }
 
 // What tests/data/m3u/library.m3u holds.
 M3UVODIndex::Content libraryContent()
 {
-    const auto movie = [](const QString &name, const QString &url, std::optional<Url> poster, const QString &group,
+    const auto movie = [](const QString &name, const QString &address, std::optional<Url> poster, const QString &group,
                            std::optional<QString> year, const QString &extension) {
-        return VODItem { VODKind::movie, ContentIdentity::stableHash(urlOf(url)), name, std::move(poster), group,
-            std::nullopt, std::move(year), extension, std::nullopt, urlOf(url), std::nullopt };
+        return VODItem { VODKind::movie, ContentIdentity::stableHash(url(address)), name, std::move(poster), group,
+            std::nullopt, std::move(year), extension, std::nullopt, url(address), std::nullopt };
     };
     const auto series
         = [](const QString &name, std::optional<Url> poster, const QString &group, QList<Season> seasons) {
@@ -53,17 +49,17 @@ M3UVODIndex::Content libraryContent()
     const QString base = QStringLiteral("http://s.example/");
     M3UVODIndex::Content content;
     content.movies = {
-        movie("Station 2049 (2017)", base + "movie/u/p/20.MKV", urlOf("http://img.example/station.jpg"), "Sci-Fi",
-            "2049", "mkv"),
+        movie("Station 2049 (2017)", base + "movie/u/p/20.MKV", url("http://img.example/station.jpg"), "Sci-Fi", "2049",
+            "mkv"),
         movie("Quiet Film", base + "movie/u/p/21", std::nullopt, "Ohne Gruppe", std::nullopt, "mp4"),
         movie("Quiet Film", base + "movie/u/p/21", std::nullopt, "Ohne Gruppe", std::nullopt, "mp4"),
     };
     content.series = {
-        series("Alpha", urlOf("http://img.example/alpha.jpg"), "Shows",
+        series("Alpha", url("http://img.example/alpha.jpg"), "Shows",
             { Season { 1,
-                { episodeOf(1, 1, "Pilot", base + "series/u/p/31.mkv", "mkv", urlOf("http://img.example/other.jpg")),
+                { episodeOf(1, 1, "Pilot", base + "series/u/p/31.mkv", "mkv", url("http://img.example/other.jpg")),
                     episodeOf(1, 2, "Episode 2", base + "series/u/p/30.mp4", "mp4",
-                        urlOf("http://img.example/alpha.jpg")) } } }),
+                        url("http://img.example/alpha.jpg")) } } }),
         series("Beta", std::nullopt, "Ohne Gruppe",
             { Season { 1, { episodeOf(1, 3, "Episode 3", base + "series/u/p/42.mp4", "mp4") } },
                 Season { 2, { episodeOf(2, 7, "Episode 7", base + "series/u/p/40", "mp4") } },
@@ -119,7 +115,7 @@ private:
             m_clock);
     }
 
-    M3UVODProvider remote(const QString &path) { return provider(urlOf(m_server.address(path))); }
+    M3UVODProvider remote(const QString &path) { return provider(url(m_server.address(path))); }
 
     static TaskOutcome<QList<VODItem>> items(const M3UVODProvider &provider, VODKind kind)
     {
@@ -217,10 +213,10 @@ private Q_SLOTS:
         slow.headerDelayMs = 200;
         const QString path = route(slow);
         const M3UVODProvider source = remote(path);
-        auto movies = captureOutcome(source.fetchItems(VODKind::movie));
-        auto series = captureOutcome(remote(path).fetchItems(VODKind::series));
-        const auto seriesOutcome = QCoro::waitFor(series);
-        const auto moviesOutcome = QCoro::waitFor(movies);
+        StartedTask movies(source.fetchItems(VODKind::movie));
+        StartedTask series(remote(path).fetchItems(VODKind::series));
+        const auto seriesOutcome = series.outcome();
+        const auto moviesOutcome = movies.outcome();
         compareItems(*moviesOutcome.value, libraryContent().movies);
         compareItems(*seriesOutcome.value, libraryContent().series);
         QCOMPARE(m_server.requestCount(path), 1);
@@ -232,10 +228,10 @@ private Q_SLOTS:
         failing.headerDelayMs = 200;
         const QString path = route(failing);
         const M3UVODProvider source = remote(path);
-        auto first = captureOutcome(source.fetchItems(VODKind::movie));
-        auto second = captureOutcome(source.fetchItems(VODKind::series));
-        QCOMPARE(QCoro::waitFor(second).errorAs<XtreamError>(), XtreamError::httpStatus(503));
-        QCOMPARE(QCoro::waitFor(first).errorAs<XtreamError>(), XtreamError::httpStatus(503));
+        StartedTask first(source.fetchItems(VODKind::movie));
+        StartedTask second(source.fetchItems(VODKind::series));
+        QCOMPARE(second.outcome().errorAs<XtreamError>(), XtreamError::httpStatus(503));
+        QCOMPARE(first.outcome().errorAs<XtreamError>(), XtreamError::httpStatus(503));
         QCOMPARE(m_server.requestCount(path), 1);
     }
 

@@ -6,54 +6,14 @@
 #include "Network/Addresses/StreamURLError.h"
 #include "Network/Addresses/URLSafeCharacters.h"
 #include "Network/Xtream/XtreamError.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TestUrl.h"
 
 #include <QtTest>
 
+using namespace RecordBuilders;
+
 namespace {
-
-Url url(const QString &text)
-{
-    const auto parsed = Url::parse(text);
-    if (!parsed)
-        qFatal("test address does not parse");
-    return *parsed;
-}
-
-Channel portalChannel(qint64 streamID)
-{
-    Channel channel;
-    channel.id = QStringLiteral("portal-%1").arg(streamID);
-    channel.name = QStringLiteral("Portal");
-    channel.source = ChannelSource::xtream(streamID);
-    channel.groupName = Channel::defaultGroupName();
-    return channel;
-}
-
-Channel playlistChannel(const QString &address)
-{
-    Channel channel;
-    channel.id = QStringLiteral("m3u-test");
-    channel.name = QStringLiteral("Playlist");
-    channel.source = ChannelSource::url(url(address));
-    channel.groupName = Channel::defaultGroupName();
-    return channel;
-}
-
-SourceCredentials portal(const QString &server = QStringLiteral("http://portal.example:8080"),
-    const QString &username = QStringLiteral("anna"), const QString &password = QStringLiteral("geheim"))
-{
-    return SourceCredentials::xtream({ url(server), username, password });
-}
-
-SourceCredentials remotePlaylist()
-{
-    return SourceCredentials::m3uURL(url(QStringLiteral("https://lists.example/tv.m3u")));
-}
-
-SourceCredentials localPlaylist()
-{
-    return SourceCredentials::m3uURL(url(QStringLiteral("file:///home/anna/tv.m3u")));
-}
 
 // Runs a resolver call and compares either the address text or the name of the failure.
 template <typename Resolve> void check(Resolve resolve, const QString &expected, const QString &error)

@@ -1,13 +1,14 @@
 #include "Network/Xtream/XtreamClient.h"
 
 #include "Core/Records/PlaybackTarget.h"
-#include "Network/Http/URLError.h"
 #include "Network/Addresses/URLSafeCharacters.h"
+#include "Network/Http/URLError.h"
 #include "Network/Http/URLSessionHTTPClient.h"
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
-#include "tests/support/TaskOutcome.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestUrl.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
@@ -35,18 +36,6 @@ template <class T> using Outcome = TaskOutcome<T>;
 template <class T> Outcome<T> wait(QCoro::Task<T> task)
 {
     return waitForOutcome(std::move(task));
-}
-
-std::optional<XtreamError> xtreamError(const std::exception_ptr &error)
-{
-    if (!error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(error);
-    } catch (const XtreamError &xtream) {
-        return xtream;
-    } catch (...) { }
-    return std::nullopt;
 }
 
 // A transport that fails or answers as scripted, without a network.
@@ -81,11 +70,6 @@ Response status(int code, const QByteArray &body = {})
 QString actionQuery(const QString &action, const QString &extra = QString())
 {
     return QStringLiteral("username=anna&password=p%26ss%3D%20%2B%C3%A4&action=") + action + extra;
-}
-
-Url url(const QString &text)
-{
-    return *Url::parse(text);
 }
 
 Channel channel(const QString &id, const QString &name, qint64 streamID, std::optional<QString> logo,
@@ -243,7 +227,7 @@ private Q_SLOTS:
             wait(portal.fetchSeriesDetail(item)).error,
         };
         for (const std::exception_ptr &error : errors)
-            QCOMPARE(xtreamError(error), std::optional<XtreamError>(expected));
+            QCOMPARE(errorAs<XtreamError>(error), std::optional<XtreamError>(expected));
     }
 
     void transportFailures()
@@ -256,7 +240,7 @@ private Q_SLOTS:
         const XtreamClient refused(
             XtreamCredentials { url(QStringLiteral("http://127.0.0.1:%1").arg(port)), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(20));
-        const std::optional<XtreamError> refusedError = xtreamError(wait(refused.authenticate()).error);
+        const std::optional<XtreamError> refusedError = errorAs<XtreamError>(wait(refused.authenticate()).error);
         QVERIFY(refusedError);
         QCOMPARE(refusedError->errorCase(), XtreamError::Case::network);
         QCOMPARE(refusedError->userMessage(), QStringLiteral("Der Server ist nicht erreichbar."));
@@ -267,7 +251,7 @@ private Q_SLOTS:
         m_server->setFallback([slow](const LoopbackHttpServer::Request &) { return slow; });
         const XtreamClient impatient(XtreamCredentials { url(m_server->address()), "anna", kPassword },
             std::make_shared<URLSessionHTTPClient>(0.2));
-        QCOMPARE(xtreamError(wait(impatient.authenticate()).error),
+        QCOMPARE(errorAs<XtreamError>(wait(impatient.authenticate()).error),
             std::optional<XtreamError>(XtreamError::network(URLError::timedOut)));
     }
 
@@ -290,7 +274,7 @@ private Q_SLOTS:
         auto http = std::make_shared<ScriptedHTTPClient>();
         http->answer = [code](const HTTPRequest &) -> HTTPClient::Result { throw URLError(code); };
         const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
-        const std::optional<XtreamError> error = xtreamError(wait(portal.fetchLiveChannels()).error);
+        const std::optional<XtreamError> error = errorAs<XtreamError>(wait(portal.fetchLiveChannels()).error);
         QCOMPARE(error, std::optional<XtreamError>(XtreamError::network(code)));
         QCOMPARE(error->userMessage(), message);
     }
@@ -301,7 +285,7 @@ private Q_SLOTS:
         http->answer
             = [](const HTTPRequest &) -> HTTPClient::Result { throw URLError(URLError::dataLengthExceedsMaximum); };
         const XtreamClient portal(XtreamCredentials { url("http://portal.example"), "anna", kPassword }, http);
-        QCOMPARE(xtreamError(wait(portal.fetchItems(VODKind::movie)).error),
+        QCOMPARE(errorAs<XtreamError>(wait(portal.fetchItems(VODKind::movie)).error),
             std::optional<XtreamError>(XtreamError::unexpectedResponse()));
     }
 
@@ -360,7 +344,7 @@ private Q_SLOTS:
             return json("{\"user_info\":" + userInfo + ",\"server_info\":{\"timezone\":\"UTC\"}}");
         });
         const Outcome<XtreamAccountInfo> outcome = wait(client().authenticate());
-        QCOMPARE(xtreamError(outcome.error), error);
+        QCOMPARE(errorAs<XtreamError>(outcome.error), error);
         QCOMPARE(outcome.value.has_value(), !error.has_value());
     }
 
@@ -454,19 +438,19 @@ private Q_SLOTS:
     {
         answerAction("get_live_categories", status(500));
         answerAction("get_live_streams", fixture("live_streams.json"));
-        QCOMPARE(xtreamError(wait(client().fetchLiveChannels()).error),
+        QCOMPARE(errorAs<XtreamError>(wait(client().fetchLiveChannels()).error),
             std::optional<XtreamError>(XtreamError::httpStatus(500)));
         QCOMPARE(m_server->requestCount(), 1);
 
         // One broken stream fails the whole list; nothing partial comes back.
         answerAction("get_live_categories", fixture("live_categories.json"));
         answerAction("get_live_streams", json(R"([{"stream_id":1,"name":"Eins"},{"stream_id":2,"name":7}])"));
-        QCOMPARE(xtreamError(wait(client().fetchLiveChannels()).error),
+        QCOMPARE(errorAs<XtreamError>(wait(client().fetchLiveChannels()).error),
             std::optional<XtreamError>(XtreamError::unexpectedResponse()));
 
         // An error object where the list belongs.
         answerAction("get_live_streams", json(R"({"user_info":{"auth":0}})"));
-        QCOMPARE(xtreamError(wait(client().fetchLiveChannels()).error),
+        QCOMPARE(errorAs<XtreamError>(wait(client().fetchLiveChannels()).error),
             std::optional<XtreamError>(XtreamError::unexpectedResponse()));
 
         answerAction("get_live_streams", json("[]"));
@@ -497,7 +481,7 @@ private Q_SLOTS:
         const QByteArray body = TestSupport::readFile(TestSupport::dataPath("xtream/login.json"));
         m_server->setFallback([body](const LoopbackHttpServer::Request &) { return json(body); });
         QVERIFY(wait(client(body.size()).authenticate()).value);
-        QCOMPARE(xtreamError(wait(client(body.size() - 1).authenticate()).error),
+        QCOMPARE(errorAs<XtreamError>(wait(client(body.size() - 1).authenticate()).error),
             std::optional<XtreamError>(XtreamError::unexpectedResponse()));
     }
 
@@ -589,7 +573,8 @@ private Q_SLOTS:
         QFETCH(int, requests);
         answerAction("get_vod_categories", categories);
         answerAction("get_vod_streams", list);
-        QCOMPARE(xtreamError(wait(client().fetchItems(VODKind::movie)).error), std::optional<XtreamError>(expected));
+        QCOMPARE(errorAs<XtreamError>(wait(client().fetchItems(VODKind::movie)).error),
+            std::optional<XtreamError>(expected));
         QCOMPARE(m_server->requestCount(), requests);
     }
 
@@ -647,7 +632,8 @@ private Q_SLOTS:
         const Outcome<MovieDetail> outcome = wait(client().fetchMovieDetail(item));
         QCOMPARE(outcome.value, expected);
         if (!expected)
-            QCOMPARE(xtreamError(outcome.error), std::optional<XtreamError>(XtreamError::unexpectedResponse()));
+            QCOMPARE(
+                errorAs<XtreamError>(outcome.error), std::optional<XtreamError>(XtreamError::unexpectedResponse()));
     }
 
     void seriesDetail()
@@ -719,7 +705,8 @@ private Q_SLOTS:
         if (reads)
             QCOMPARE(*outcome.value, SeriesDetail {});
         else
-            QCOMPARE(xtreamError(outcome.error), std::optional<XtreamError>(XtreamError::unexpectedResponse()));
+            QCOMPARE(
+                errorAs<XtreamError>(outcome.error), std::optional<XtreamError>(XtreamError::unexpectedResponse()));
     }
 
     void realDetailAnswers()
@@ -789,7 +776,7 @@ private Q_SLOTS:
 
         const QString encoded = URLSafeCharacters::percentEncode(kPassword);
         for (const std::exception_ptr &error : errors) {
-            const std::optional<XtreamError> xtream = xtreamError(error);
+            const std::optional<XtreamError> xtream = errorAs<XtreamError>(error);
             QVERIFY(xtream);
             for (const QString &text :
                 { xtream->userMessage(), xtream->debugDescription(), QString::fromUtf8(xtream->what()) }) {

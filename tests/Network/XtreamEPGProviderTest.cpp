@@ -1,11 +1,13 @@
 #include "Network/Xtream/XtreamEPGProvider.h"
 
 #include "Core/Runtime/TemporaryFile.h"
-#include "Network/Http/Gzip.h"
 #include "Network/Guide/XMLTVParser.h"
+#include "Network/Http/Gzip.h"
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestUrl.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -51,26 +53,9 @@ QCoro::Task<Fetched> fetchTitles(XtreamEPGProvider provider, QSet<QString> chann
     co_return fetched;
 }
 
-std::optional<XtreamError> xtreamError(const std::exception_ptr &error)
-{
-    if (!error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(error);
-    } catch (const XtreamError &xtream) {
-        return xtream;
-    } catch (...) { }
-    return std::nullopt;
-}
-
 QByteArray guide()
 {
     return TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xtream/guide.xml")));
-}
-
-Url url(const QString &text)
-{
-    return *Url::parse(text);
 }
 
 } // namespace
@@ -192,7 +177,7 @@ private Q_SLOTS:
         QFETCH(XtreamError, expected);
         serveGuide(Response { status, {}, {}, QByteArray("<html>Nein</html>") });
         const Fetched fetched = fetch(provider());
-        QCOMPARE(xtreamError(fetched.callError), std::optional<XtreamError>(expected));
+        QCOMPARE(errorAs<XtreamError>(fetched.callError), std::optional<XtreamError>(expected));
         QCOMPARE(expected.userMessage(),
             status == 404 ? QStringLiteral("Der Server hat mit Fehler 404 geantwortet.")
                           : QStringLiteral("Benutzername oder Passwort sind falsch."));
@@ -225,7 +210,7 @@ private Q_SLOTS:
     {
         serveGuide(Response { 200, {}, {}, guide() });
         XtreamEPGProvider portal = provider();
-        std::optional<Stream<EPGProgramme>> stream = QCoro::waitFor(portal.fetchProgrammes({ "ard.de" }, kWindow));
+        std::optional<Stream<EPGProgramme>> stream = awaitTask(portal.fetchProgrammes({ "ard.de" }, kWindow));
         QVERIFY(stream);
         QCOMPARE(leftoverFiles().size(), 1);
         stream.reset();

@@ -3,7 +3,7 @@
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeStreams.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QtTest>
 
@@ -105,8 +105,10 @@ void CatalogRepositoryCases::channelsInGroupCutsBeforeOrderingByNumber_data()
     // only those are ordered by number.
     QTest::newRow("limit 1") << qint64(1) << QStringList { QStringLiteral("a=5") };
     QTest::newRow("limit 2") << qint64(2) << QStringList { QStringLiteral("b=3"), QStringLiteral("a=5") };
-    QTest::newRow("limit 3") << qint64(3) << QStringList { QStringLiteral("c=1"), QStringLiteral("b=3"), QStringLiteral("a=5") };
-    QTest::newRow("limit 300") << qint64(300) << QStringList { QStringLiteral("c=1"), QStringLiteral("b=3"), QStringLiteral("a=5") };
+    QTest::newRow("limit 3") << qint64(3)
+                             << QStringList { QStringLiteral("c=1"), QStringLiteral("b=3"), QStringLiteral("a=5") };
+    QTest::newRow("limit 300") << qint64(300)
+                               << QStringList { QStringLiteral("c=1"), QStringLiteral("b=3"), QStringLiteral("a=5") };
 }
 
 void CatalogRepositoryCases::channelsInGroupCutsBeforeOrderingByNumber()
@@ -115,8 +117,10 @@ void CatalogRepositoryCases::channelsInGroupCutsBeforeOrderingByNumber()
     QFETCH(QStringList, expected);
     const auto repository = makeRepository();
     import(*repository, kProfile,
-        { channel(QStringLiteral("x"), QStringLiteral("Other"), 2), channel(QStringLiteral("a"), QStringLiteral("News"), 5),
-            channel(QStringLiteral("b"), QStringLiteral("News"), 3), channel(QStringLiteral("c"), QStringLiteral("News"), 1) });
+        { channel(QStringLiteral("x"), QStringLiteral("Other"), 2),
+            channel(QStringLiteral("a"), QStringLiteral("News"), 5),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 3),
+            channel(QStringLiteral("c"), QStringLiteral("News"), 1) });
     QCOMPARE(numbered(awaitTask(repository->channelsInGroup(kProfile, QStringLiteral("News"), limit))), expected);
 }
 
@@ -126,8 +130,10 @@ void CatalogRepositoryCases::importNumbersFromStoredThenSourceThenFree()
     // First import: a source number taken twice counts once; the second channel joins those
     // without one, which get the lowest free numbers in stream order. An id met twice gets one number.
     import(*repository, kProfile,
-        { channel(QStringLiteral("a"), QStringLiteral("News"), 5), channel(QStringLiteral("b"), QStringLiteral("News"), 5),
-            channel(QStringLiteral("c"), QStringLiteral("News")), channel(QStringLiteral("a"), QStringLiteral("Sport"), 5) });
+        { channel(QStringLiteral("a"), QStringLiteral("News"), 5),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 5),
+            channel(QStringLiteral("c"), QStringLiteral("News")),
+            channel(QStringLiteral("a"), QStringLiteral("Sport"), 5) });
     QCOMPARE(numbered(awaitTask(repository->channelsInGroup(kProfile, QStringLiteral("News"), 300))),
         QStringList({ QStringLiteral("b=1"), QStringLiteral("c=2"), QStringLiteral("a=5") }));
     QCOMPARE(numbered(awaitTask(repository->channelsInGroup(kProfile, QStringLiteral("Sport"), 300))),
@@ -152,12 +158,15 @@ void CatalogRepositoryCases::setChannelNumber_data()
     QTest::addColumn<QString>("channelID");
     QTest::addColumn<QStringList>("expected");
     // Before: a=3, b=7, c=9.
-    QTest::newRow("swap with the holder") << qint64(7) << QStringLiteral("a")
-                                          << QStringList { QStringLiteral("a=7"), QStringLiteral("b=3"), QStringLiteral("c=9") };
+    QTest::newRow("swap with the holder")
+        << qint64(7) << QStringLiteral("a")
+        << QStringList { QStringLiteral("a=7"), QStringLiteral("b=3"), QStringLiteral("c=9") };
     QTest::newRow("free number") << qint64(500) << QStringLiteral("a")
-                                 << QStringList { QStringLiteral("a=500"), QStringLiteral("b=7"), QStringLiteral("c=9") };
+                                 << QStringList { QStringLiteral("a=500"), QStringLiteral("b=7"),
+                                        QStringLiteral("c=9") };
     QTest::newRow("beyond four digits") << qint64(12000) << QStringLiteral("c")
-                                        << QStringList { QStringLiteral("a=3"), QStringLiteral("b=7"), QStringLiteral("c=12000") };
+                                        << QStringList { QStringLiteral("a=3"), QStringLiteral("b=7"),
+                                               QStringLiteral("c=12000") };
     QTest::newRow("zero") << qint64(0) << QStringLiteral("a")
                           << QStringList { QStringLiteral("a=3"), QStringLiteral("b=7"), QStringLiteral("c=9") };
     QTest::newRow("negative") << qint64(-4) << QStringLiteral("a")
@@ -165,7 +174,8 @@ void CatalogRepositoryCases::setChannelNumber_data()
     QTest::newRow("own number") << qint64(3) << QStringLiteral("a")
                                 << QStringList { QStringLiteral("a=3"), QStringLiteral("b=7"), QStringLiteral("c=9") };
     QTest::newRow("unknown channel") << qint64(7) << QStringLiteral("z")
-                                     << QStringList { QStringLiteral("a=3"), QStringLiteral("b=7"), QStringLiteral("c=9") };
+                                     << QStringList { QStringLiteral("a=3"), QStringLiteral("b=7"),
+                                            QStringLiteral("c=9") };
 }
 
 void CatalogRepositoryCases::setChannelNumber()
@@ -175,7 +185,8 @@ void CatalogRepositoryCases::setChannelNumber()
     QFETCH(QStringList, expected);
     const auto repository = makeRepository();
     import(*repository, kProfile,
-        { channel(QStringLiteral("a"), QStringLiteral("News"), 3), channel(QStringLiteral("b"), QStringLiteral("News"), 7),
+        { channel(QStringLiteral("a"), QStringLiteral("News"), 3),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 7),
             channel(QStringLiteral("c"), QStringLiteral("News"), 9) });
     awaitTask(repository->setChannelNumber(number, channelID, kProfile));
 
@@ -201,8 +212,9 @@ void CatalogRepositoryCases::renumberByGroups_data()
     const QStringList storedOrder { QStringLiteral("s2=1"), QStringLiteral("s1=2"), QStringLiteral("fb=3"),
         QStringLiteral("fa=4"), QStringLiteral("n2=5"), QStringLiteral("n1=6") };
     QTest::newRow("named groups first") << QStringList { QStringLiteral("News"), QStringLiteral("Sport") }
-                                        << QStringList { QStringLiteral("n2=1"), QStringLiteral("n1=2"), QStringLiteral("s2=3"),
-                                               QStringLiteral("s1=4"), QStringLiteral("fb=5"), QStringLiteral("fa=6") };
+                                        << QStringList { QStringLiteral("n2=1"), QStringLiteral("n1=2"),
+                                               QStringLiteral("s2=3"), QStringLiteral("s1=4"), QStringLiteral("fb=5"),
+                                               QStringLiteral("fa=6") };
     QTest::newRow("no names keeps group order") << QStringList {} << storedOrder;
     QTest::newRow("unknown and differently cased names are ignored")
         << QStringList { QStringLiteral("Kids"), QStringLiteral("news") } << storedOrder;
@@ -217,9 +229,12 @@ void CatalogRepositoryCases::renumberByGroups()
     QFETCH(QStringList, expected);
     const auto repository = makeRepository();
     import(*repository, kProfile,
-        { channel(QStringLiteral("s1"), QStringLiteral("Sport"), 9), channel(QStringLiteral("fb"), QStringLiteral("Film")),
-            channel(QStringLiteral("n1"), QStringLiteral("News"), 10), channel(QStringLiteral("s2"), QStringLiteral("Sport"), 4),
-            channel(QStringLiteral("fa"), QStringLiteral("Film")), channel(QStringLiteral("n2"), QStringLiteral("News"), 1) });
+        { channel(QStringLiteral("s1"), QStringLiteral("Sport"), 9),
+            channel(QStringLiteral("fb"), QStringLiteral("Film")),
+            channel(QStringLiteral("n1"), QStringLiteral("News"), 10),
+            channel(QStringLiteral("s2"), QStringLiteral("Sport"), 4),
+            channel(QStringLiteral("fa"), QStringLiteral("Film")),
+            channel(QStringLiteral("n2"), QStringLiteral("News"), 1) });
     QCOMPARE(numbered(everyChannel(*repository, kProfile)),
         QStringList({ QStringLiteral("s2=4"), QStringLiteral("s1=9"), QStringLiteral("fb=2"), QStringLiteral("fa=3"),
             QStringLiteral("n2=1"), QStringLiteral("n1=10") }));
@@ -228,7 +243,8 @@ void CatalogRepositoryCases::renumberByGroups()
     QStringList after;
     for (qint64 number = 1; number <= expected.size(); ++number) {
         const std::optional<Channel> holder = awaitTask(repository->channelWithNumber(number, kProfile));
-        after.append(holder ? holder->id + QLatin1Char('=') + QString::number(holder->number.value_or(-1)) : QStringLiteral("none"));
+        after.append(holder ? holder->id + QLatin1Char('=') + QString::number(holder->number.value_or(-1))
+                            : QStringLiteral("none"));
     }
     QCOMPARE(after, expected);
     QVERIFY(!awaitTask(repository->channelWithNumber(expected.size() + 1, kProfile)));
@@ -238,7 +254,8 @@ void CatalogRepositoryCases::lookUpByNumber()
 {
     const auto repository = makeRepository();
     import(*repository, kProfile,
-        { channel(QStringLiteral("a"), QStringLiteral("News"), 40), channel(QStringLiteral("b"), QStringLiteral("News"), 3),
+        { channel(QStringLiteral("a"), QStringLiteral("News"), 40),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 3),
             channel(QStringLiteral("c"), QStringLiteral("Sport"), 8) });
     const std::optional<Channel> first = awaitTask(repository->firstNumberedChannel(kProfile));
     QVERIFY(first);
@@ -251,7 +268,9 @@ void CatalogRepositoryCases::lookUpByNumber()
     QVERIFY(!awaitTask(repository->channelWithNumber(8, kOtherProfile)));
 
     // The lowest number's channel left the catalog, so its number went with it.
-    import(*repository, kProfile, { channel(QStringLiteral("a"), QStringLiteral("News"), 40), channel(QStringLiteral("c"), QStringLiteral("Sport"), 8) });
+    import(*repository, kProfile,
+        { channel(QStringLiteral("a"), QStringLiteral("News"), 40),
+            channel(QStringLiteral("c"), QStringLiteral("Sport"), 8) });
     const std::optional<Channel> afterwards = awaitTask(repository->firstNumberedChannel(kProfile));
     QVERIFY(afterwards);
     QCOMPARE(afterwards->id, QStringLiteral("c"));
@@ -262,12 +281,12 @@ void CatalogRepositoryCases::searchIgnoresCaseAndDiacritics_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("plain finds capitals and accents") << QStringLiteral("zurich") << qint64(30)
-                                                      << QStringList { QStringLiteral("z1"), QStringLiteral("z2"), QStringLiteral("z3") };
+    QTest::newRow("plain finds capitals and accents") << QStringLiteral(
+        "zurich") << qint64(30) << QStringList { QStringLiteral("z1"), QStringLiteral("z2"), QStringLiteral("z3") };
     QTest::newRow("accented query") << QStringLiteral("ZÜRI") << qint64(30)
                                     << QStringList { QStringLiteral("z1"), QStringLiteral("z2"), QStringLiteral("z3") };
-    QTest::newRow("limit keeps stream order") << QStringLiteral("zurich") << qint64(2)
-                                              << QStringList { QStringLiteral("z1"), QStringLiteral("z2") };
+    QTest::newRow("limit keeps stream order")
+        << QStringLiteral("zurich") << qint64(2) << QStringList { QStringLiteral("z1"), QStringLiteral("z2") };
     QTest::newRow("middle of a word") << QStringLiteral("erns") << qint64(30) << QStringList { QStringLiteral("b1") };
     QTest::newRow("group name is not searched") << QStringLiteral("regional") << qint64(30) << QStringList {};
 }
@@ -281,7 +300,8 @@ void CatalogRepositoryCases::searchIgnoresCaseAndDiacritics()
     // Numbers run against stream order: a search answers in stream order all the same.
     import(*repository, kProfile,
         { channel(QStringLiteral("z1"), QStringLiteral("Regional"), 30, std::nullopt, QStringLiteral("ZÜRICH 1")),
-            channel(QStringLiteral("b1"), QStringLiteral("Regional"), 20, std::nullopt, QStringLiteral("Fernsehen Bern")),
+            channel(
+                QStringLiteral("b1"), QStringLiteral("Regional"), 20, std::nullopt, QStringLiteral("Fernsehen Bern")),
             channel(QStringLiteral("z2"), QStringLiteral("Regional"), 10, std::nullopt, QStringLiteral("Radio Zürich")),
             channel(QStringLiteral("z3"), QStringLiteral("News"), 5, std::nullopt, QStringLiteral("tele zurich")) });
     const QList<Channel> found = awaitTask(repository->searchChannels(kProfile, query, limit));
@@ -298,10 +318,12 @@ void CatalogRepositoryCases::guideIDsAndFirstChannelPerGuideID()
             channel(QStringLiteral("b"), QStringLiteral("News"), std::nullopt, QStringLiteral("srf2.ch")),
             channel(QStringLiteral("c"), QStringLiteral("Sport"), std::nullopt, QStringLiteral("srf1.ch")),
             channel(QStringLiteral("d"), QStringLiteral("Sport")) });
-    QCOMPARE(awaitTask(repository->epgChannelIDs(kProfile)), QSet<QString>({ QStringLiteral("srf1.ch"), QStringLiteral("srf2.ch") }));
+    QCOMPARE(awaitTask(repository->epgChannelIDs(kProfile)),
+        QSet<QString>({ QStringLiteral("srf1.ch"), QStringLiteral("srf2.ch") }));
 
     const QHash<QString, Channel> found = awaitTask(repository->channelsWithIDs(
-        { QStringLiteral("srf1.ch"), QStringLiteral("srf1.ch"), QStringLiteral("none.ch"), QStringLiteral("SRF2.ch") }, kProfile));
+        { QStringLiteral("srf1.ch"), QStringLiteral("srf1.ch"), QStringLiteral("none.ch"), QStringLiteral("SRF2.ch") },
+        kProfile));
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.value(QStringLiteral("srf1.ch")).id, QStringLiteral("a"));
     QCOMPARE(found.value(QStringLiteral("srf1.ch")).number, std::optional<qint64>(1));
@@ -310,7 +332,9 @@ void CatalogRepositoryCases::guideIDsAndFirstChannelPerGuideID()
 void CatalogRepositoryCases::failedImportLeavesPreviousCatalog()
 {
     const auto repository = makeRepository();
-    import(*repository, kProfile, { channel(QStringLiteral("a"), QStringLiteral("News"), 7), channel(QStringLiteral("b"), QStringLiteral("Sport")) });
+    import(*repository, kProfile,
+        { channel(QStringLiteral("a"), QStringLiteral("News"), 7),
+            channel(QStringLiteral("b"), QStringLiteral("Sport")) });
     const QList<ChannelGroup> groupsBefore = awaitTask(repository->groups(kProfile));
     const QList<Channel> channelsBefore = everyChannel(*repository, kProfile);
     const std::optional<Instant> updatedBefore = awaitTask(repository->lastUpdated(kProfile));
@@ -318,8 +342,10 @@ void CatalogRepositoryCases::failedImportLeavesPreviousCatalog()
     QList<Channel> partial;
     for (int i = 0; i < 3000; ++i)
         partial.append(channel(QStringLiteral("new%1").arg(i), QStringLiteral("Group %1").arg(i % 7), i + 1));
-    const std::exception_ptr failure = StartedTask<void>(repository->importChannels(
-        kProfile, FakeStreams::of(partial, FakeError::make(QStringLiteral("Playlist abgebrochen"))))).failure();
+    const std::exception_ptr failure
+        = StartedTask<void>(repository->importChannels(kProfile,
+                                FakeStreams::of(partial, FakeError::make(QStringLiteral("Playlist abgebrochen")))))
+              .failure();
     QCOMPARE(messageOf(failure), QStringLiteral("Playlist abgebrochen"));
 
     QCOMPARE(awaitTask(repository->groups(kProfile)), groupsBefore);
@@ -336,7 +362,8 @@ void CatalogRepositoryCases::queryDuringImportAnswersFromPreviousImport()
 
     FakeStreams::Gate<Channel> gate;
     StartedTask<void> running(repository->importChannels(kProfile,
-        gate.stream({ channel(QStringLiteral("new1"), QStringLiteral("New"), 1) }, { channel(QStringLiteral("new2"), QStringLiteral("New"), 2) })));
+        gate.stream({ channel(QStringLiteral("new1"), QStringLiteral("New"), 1) },
+            { channel(QStringLiteral("new2"), QStringLiteral("New"), 2) })));
     QCoreApplication::processEvents();
 
     QCOMPARE(groupList(awaitTask(repository->groups(kProfile))), QStringList({ QStringLiteral("Old=1") }));
@@ -356,11 +383,14 @@ void CatalogRepositoryCases::queryDuringImportAnswersFromPreviousImport()
 void CatalogRepositoryCases::numberSetDuringImportCarriesOver()
 {
     const auto repository = makeRepository();
-    import(*repository, kProfile, { channel(QStringLiteral("a"), QStringLiteral("News"), 1), channel(QStringLiteral("b"), QStringLiteral("News"), 2) });
+    import(*repository, kProfile,
+        { channel(QStringLiteral("a"), QStringLiteral("News"), 1),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 2) });
 
     FakeStreams::Gate<Channel> gate;
     StartedTask<void> running(repository->importChannels(kProfile,
-        gate.stream({ channel(QStringLiteral("a"), QStringLiteral("News"), 1) }, { channel(QStringLiteral("b"), QStringLiteral("News"), 2) })));
+        gate.stream({ channel(QStringLiteral("a"), QStringLiteral("News"), 1) },
+            { channel(QStringLiteral("b"), QStringLiteral("News"), 2) })));
     QCoreApplication::processEvents();
     awaitTask(repository->setChannelNumber(50, QStringLiteral("a"), kProfile));
     QCOMPARE(numberOf(*repository, QStringLiteral("a")), std::optional<qint64>(50));
@@ -378,9 +408,11 @@ void CatalogRepositoryCases::secondImportWaitsForFirst()
 
     FakeStreams::Gate<Channel> gate;
     StartedTask<void> first(repository->importChannels(kProfile,
-        gate.stream({ channel(QStringLiteral("first1"), QStringLiteral("First")) }, { channel(QStringLiteral("first2"), QStringLiteral("First")) })));
+        gate.stream({ channel(QStringLiteral("first1"), QStringLiteral("First")) },
+            { channel(QStringLiteral("first2"), QStringLiteral("First")) })));
     QCoreApplication::processEvents();
-    StartedTask<void> second(repository->importChannels(kProfile, FakeStreams::of<Channel>({ channel(QStringLiteral("second"), QStringLiteral("Second")) })));
+    StartedTask<void> second(repository->importChannels(
+        kProfile, FakeStreams::of<Channel>({ channel(QStringLiteral("second"), QStringLiteral("Second")) })));
     // Another profile's import does not wait for this one.
     import(*repository, kOtherProfile, { channel(QStringLiteral("other"), QStringLiteral("Other")) });
     for (int i = 0; i < 10; ++i)
@@ -404,7 +436,8 @@ void CatalogRepositoryCases::secondImportWaitsForFirst()
 void CatalogRepositoryCases::deleteAllForgetsCatalogAndNumbers()
 {
     const auto repository = makeRepository();
-    import(*repository, kProfile, { channel(QStringLiteral("a"), QStringLiteral("News")), channel(QStringLiteral("b"), QStringLiteral("News")) });
+    import(*repository, kProfile,
+        { channel(QStringLiteral("a"), QStringLiteral("News")), channel(QStringLiteral("b"), QStringLiteral("News")) });
     awaitTask(repository->setChannelNumber(900, QStringLiteral("b"), kProfile));
     import(*repository, kOtherProfile, { channel(QStringLiteral("a"), QStringLiteral("News")) });
 
@@ -418,7 +451,8 @@ void CatalogRepositoryCases::deleteAllForgetsCatalogAndNumbers()
     QVERIFY(awaitTask(repository->channel(QStringLiteral("a"), kOtherProfile)));
 
     // Numbered afresh: the hand-set number is gone.
-    import(*repository, kProfile, { channel(QStringLiteral("b"), QStringLiteral("News")), channel(QStringLiteral("a"), QStringLiteral("News")) });
+    import(*repository, kProfile,
+        { channel(QStringLiteral("b"), QStringLiteral("News")), channel(QStringLiteral("a"), QStringLiteral("News")) });
     QCOMPARE(numbered(awaitTask(repository->channelsInGroup(kProfile, QStringLiteral("News"), 300))),
         QStringList({ QStringLiteral("b=1"), QStringLiteral("a=2") }));
 }
@@ -426,7 +460,8 @@ void CatalogRepositoryCases::deleteAllForgetsCatalogAndNumbers()
 void CatalogRepositoryCases::profilesAreSeparate()
 {
     const auto repository = makeRepository();
-    import(*repository, kProfile, { channel(QStringLiteral("a"), QStringLiteral("News"), std::nullopt, QStringLiteral("g")) });
+    import(*repository, kProfile,
+        { channel(QStringLiteral("a"), QStringLiteral("News"), std::nullopt, QStringLiteral("g")) });
     QVERIFY(awaitTask(repository->groups(kOtherProfile)).isEmpty());
     QVERIFY(!awaitTask(repository->channel(QStringLiteral("a"), kOtherProfile)));
     QVERIFY(awaitTask(repository->epgChannelIDs(kOtherProfile)).isEmpty());

@@ -1,22 +1,8 @@
 #include "tests/support/ContractCaseSupport.h"
 
 #include "Core/Runtime/AppError.h"
-#include "Core/Runtime/Url.h"
 
 namespace ContractCaseSupport {
-
-Channel channel(const QString &id, const QString &group, std::optional<qint64> sourceNumber,
-    std::optional<QString> epgChannelID, const QString &name)
-{
-    Channel result;
-    result.id = id;
-    result.name = name.isEmpty() ? QStringLiteral("Channel ") + id : name;
-    result.source = ChannelSource::url(*Url::parse(QStringLiteral("http://example.test/live/") + id + QStringLiteral(".ts")));
-    result.groupName = group;
-    result.epgChannelID = std::move(epgChannelID);
-    result.sourceNumber = sourceNumber;
-    return result;
-}
 
 QStringList ids(const QList<Channel> &channels)
 {
@@ -30,23 +16,8 @@ QStringList numbered(const QList<Channel> &channels)
 {
     QStringList result;
     for (const Channel &channel : channels)
-        result.append(channel.id + QLatin1Char('=') + (channel.number ? QString::number(*channel.number) : QStringLiteral("-")));
-    return result;
-}
-
-Instant at(int hour, int minute)
-{
-    // 2024-03-01T00:00:00Z
-    return Instant(1'709'251'200).addingSeconds(hour * 3600.0 + minute * 60.0);
-}
-
-EPGProgramme programme(const QString &channelID, Instant start, Instant stop, const QString &title)
-{
-    EPGProgramme result;
-    result.channelID = channelID;
-    result.start = start;
-    result.stop = stop;
-    result.title = title.isEmpty() ? channelID + QLatin1Char('@') + start.toIso8601() : title;
+        result.append(
+            channel.id + QLatin1Char('=') + (channel.number ? QString::number(*channel.number) : QStringLiteral("-")));
     return result;
 }
 
@@ -56,17 +27,6 @@ QStringList titles(const QList<EPGProgramme> &programmes)
     for (const EPGProgramme &programme : programmes)
         result.append(programme.channelID + QLatin1Char(' ') + programme.title);
     return result;
-}
-
-VODItem vodItem(VODKind kind, qint64 sourceID, const QString &group, std::optional<Instant> addedAt, const QString &name)
-{
-    VODItem item;
-    item.kind = kind;
-    item.sourceID = sourceID;
-    item.name = name.isEmpty() ? kind.rawValue() + QLatin1Char(' ') + QString::number(sourceID) : name;
-    item.groupName = group;
-    item.addedAt = addedAt;
-    return item;
 }
 
 QStringList sourceIDs(const QList<VODItem> &items)

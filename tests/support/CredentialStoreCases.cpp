@@ -1,13 +1,15 @@
 #include "tests/support/CredentialStoreCases.h"
 
+#include "tests/support/TestUrl.h"
+
 #include <QtTest>
 
 namespace {
 
 SourceCredentials portal(const QString &password)
 {
-    return SourceCredentials::xtream(
-        XtreamCredentials { *Url::parse(QStringLiteral("http://portal.example.test:8080")), QStringLiteral("kunde"), password });
+    return SourceCredentials::xtream(XtreamCredentials {
+        url(QStringLiteral("http://portal.example.test:8080")), QStringLiteral("kunde"), password });
 }
 
 } // namespace
@@ -16,8 +18,8 @@ void CredentialStoreCases::credentialsPerProfile_data()
 {
     QTest::addColumn<SourceCredentials>("credentials");
     QTest::newRow("portal") << portal(QStringLiteral("geheim \"ü\""));
-    QTest::newRow("playlist")
-        << SourceCredentials::m3uURL(*Url::parse(QStringLiteral("https://list.example.test/get.php?username=a&password=b%20c&type=m3u_plus")));
+    QTest::newRow("playlist") << SourceCredentials::m3uURL(
+        url(QStringLiteral("https://list.example.test/get.php?username=a&password=b%20c&type=m3u_plus")));
 }
 
 void CredentialStoreCases::credentialsPerProfile()

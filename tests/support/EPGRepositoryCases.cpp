@@ -3,7 +3,7 @@
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeStreams.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QtTest>
 
@@ -61,10 +61,13 @@ void EPGRepositoryCases::programmesOfTheGivenIDsByStart()
 {
     const auto repository = makeRepository();
     import(*repository, kProfile,
-        { programme(QStringLiteral("b"), at(12), at(13), QStringLiteral("b12")), programme(QStringLiteral("a"), at(11), at(12), QStringLiteral("a11")),
-            programme(QStringLiteral("c"), at(10), at(11), QStringLiteral("c10")), programme(QStringLiteral("A"), at(9), at(10), QStringLiteral("A9")),
+        { programme(QStringLiteral("b"), at(12), at(13), QStringLiteral("b12")),
+            programme(QStringLiteral("a"), at(11), at(12), QStringLiteral("a11")),
+            programme(QStringLiteral("c"), at(10), at(11), QStringLiteral("c10")),
+            programme(QStringLiteral("A"), at(9), at(10), QStringLiteral("A9")),
             programme(QStringLiteral("a"), at(9), at(11), QStringLiteral("a9")) });
-    QCOMPARE(titles(awaitTask(repository->programmes(kProfile, { QStringLiteral("a"), QStringLiteral("b") }, at(0), at(24)))),
+    QCOMPARE(titles(awaitTask(
+                 repository->programmes(kProfile, { QStringLiteral("a"), QStringLiteral("b") }, at(0), at(24)))),
         QStringList({ QStringLiteral("a a9"), QStringLiteral("a a11"), QStringLiteral("b b12") }));
     QVERIFY(awaitTask(repository->programmes(kProfile, {}, at(0), at(24))).isEmpty());
     QVERIFY(awaitTask(repository->programmes(kProfile, { QStringLiteral("z") }, at(0), at(24))).isEmpty());
@@ -79,10 +82,13 @@ void EPGRepositoryCases::nowNext_data()
     QTest::addColumn<QString>("next");
     const QList<EPGProgramme> evening { programme(QStringLiteral("a"), at(20), at(21), QStringLiteral("20-21")),
         programme(QStringLiteral("a"), at(21), at(22), QStringLiteral("21-22")) };
-    QTest::newRow("airing, with a follower") << evening << at(20, 30) << true << QStringLiteral("20-21") << QStringLiteral("21-22");
-    QTest::newRow("before the first") << evening << at(19, 30) << true << QStringLiteral("-") << QStringLiteral("20-21");
+    QTest::newRow("airing, with a follower")
+        << evening << at(20, 30) << true << QStringLiteral("20-21") << QStringLiteral("21-22");
+    QTest::newRow("before the first") << evening << at(19, 30) << true << QStringLiteral("-")
+                                      << QStringLiteral("20-21");
     QTest::newRow("at a boundary") << evening << at(21) << true << QStringLiteral("21-22") << QStringLiteral("-");
-    QTest::newRow("the only one") << QList<EPGProgramme> { evening[0] } << at(20, 30) << true << QStringLiteral("20-21") << QStringLiteral("-");
+    QTest::newRow("the only one") << QList<EPGProgramme> { evening[0] } << at(20, 30) << true << QStringLiteral("20-21")
+                                  << QStringLiteral("-");
     QTest::newRow("everything over") << evening << at(22) << false << QString() << QString();
     QTest::newRow("first one beyond 12 hours") << evening << at(7, 30) << false << QString() << QString();
     QTest::newRow("follower beyond 12 hours")
@@ -117,17 +123,20 @@ void EPGRepositoryCases::nowNextOfSeveralChannels()
 {
     const auto repository = makeRepository();
     import(*repository, kProfile,
-        { programme(QStringLiteral("a"), at(20), at(21), QStringLiteral("a20")), programme(QStringLiteral("b"), at(21), at(22), QStringLiteral("b21")),
-            programme(QStringLiteral("c"), at(20), at(22), QStringLiteral("c20")), programme(QStringLiteral("a"), at(21), at(22), QStringLiteral("a21")) });
-    const QHash<QString, NowNext> result
-        = awaitTask(repository->nowNext(kProfile, { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z") }, at(20, 30)));
+        { programme(QStringLiteral("a"), at(20), at(21), QStringLiteral("a20")),
+            programme(QStringLiteral("b"), at(21), at(22), QStringLiteral("b21")),
+            programme(QStringLiteral("c"), at(20), at(22), QStringLiteral("c20")),
+            programme(QStringLiteral("a"), at(21), at(22), QStringLiteral("a21")) });
+    const QHash<QString, NowNext> result = awaitTask(
+        repository->nowNext(kProfile, { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z") }, at(20, 30)));
     QCOMPARE(result.size(), 2);
     QCOMPARE(describe(result.value(QStringLiteral("a")).now), QStringLiteral("a20"));
     QCOMPARE(describe(result.value(QStringLiteral("a")).next), QStringLiteral("a21"));
     QCOMPARE(describe(result.value(QStringLiteral("b")).now), QStringLiteral("-"));
     QCOMPARE(describe(result.value(QStringLiteral("b")).next), QStringLiteral("b21"));
     // Whole programmes come back, not only their titles.
-    QCOMPARE(*result.value(QStringLiteral("b")).next, programme(QStringLiteral("b"), at(21), at(22), QStringLiteral("b21")));
+    QCOMPARE(
+        *result.value(QStringLiteral("b")).next, programme(QStringLiteral("b"), at(21), at(22), QStringLiteral("b21")));
 }
 
 void EPGRepositoryCases::searchTitlesWithinWindow_data()
@@ -139,14 +148,18 @@ void EPGRepositoryCases::searchTitlesWithinWindow_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("case, accents, any channel, by start")
         << QStringLiteral("tagesschau") << at(0) << at(24) << qint64(30)
-        << QStringList { QStringLiteral("b TAGESSCHAU"), QStringLiteral("a Die Tagesschau"), QStringLiteral("c Tagesschäu extra") };
-    QTest::newRow("limit keeps the earliest") << QStringLiteral("tagesschau") << at(0) << at(24) << qint64(2)
-                                              << QStringList { QStringLiteral("b TAGESSCHAU"), QStringLiteral("a Die Tagesschau") };
+        << QStringList { QStringLiteral("b TAGESSCHAU"), QStringLiteral("a Die Tagesschau"),
+               QStringLiteral("c Tagesschäu extra") };
+    QTest::newRow("limit keeps the earliest")
+        << QStringLiteral("tagesschau") << at(0) << at(24) << qint64(2)
+        << QStringList { QStringLiteral("b TAGESSCHAU"), QStringLiteral("a Die Tagesschau") };
     QTest::newRow("window") << QStringLiteral("tagesschau") << at(18) << at(20) << qint64(30)
                             << QStringList { QStringLiteral("a Die Tagesschau") };
     QTest::newRow("middle of a word") << QStringLiteral("gesschau") << at(0) << at(24) << qint64(30)
-                                      << QStringList { QStringLiteral("b TAGESSCHAU"), QStringLiteral("a Die Tagesschau"), QStringLiteral("c Tagesschäu extra") };
-    QTest::newRow("subtitle and description are not searched") << QStringLiteral("wetter") << at(0) << at(24) << qint64(30) << QStringList {};
+                                      << QStringList { QStringLiteral("b TAGESSCHAU"),
+                                             QStringLiteral("a Die Tagesschau"), QStringLiteral("c Tagesschäu extra") };
+    QTest::newRow("subtitle and description are not searched")
+        << QStringLiteral("wetter") << at(0) << at(24) << qint64(30) << QStringList {};
 }
 
 void EPGRepositoryCases::searchTitlesWithinWindow()
@@ -175,12 +188,16 @@ void EPGRepositoryCases::failedImportLeavesPreviousGuide()
 
     QList<EPGProgramme> partial;
     for (int i = 0; i < 6000; ++i)
-        partial.append(programme(QStringLiteral("a"), at(0).addingSeconds(i * 60.0), at(0).addingSeconds(i * 60.0 + 60), QStringLiteral("new")));
-    const std::exception_ptr failure = StartedTask<void>(
-        repository->importProgrammes(kProfile, FakeStreams::of(partial, FakeError::make(QStringLiteral("Guide abgebrochen"))))).failure();
+        partial.append(programme(QStringLiteral("a"), at(0).addingSeconds(i * 60.0), at(0).addingSeconds(i * 60.0 + 60),
+            QStringLiteral("new")));
+    const std::exception_ptr failure
+        = StartedTask<void>(repository->importProgrammes(kProfile,
+                                FakeStreams::of(partial, FakeError::make(QStringLiteral("Guide abgebrochen")))))
+              .failure();
     QCOMPARE(messageOf(failure), QStringLiteral("Guide abgebrochen"));
 
-    QCOMPARE(titles(awaitTask(repository->programmes(kProfile, { QStringLiteral("a") }, at(0), at(200)))), QStringList({ QStringLiteral("a old") }));
+    QCOMPARE(titles(awaitTask(repository->programmes(kProfile, { QStringLiteral("a") }, at(0), at(200)))),
+        QStringList({ QStringLiteral("a old") }));
     QCOMPARE(awaitTask(repository->lastUpdated(kProfile)), updatedBefore);
     QVERIFY(awaitTask(repository->searchProgrammes(kProfile, QStringLiteral("new"), at(0), at(200), 30)).isEmpty());
 }
@@ -191,16 +208,20 @@ void EPGRepositoryCases::queryDuringImportAnswersFromPreviousImport()
     import(*repository, kProfile, { programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("old")) });
 
     FakeStreams::Gate<EPGProgramme> gate;
-    StartedTask<void> running(repository->importProgrammes(kProfile,
-        gate.stream({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("new")) })));
+    StartedTask<void> running(repository->importProgrammes(
+        kProfile, gate.stream({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("new")) })));
     QCoreApplication::processEvents();
-    QCOMPARE(describe(awaitTask(repository->nowNext(kProfile, { QStringLiteral("a") }, at(10, 30))).value(QStringLiteral("a")).now),
+    QCOMPARE(describe(awaitTask(repository->nowNext(kProfile, { QStringLiteral("a") }, at(10, 30)))
+                          .value(QStringLiteral("a"))
+                          .now),
         QStringLiteral("old"));
     QVERIFY(!running.isDone());
 
     gate.open();
     running.result();
-    QCOMPARE(describe(awaitTask(repository->nowNext(kProfile, { QStringLiteral("a") }, at(10, 30))).value(QStringLiteral("a")).now),
+    QCOMPARE(describe(awaitTask(repository->nowNext(kProfile, { QStringLiteral("a") }, at(10, 30)))
+                          .value(QStringLiteral("a"))
+                          .now),
         QStringLiteral("new"));
     QCOMPARE(awaitTask(repository->programmes(kProfile, { QStringLiteral("a") }, at(0), at(24))).size(), 1);
 }
@@ -209,8 +230,8 @@ void EPGRepositoryCases::secondImportWaitsForFirst()
 {
     const auto repository = makeRepository();
     FakeStreams::Gate<EPGProgramme> gate;
-    StartedTask<void> first(repository->importProgrammes(kProfile,
-        gate.stream({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("first")) })));
+    StartedTask<void> first(repository->importProgrammes(
+        kProfile, gate.stream({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("first")) })));
     QCoreApplication::processEvents();
     StartedTask<void> second(repository->importProgrammes(kProfile,
         FakeStreams::of<EPGProgramme>({ programme(QStringLiteral("a"), at(11), at(12), QStringLiteral("second")) })));
@@ -224,7 +245,8 @@ void EPGRepositoryCases::secondImportWaitsForFirst()
     second.result();
     QVERIFY(first.isDone());
     first.result();
-    QCOMPARE(titles(awaitTask(repository->programmes(kProfile, { QStringLiteral("a") }, at(0), at(24)))), QStringList({ QStringLiteral("a second") }));
+    QCOMPARE(titles(awaitTask(repository->programmes(kProfile, { QStringLiteral("a") }, at(0), at(24)))),
+        QStringList({ QStringLiteral("a second") }));
 }
 
 void EPGRepositoryCases::deleteAllAndProfilesAreSeparate()
@@ -232,12 +254,14 @@ void EPGRepositoryCases::deleteAllAndProfilesAreSeparate()
     const auto repository = makeRepository();
     import(*repository, kProfile, { programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("mine")) });
     import(*repository, kOtherProfile, { programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("theirs")) });
-    QCOMPARE(titles(awaitTask(repository->programmes(kOtherProfile, { QStringLiteral("a") }, at(0), at(24)))), QStringList({ QStringLiteral("a theirs") }));
+    QCOMPARE(titles(awaitTask(repository->programmes(kOtherProfile, { QStringLiteral("a") }, at(0), at(24)))),
+        QStringList({ QStringLiteral("a theirs") }));
 
     awaitTask(repository->deleteAll(kProfile));
     QVERIFY(awaitTask(repository->programmes(kProfile, { QStringLiteral("a") }, at(0), at(24))).isEmpty());
     QVERIFY(awaitTask(repository->nowNext(kProfile, { QStringLiteral("a") }, at(10))).isEmpty());
     QVERIFY(!awaitTask(repository->lastUpdated(kProfile)));
     QVERIFY(awaitTask(repository->lastUpdated(kOtherProfile)));
-    QCOMPARE(awaitTask(repository->searchProgrammes(kOtherProfile, QStringLiteral("theirs"), at(0), at(24), 30)).size(), 1);
+    QCOMPARE(
+        awaitTask(repository->searchProgrammes(kOtherProfile, QStringLiteral("theirs"), at(0), at(24), 30)).size(), 1);
 }

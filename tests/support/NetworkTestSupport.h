@@ -3,6 +3,7 @@
 #include "Core/Runtime/Url.h"
 #include "Network/Http/HTTPClient.h"
 #include "Network/Http/URLError.h"
+#include "tests/support/TestUrl.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -16,7 +17,7 @@ namespace NetworkTestSupport {
 inline HTTPRequest requestFor(const QString &address)
 {
     HTTPRequest request;
-    request.url = *Url::parse(address);
+    request.url = url(address);
     return request;
 }
 

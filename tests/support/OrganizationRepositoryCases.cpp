@@ -2,7 +2,7 @@
 
 #include "Core/Records/PreferenceKey.h"
 #include "tests/support/ContractCaseSupport.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QtTest>
 
@@ -105,30 +105,37 @@ void OrganizationRepositoryCases::reorderFavoritesTouchesOnlyListedFavourites()
     awaitTask(repository->savePreference(favourite(QStringLiteral("e"), 1), kProfile));
 
     // b has no preference and c is no favourite: they keep their gaps in the numbering.
-    awaitTask(repository->reorderFavorites({ QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("a") }, kProfile));
+    awaitTask(repository->reorderFavorites(
+        { QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("a") }, kProfile));
     const QHash<QString, Preference> stored = awaitTask(repository->preferences(kProfile));
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored.value(PreferenceKey::channel(QStringLiteral("e"))).favoriteOrder, qint64(2));
     QCOMPARE(stored.value(PreferenceKey::channel(QStringLiteral("a"))).favoriteOrder, qint64(3));
     QCOMPARE(stored.value(PreferenceKey::channel(QStringLiteral("d"))).favoriteOrder, qint64(9));
-    QCOMPARE(stored.value(PreferenceKey::channel(QStringLiteral("c"))), hidden(PreferenceKey::channel(QStringLiteral("c"))));
+    QCOMPARE(
+        stored.value(PreferenceKey::channel(QStringLiteral("c"))), hidden(PreferenceKey::channel(QStringLiteral("c"))));
     QVERIFY(!stored.contains(PreferenceKey::channel(QStringLiteral("b"))));
 }
 
 void OrganizationRepositoryCases::foldersKeepTheirPlaces()
 {
     const auto repository = makeRepository();
-    awaitTask(repository->saveFolder(folder(kFolderA, QStringLiteral("Sport"), { QStringLiteral("x"), QStringLiteral("y") }), kProfile));
+    awaitTask(repository->saveFolder(
+        folder(kFolderA, QStringLiteral("Sport"), { QStringLiteral("x"), QStringLiteral("y") }), kProfile));
     awaitTask(repository->saveFolder(folder(kFolderB, QStringLiteral("Kinder"), {}), kProfile));
     // Saving an existing folder replaces its name and whole list and keeps its place.
-    awaitTask(repository->saveFolder(folder(kFolderA, QStringLiteral("Fussball"), { QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("y") }), kProfile));
+    awaitTask(repository->saveFolder(
+        folder(kFolderA, QStringLiteral("Fussball"), { QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("y") }),
+        kProfile));
     QCOMPARE(awaitTask(repository->folders(kProfile)),
-        QList<ChannelFolder>({ folder(kFolderA, QStringLiteral("Fussball"), { QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("y") }),
+        QList<ChannelFolder>({ folder(kFolderA, QStringLiteral("Fussball"),
+                                   { QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("y") }),
             folder(kFolderB, QStringLiteral("Kinder"), {}) }));
 
     awaitTask(repository->deleteFolder(QUuid::fromString(kFolderA), kProfile));
     awaitTask(repository->saveFolder(folder(kFolderC, QStringLiteral("Filme"), { QStringLiteral("f") }), kProfile));
-    QCOMPARE(names(awaitTask(repository->folders(kProfile))), QStringList({ QStringLiteral("Kinder"), QStringLiteral("Filme") }));
+    QCOMPARE(names(awaitTask(repository->folders(kProfile))),
+        QStringList({ QStringLiteral("Kinder"), QStringLiteral("Filme") }));
 }
 
 void OrganizationRepositoryCases::deleteAllAndProfilesAreSeparate()
@@ -145,5 +152,8 @@ void OrganizationRepositoryCases::deleteAllAndProfilesAreSeparate()
     QVERIFY(awaitTask(repository->preferences(kProfile)).isEmpty());
     QVERIFY(awaitTask(repository->folders(kProfile)).isEmpty());
     QCOMPARE(names(awaitTask(repository->folders(kOtherProfile))), QStringList({ QStringLiteral("Dein") }));
-    QCOMPARE(awaitTask(repository->preferences(kOtherProfile)).value(PreferenceKey::channel(QStringLiteral("a"))).favoriteOrder, qint64(4));
+    QCOMPARE(awaitTask(repository->preferences(kOtherProfile))
+                 .value(PreferenceKey::channel(QStringLiteral("a")))
+                 .favoriteOrder,
+        qint64(4));
 }

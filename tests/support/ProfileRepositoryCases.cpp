@@ -2,7 +2,7 @@
 
 #include "Core/Rules/ContentIdentity.h"
 #include "tests/support/ContractCaseSupport.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QtTest>
 
@@ -10,7 +10,8 @@ using namespace ContractCaseSupport;
 
 namespace {
 
-Profile profile(const QString &uuid, const QString &name, ProfileKind kind, std::optional<QString> fingerprint = std::nullopt)
+Profile profile(
+    const QString &uuid, const QString &name, ProfileKind kind, std::optional<QString> fingerprint = std::nullopt)
 {
     return Profile { QUuid::fromString(uuid), name, kind, std::move(fingerprint) };
 }
@@ -32,14 +33,17 @@ void ProfileRepositoryCases::emptyAtFirst()
 void ProfileRepositoryCases::addKeepsOrderAndUpdatesInPlace()
 {
     const auto repository = makeRepository();
-    awaitTask(repository->addProfile(profile(kFirst, QStringLiteral("Portal"), ProfileKind::xtream, QStringLiteral("fp-1"))));
+    awaitTask(
+        repository->addProfile(profile(kFirst, QStringLiteral("Portal"), ProfileKind::xtream, QStringLiteral("fp-1"))));
     awaitTask(repository->addProfile(profile(kSecond, QStringLiteral("Liste"), ProfileKind::m3u)));
-    awaitTask(repository->addProfile(profile(kThird, QStringLiteral("Dritte"), ProfileKind::m3u, QStringLiteral("fp-3"))));
+    awaitTask(
+        repository->addProfile(profile(kThird, QStringLiteral("Dritte"), ProfileKind::m3u, QStringLiteral("fp-3"))));
 
     // Without a fingerprint the stored one stays; name and kind change; the place stays.
     awaitTask(repository->addProfile(profile(kFirst, QStringLiteral("Portal neu"), ProfileKind::m3u)));
     // A fingerprint replaces the stored one.
-    awaitTask(repository->addProfile(profile(kThird, QStringLiteral("Dritte"), ProfileKind::m3u, QStringLiteral("fp-3b"))));
+    awaitTask(
+        repository->addProfile(profile(kThird, QStringLiteral("Dritte"), ProfileKind::m3u, QStringLiteral("fp-3b"))));
 
     QCOMPARE(awaitTask(repository->profiles()),
         QList<Profile>({ profile(kFirst, QStringLiteral("Portal neu"), ProfileKind::m3u, QStringLiteral("fp-1")),
@@ -54,7 +58,8 @@ void ProfileRepositoryCases::deleteRemovesOnlyThatProfile()
     awaitTask(repository->addProfile(profile(kSecond, QStringLiteral("B"), ProfileKind::m3u)));
     awaitTask(repository->deleteProfile(QUuid::fromString(kFirst)));
     awaitTask(repository->deleteProfile(QUuid::fromString(kThird)));
-    QCOMPARE(awaitTask(repository->profiles()), QList<Profile>({ profile(kSecond, QStringLiteral("B"), ProfileKind::m3u) }));
+    QCOMPARE(
+        awaitTask(repository->profiles()), QList<Profile>({ profile(kSecond, QStringLiteral("B"), ProfileKind::m3u) }));
 }
 
 void ProfileRepositoryCases::resumeStateIsReplacedAndMigrated()
@@ -77,7 +82,8 @@ void ProfileRepositoryCases::resumeStateIsReplacedAndMigrated()
 
     // An id kept in the form of an older version comes back in today's form.
     const QString address = QStringLiteral("http://example.test:8080/live/user/pass/42.ts");
-    awaitTask(repository->saveLiveResumeState(LiveResumeState { address, std::nullopt, Instant(1'700'000'400) }, second));
+    awaitTask(
+        repository->saveLiveResumeState(LiveResumeState { address, std::nullopt, Instant(1'700'000'400) }, second));
     const std::optional<LiveResumeState> migrated = awaitTask(repository->liveResumeState(second));
     QVERIFY(migrated);
     QCOMPARE(migrated->channelID, ContentIdentity::migrateChannelID(address));

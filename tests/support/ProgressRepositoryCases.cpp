@@ -1,7 +1,7 @@
 #include "tests/support/ProgressRepositoryCases.h"
 
 #include "tests/support/ContractCaseSupport.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QtTest>
 
@@ -36,7 +36,8 @@ PlaybackTarget episode(qint64 streamID, qint64 seriesID)
     return target;
 }
 
-WatchProgress progressOf(PlaybackTarget target, double position, double updatedAt, bool watched = false, double duration = 3600)
+WatchProgress progressOf(
+    PlaybackTarget target, double position, double updatedAt, bool watched = false, double duration = 3600)
 {
     return WatchProgress(std::move(target), position, duration, watched, Instant(1'700'000'000 + updatedAt));
 }
@@ -69,8 +70,8 @@ void ProgressRepositoryCases::savedProgressReadsBackByKey()
     awaitTask(repository->saveProgress(part, kProfile));
 
     // A movie and an episode with the same number are two targets.
-    const QHash<QString, WatchProgress> found
-        = awaitTask(repository->progress(kProfile, { QStringLiteral("movie-1"), QStringLiteral("episode-1"), QStringLiteral("movie-2") }));
+    const QHash<QString, WatchProgress> found = awaitTask(repository->progress(
+        kProfile, { QStringLiteral("movie-1"), QStringLiteral("episode-1"), QStringLiteral("movie-2") }));
     QCOMPARE(found.size(), 2);
     QCOMPARE(found.value(QStringLiteral("movie-1")), film);
     QCOMPARE(found.value(QStringLiteral("episode-1")), part);
@@ -79,7 +80,8 @@ void ProgressRepositoryCases::savedProgressReadsBackByKey()
     // This device's progress of a key is replaced.
     const WatchProgress later = progressOf(movie(1), 1200, 30);
     awaitTask(repository->saveProgress(later, kProfile));
-    QCOMPARE(awaitTask(repository->progress(kProfile, { QStringLiteral("movie-1") })).value(QStringLiteral("movie-1")), later);
+    QCOMPARE(awaitTask(repository->progress(kProfile, { QStringLiteral("movie-1") })).value(QStringLiteral("movie-1")),
+        later);
     QCOMPARE(awaitTask(repository->allProgress(kProfile)).size(), 2);
 }
 
@@ -106,8 +108,10 @@ void ProgressRepositoryCases::continueWatchingLeavesOutFinishedAndBarelyStarted(
 
     // One episode per series, the newest; then stop at the limit.
     QCOMPARE(keys(awaitTask(repository->continueWatching(kProfile, 20))),
-        QStringList({ QStringLiteral("episode-5"), QStringLiteral("movie-7"), QStringLiteral("episode-6"), QStringLiteral("movie-2") }));
-    QCOMPARE(keys(awaitTask(repository->continueWatching(kProfile, 2))), QStringList({ QStringLiteral("episode-5"), QStringLiteral("movie-7") }));
+        QStringList({ QStringLiteral("episode-5"), QStringLiteral("movie-7"), QStringLiteral("episode-6"),
+            QStringLiteral("movie-2") }));
+    QCOMPARE(keys(awaitTask(repository->continueWatching(kProfile, 2))),
+        QStringList({ QStringLiteral("episode-5"), QStringLiteral("movie-7") }));
 }
 
 void ProgressRepositoryCases::setWatchedStartsOverAndKeepsDuration()
@@ -115,7 +119,8 @@ void ProgressRepositoryCases::setWatchedStartsOverAndKeepsDuration()
     const auto repository = makeRepository();
     // Nothing known yet: position and duration 0.
     awaitTask(repository->setWatched(true, movie(1), kProfile));
-    WatchProgress stored = awaitTask(repository->progress(kProfile, { QStringLiteral("movie-1") })).value(QStringLiteral("movie-1"));
+    WatchProgress stored
+        = awaitTask(repository->progress(kProfile, { QStringLiteral("movie-1") })).value(QStringLiteral("movie-1"));
     QCOMPARE(stored.target, movie(1));
     QCOMPARE(stored.position, 0.0);
     QCOMPARE(stored.duration, 0.0);

@@ -2,7 +2,7 @@
 
 #include "Core/Runtime/Text.h"
 #include "tests/support/ContractCaseSupport.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QtTest>
 
@@ -22,7 +22,8 @@ void SettingsRepositoryCases::saveReplacesTheRecord()
     changed.timeZoneID = QStringLiteral("Europe/Zurich");
     changed.bufferSeconds = 8;
     changed.autoRefresh = false;
-    changed.lockedGroups.insert(Text::uuidString(kProfile), { QStringLiteral("live:Erwachsene"), QStringLiteral("movie:Horror") });
+    changed.lockedGroups.insert(
+        Text::uuidString(kProfile), { QStringLiteral("live:Erwachsene"), QStringLiteral("movie:Horror") });
     changed.homeOrder.move(0, changed.homeOrder.size() - 1);
     awaitTask(repository->saveSettings(changed));
     QCOMPARE(awaitTask(repository->loadSettings()), changed);
