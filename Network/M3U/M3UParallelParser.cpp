@@ -1,6 +1,6 @@
 #include "Network/M3U/M3UParallelParser.h"
 
-#include "Network/Http/Gzip.h"
+#include "Core/Runtime/FileError.h"
 #include "Network/M3U/M3ULineReader.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UStreamParser.h"

@@ -1,10 +1,14 @@
 #include "Network/M3U/M3UPlaylistSource.h"
 
+#include "Core/Runtime/FileError.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/Redaction.h"
 #include "Core/Runtime/SerialExecutor.h"
 #include "Core/Runtime/TemporaryFile.h"
-#include "Network/Http/Gzip.h"
+#include "Network/Guide/XMLTVParser.h"
+#include "Network/Http/DownloadError.h"
+#include "Network/Http/NetworkAccess.h"
+#include "Network/Http/URLError.h"
 #include "Network/M3U/M3ULineReader.h"
 #include "Network/M3U/M3UMediaClassifier.h"
 #include "Network/M3U/M3UParallelParser.h"
@@ -12,9 +16,6 @@
 #include "Network/M3U/M3UPlaylistError.h"
 #include "Network/M3U/M3UStreamParser.h"
 #include "Network/M3U/M3UText.h"
-#include "Network/Http/NetworkAccess.h"
-#include "Network/Http/URLError.h"
-#include "Network/Guide/XMLTVParser.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,18 @@ HTTPRequest downloadRequest(Url url)
     return request;
 }
 
+// The downloaded file of a playlist or its guide; a failed download reads as the playlist's own
+// failure, not as the transport's.
+QCoro::Task<QString> downloadFile(FileDownloader::Function download, Url url)
+{
+    QCoro::Task<QString> downloading = download(downloadRequest(std::move(url)), CancellationToken());
+    try {
+        co_return co_await downloading;
+    } catch (const DownloadError &error) {
+        throw M3UPlaylistError::fromDownload(error);
+    }
+}
+
 bool isWebAddress(const Url &url)
 {
     const QString scheme = url.scheme().value_or(QString());
@@ -215,7 +228,7 @@ QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDown
     if (url.isLocalFile()) {
         path = url.toLocalFile();
     } else {
-        downloaded = TemporaryFile(co_await download(downloadRequest(std::move(url)), CancellationToken()));
+        downloaded = TemporaryFile(co_await downloadFile(std::move(download), std::move(url)));
         path = downloaded.path();
     }
     Stream<Channel> channels
@@ -249,7 +262,7 @@ QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
     SerialExecutor worker(QStringLiteral("m3u-guide"));
     QString path;
     if (isWebAddress(guide)) {
-        path = co_await download(downloadRequest(guide), CancellationToken());
+        path = co_await downloadFile(std::move(download), guide);
     } else {
         const QString local = guide.isLocalFile() ? guide.toLocalFile() : QString();
         if (!url.isLocalFile() || !local.startsWith(u'/') || !QFileInfo(local).isFile()) {

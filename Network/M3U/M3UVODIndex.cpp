@@ -1,10 +1,12 @@
 #include "Network/M3U/M3UVODIndex.h"
 
 #include "Core/Records/Channel.h"
-#include "Core/Rules/ContentIdentity.h"
 #include "Core/Records/PlaybackTarget.h"
+#include "Core/Rules/ContentIdentity.h"
 #include "Core/Runtime/TemporaryFile.h"
+#include "Network/Http/DownloadError.h"
 #include "Network/M3U/M3UParallelParser.h"
+#include "Network/M3U/M3UPlaylistError.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>
@@ -134,7 +136,11 @@ QCoro::Task<M3UVODIndex::Content> M3UVODIndex::load()
         request.url = m_url;
         request.timeout = kDownloadTimeout;
         QCoro::Task<QString> downloading = m_download(std::move(request), CancellationToken());
-        downloaded = TemporaryFile(co_await downloading);
+        try {
+            downloaded = TemporaryFile(co_await downloading);
+        } catch (const DownloadError &error) {
+            throw M3UPlaylistError::fromDownload(error);
+        }
         path = downloaded.path();
     }
     // Reading a large library takes a while: on the executor, not on the caller's thread.

@@ -4,6 +4,7 @@
 #include "Core/Runtime/Url.h"
 #include "Network/Addresses/URLSafeCharacters.h"
 #include "Network/Guide/XMLTVParser.h"
+#include "Network/Http/DownloadError.h"
 #include "Network/Xtream/XtreamDecoding.h"
 #include "Network/Xtream/XtreamError.h"
 
@@ -38,7 +39,13 @@ QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchWith(
     XtreamEPGProvider provider, QSet<QString> channelIDs, DateInterval interval)
 {
     // Removed on every way out until the programme stream takes it over.
-    TemporaryFile downloaded(co_await provider.m_download(provider.makeRequest(), CancellationToken()));
+    QCoro::Task<QString> downloading = provider.m_download(provider.makeRequest(), CancellationToken());
+    TemporaryFile downloaded;
+    try {
+        downloaded = TemporaryFile(co_await downloading);
+    } catch (const DownloadError &error) {
+        throw XtreamError::fromDownload(error);
+    }
 
     // Inflating a guide is long file work, so it runs off the caller's thread. A gzip guide is
     // replaced by the inflated file and the download is gone; a plain one comes back as it is.

@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/TemporaryFile.h"
+#include "Network/Http/DownloadError.h"
 #include "Network/Http/URLError.h"
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -31,16 +32,17 @@ using Outcome = TaskOutcome<QString>;
 
 Outcome download(const QString &address, FileDownloader::Options options = {}, CancellationToken cancellation = {})
 {
-    return QCoro::waitFor(captureOutcome(FileDownloader::download(requestFor(address), std::move(cancellation), options)));
+    return QCoro::waitFor(
+        captureOutcome(FileDownloader::download(requestFor(address), std::move(cancellation), options)));
 }
 
-std::optional<XtreamError> xtreamErrorOf(const Outcome &outcome)
+std::optional<DownloadError> downloadErrorOf(const Outcome &outcome)
 {
     if (!outcome.error)
         return std::nullopt;
     try {
         std::rethrow_exception(outcome.error);
-    } catch (const XtreamError &error) {
+    } catch (const DownloadError &error) {
         return error;
     } catch (...) { }
     return std::nullopt;
@@ -130,17 +132,16 @@ private Q_SLOTS:
         QTest::addColumn<Response>("answer");
         QTest::addColumn<int>("errorCase");
         QTest::addColumn<int>("payload");
+        // As the portal's guide shows it.
         QTest::addColumn<QString>("message");
-        const auto credentials = int(XtreamError::Case::invalidCredentials);
-        const auto status = int(XtreamError::Case::httpStatus);
-        const auto network = int(XtreamError::Case::network);
+        const auto status = int(DownloadError::Case::httpStatus);
+        const auto network = int(DownloadError::Case::network);
         const QString wrongCredentials = QStringLiteral("Benutzername oder Passwort sind falsch.");
         const QString unreachable = QStringLiteral("Der Server ist nicht erreichbar.");
         const QString path = QStringLiteral("/get.php");
 
-        QTest::newRow("401") << path << Response { .status = 401, .body = "nein" } << credentials << 0
-                             << wrongCredentials;
-        QTest::newRow("403") << path << Response { .status = 403 } << credentials << 0 << wrongCredentials;
+        QTest::newRow("401") << path << Response { .status = 401, .body = "nein" } << status << 401 << wrongCredentials;
+        QTest::newRow("403") << path << Response { .status = 403 } << status << 403 << wrongCredentials;
         QTest::newRow("404") << path << Response { .status = 404, .body = "fehlt" } << status << 404
                              << QStringLiteral("Der Server hat mit Fehler 404 geantwortet.");
         QTest::newRow("500") << path << Response { .status = 500 } << status << 500
@@ -208,14 +209,14 @@ private Q_SLOTS:
         const QString address = target.startsWith(u'/') ? m_server.address(target) : target;
         const Outcome outcome = download(address, options);
 
-        const std::optional<XtreamError> error = xtreamErrorOf(outcome);
+        const std::optional<DownloadError> error = downloadErrorOf(outcome);
         QVERIFY(error.has_value());
         QCOMPARE(int(error->errorCase()), errorCase);
-        if (error->errorCase() == XtreamError::Case::httpStatus)
+        if (error->errorCase() == DownloadError::Case::httpStatus)
             QCOMPARE(error->statusCode(), payload);
-        if (error->errorCase() == XtreamError::Case::network)
+        if (error->errorCase() == DownloadError::Case::network)
             QCOMPARE(error->urlErrorCode(), payload);
-        QCOMPARE(error->userMessage(), message);
+        QCOMPARE(XtreamError::fromDownload(*error).userMessage(), message);
         verifyNothingLeft();
     }
 

@@ -1,12 +1,12 @@
 #include "Network/M3U/M3UVODIndex.h"
 
 #include "Core/Rules/ContentIdentity.h"
+#include "Core/Runtime/FileError.h"
 #include "Core/Runtime/Json.h"
 #include "Network/Http/FileDownloader.h"
-#include "Network/Http/Gzip.h"
 #include "Network/M3U/M3UParseError.h"
+#include "Network/M3U/M3UPlaylistError.h"
 #include "Network/M3U/M3UVODProvider.h"
-#include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TaskOutcome.h"
@@ -234,8 +234,8 @@ private Q_SLOTS:
         const M3UVODProvider source = remote(path);
         auto first = captureOutcome(source.fetchItems(VODKind::movie));
         auto second = captureOutcome(source.fetchItems(VODKind::series));
-        QCOMPARE(QCoro::waitFor(second).errorAs<XtreamError>(), XtreamError::httpStatus(503));
-        QCOMPARE(QCoro::waitFor(first).errorAs<XtreamError>(), XtreamError::httpStatus(503));
+        QCOMPARE(QCoro::waitFor(second).errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(503));
+        QCOMPARE(QCoro::waitFor(first).errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(503));
         QCOMPARE(m_server.requestCount(path), 1);
     }
 
@@ -247,8 +247,8 @@ private Q_SLOTS:
         QVERIFY(items(source, VODKind::movie).value);
         m_server.route(path, { 500, {}, {}, "" });
         m_clock->advance(200);
-        QCOMPARE(items(source, VODKind::movie).errorAs<XtreamError>(), XtreamError::httpStatus(500));
-        QCOMPARE(items(source, VODKind::series).errorAs<XtreamError>(), XtreamError::httpStatus(500));
+        QCOMPARE(items(source, VODKind::movie).errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(500));
+        QCOMPARE(items(source, VODKind::series).errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(500));
         m_server.route(path, { 200, {}, {}, library() });
         QVERIFY(items(source, VODKind::movie).value);
         QCOMPARE(m_server.requestCount(path), 4);

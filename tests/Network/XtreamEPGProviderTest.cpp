@@ -1,8 +1,8 @@
 #include "Network/Xtream/XtreamEPGProvider.h"
 
 #include "Core/Runtime/TemporaryFile.h"
-#include "Network/Http/Gzip.h"
 #include "Network/Guide/XMLTVParser.h"
+#include "Network/Http/GzipError.h"
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestSupport.h"
