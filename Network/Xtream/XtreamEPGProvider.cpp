@@ -50,7 +50,7 @@ QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchWith(
     // Inflating a guide is long file work, so it runs off the caller's thread. A gzip guide is
     // replaced by the inflated file and the download is gone; a plain one comes back as it is.
     const QString path = downloaded.path();
-    const QFuture<QString> unpacked = XtreamDecoding::onWorker([path] { return XMLTVParser::unpackIfGzipped(path); });
+    auto unpacked = XtreamDecoding::onWorker([path] { return XMLTVParser::unpackIfGzipped(path); });
     const QString prepared = co_await unpacked;
     static_cast<void>(downloaded.release());
 

@@ -99,9 +99,10 @@ private:
     QTemporaryDir m_dir;
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<QStringList> m_downloads;
+    M3UVODIndexRegistry m_indexes;
     int m_routes = 0;
 
-    // A fresh address per test: indexes live for the whole process.
+    // A fresh address per test: the indexes live as long as the test object.
     QString route(const LoopbackHttpServer::Response &response)
     {
         const QString path = QStringLiteral("/library/%1.m3u").arg(++m_routes);
@@ -112,7 +113,7 @@ private:
     M3UVODProvider provider(const Url &url)
     {
         return M3UVODProvider(
-            url,
+            url, m_indexes,
             [files = m_downloads](HTTPRequest request, CancellationToken token) {
                 return recordingDownload(std::move(request), std::move(token), files);
             },
