@@ -7,15 +7,18 @@
 #include "Network/Guide/XMLTVError.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSet>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Reads XMLTV guides event by event (expat), never as a tree, so that memory does not grow with
-// the guide: only with the longest text of one element.
+// the guide: only with the longest text of one element. The reader reads bytes only; where they
+// come from and where they go is the guide file's business.
 namespace XMLTVParser {
 
 using ChannelCallback = std::function<void(EPGChannel)>;
@@ -26,26 +29,21 @@ using ProgrammeCallback = std::function<void(EPGProgramme)>;
 // delivered before stays delivered. An exception thrown by a callback ends the reading and
 // reaches the caller unchanged.
 void parse(const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme);
-// The same over a file, read in blocks. Throws XMLTVError::unreadableFile when it cannot be opened.
-void parseFile(const QString &path, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme);
+// The same over a device, read in blocks from where it stands; a device that is not open yet is
+// opened for reading. Throws XMLTVError::unreadableFile when it cannot be opened.
+void parse(QIODevice &device, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme);
 
 // An XMLTV time stamp: 12 to 14 digits (YYYYMMDDhhmm[ss]) with an optional "+hhmm"/"-hhmm"
 // offset, UTC without one. None for anything else.
 std::optional<Instant> parseTime(QStringView text);
 
-// Prepares a downloaded guide for reading. A plain file comes back as it is; a gzip file is
-// inflated into a new private temporary file "zuvo-<UUID>.xml", whose path comes back, and the
-// compressed file is removed, also when inflating fails (the partial result goes too). Throws
-// FileError, GzipError or TemporaryFileError.
-QString unpackIfGzipped(const QString &path);
-
-// The programmes of a prepared guide whose channel id is one of channelIDs (exact text; none
-// takes every channel, for measuring tools) and that overlap the interval: stop later than
-// intervalStart and start earlier than intervalEnd. The stream reads the file on demand on the
-// consumer's thread, holds at most a programme or two at a time, and fails with XMLTVError after
-// every programme before the failure. It owns the file: the file is removed when the stream has
-// ended, failed, or is dropped.
-Stream<EPGProgramme> programmes(
-    QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd);
+// The programmes of a plain (not compressed) guide whose channel id is one of channelIDs (exact
+// text; none takes every channel, for measuring tools) and that overlap the interval: stop later
+// than intervalStart and start earlier than intervalEnd. The stream reads the device on demand on
+// the consumer's thread (opening it when it is not open yet), holds at most a programme or two at
+// a time, and fails with XMLTVError after every programme before the failure. It owns the
+// device and destroys it as soon as the stream has ended or failed, or when it is dropped.
+Stream<EPGProgramme> programmes(std::unique_ptr<QIODevice> guide, std::optional<QSet<QString>> channelIDs,
+    Instant intervalStart, Instant intervalEnd);
 
 } // namespace XMLTVParser
