@@ -16,6 +16,17 @@
 namespace {
 
 constexpr qint64 kReadBlockSize = 65536;
+// Open elements at most. A guide needs four levels (tv, programme, credits, actor); the rest is
+// margin for extensions. Each open element costs the reader memory, so a guide nested without
+// end must stop somewhere.
+constexpr std::size_t kMaxDepth = 64;
+// Bytes of one element's text at most; a title or a description is a few hundred.
+constexpr std::size_t kMaxTextBytes = std::size_t(4) << 20;
+
+XMLTVError outOfMemory()
+{
+    return XMLTVError::malformed(0, QStringLiteral("nicht genug Speicher"));
+}
 
 bool isAsciiDigit(char16_t c)
 {
@@ -195,7 +206,7 @@ public:
         , m_parser(XML_ParserCreate(nullptr))
     {
         if (!m_parser)
-            throw std::bad_alloc();
+            throw outOfMemory();
         // Guides name their DTD by address; nothing outside the document is ever read.
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
         XML_SetUserData(m_parser, this);
@@ -304,11 +315,23 @@ private:
 
     static void XMLCALL characters(void *self, const XML_Char *data, int size)
     {
-        static_cast<Delegate *>(self)->m_text.append(data, size_t(size));
+        auto *delegate = static_cast<Delegate *>(self);
+        delegate->guarded([&] { delegate->collect(data, size_t(size)); });
+    }
+
+    qint64 currentLine() const { return qint64(XML_GetCurrentLineNumber(m_parser)); }
+
+    void collect(const XML_Char *data, std::size_t size)
+    {
+        if (size > kMaxTextBytes - m_text.size())
+            throw XMLTVError::malformed(currentLine(), QStringLiteral("Text eines Elements zu lang"));
+        m_text.append(data, size);
     }
 
     void start(const char *name, const XML_Char **attributes)
     {
+        if (m_stack.size() >= kMaxDepth)
+            throw XMLTVError::malformed(currentLine(), QStringLiteral("Elemente zu tief verschachtelt"));
         m_text.clear();
         const Kind kind = classify(name);
         switch (kind) {
@@ -543,6 +566,9 @@ public:
                     return std::nullopt;
                 }
             }
+        } catch (const std::bad_alloc &) {
+            state.finish();
+            throw outOfMemory();
         } catch (...) {
             state.finish();
             throw;
@@ -583,16 +609,24 @@ private:
 void XMLTVParser::parse(
     const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
 {
-    Delegate delegate(onChannel, onProgramme, nullptr);
-    delegate.parse(document.constData(), document.size(), true);
+    try {
+        Delegate delegate(onChannel, onProgramme, nullptr);
+        delegate.parse(document.constData(), document.size(), true);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
 }
 
 void XMLTVParser::parse(QIODevice &device, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
 {
     if (!openGuide(device))
         throw XMLTVError::unreadableFile(nameOf(device));
-    Delegate delegate(onChannel, onProgramme, nullptr);
-    while (delegate.advance(device)) { }
+    try {
+        Delegate delegate(onChannel, onProgramme, nullptr);
+        while (delegate.advance(device)) { }
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
 }
 
 std::optional<Instant> XMLTVParser::parseTime(QStringView text)

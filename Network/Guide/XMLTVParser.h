@@ -17,8 +17,9 @@
 #include <optional>
 
 // Reads XMLTV guides event by event (expat), never as a tree, so that memory does not grow with
-// the guide: only with the longest text of one element. The reader reads bytes only; where they
-// come from and where they go is the guide file's business.
+// the guide. A guide nests four levels deep and its texts are short: deeper nesting or a longer
+// text of one element ends the reading as malformed, and so does running out of memory. The
+// reader reads bytes only; where they come from and where they go is the guide file's business.
 namespace XMLTVParser {
 
 using ChannelCallback = std::function<void(EPGChannel)>;

@@ -383,6 +383,59 @@ private Q_SLOTS:
         QCOMPARE(parsed.programmes.size(), delivered);
     }
 
+    // Generated here, not committed: the large rows are megabytes. A guide nests four levels;
+    // the reader allows 64 and keeps at most 4 MiB of one element's text.
+    void nestingAndTextLimits_data()
+    {
+        QTest::addColumn<QByteArray>("inner");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<bool>("malformed");
+        const auto nested
+            = [](int levels) { return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels); };
+        const qsizetype cap = qsizetype(4) << 20;
+        // tv and programme are the first two levels.
+        QTest::newRow("64 levels") << nested(62) << QByteArray("T") << false;
+        QTest::newRow("65 levels") << nested(63) << QByteArray("T") << true;
+        QTest::newRow("a million levels") << nested(1000000) << QByteArray("T") << true;
+        QTest::newRow("title at the cap") << QByteArray() << QByteArray(cap, 'a') << false;
+        QTest::newRow("title past the cap") << QByteArray() << QByteArray(cap + 1, 'a') << true;
+        // The reader hands a reference over as a piece of its own.
+        QTest::newRow("title past the cap in pieces") << QByteArray() << QByteArray(cap, 'a') + "&amp;" << true;
+        // Text that nobody reads is never kept, whatever its length.
+        QTest::newRow("long text that is not read")
+            << "<x>" + QByteArray(cap + 1, 'a') + "</x>" << QByteArray("T") << false;
+    }
+
+    void nestingAndTextLimits()
+    {
+        QFETCH(QByteArray, inner);
+        QFETCH(QByteArray, title);
+        QFETCH(bool, malformed);
+        const QByteArray document = "<tv><programme channel=\"c\" start=\"20240101120000\" stop=\"20240101130000\">"
+            + inner + "<title>" + title + "</title></programme></tv>";
+        const Parsed parsed = parseDocument(document);
+        QCOMPARE(parsed.failure.has_value(), malformed);
+        if (malformed) {
+            QCOMPARE(parsed.failure->errorCase(), XMLTVError::Case::malformed);
+            QVERIFY(!parsed.failure->reason().isEmpty());
+            QVERIFY(parsed.programmes.isEmpty());
+        } else {
+            QCOMPARE(parsed.programmes.size(), 1);
+            QCOMPARE(parsed.programmes.first().title.size(), qsizetype(title.size()));
+        }
+        // The streamed reading keeps to the same limits.
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("limits.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(document), qint64(document.size()));
+        file.close();
+        const Streamed streamed
+            = QCoro::waitFor(drain(GuideFile::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2))));
+        QCOMPARE(streamed.failure.has_value(), malformed);
+        QCOMPARE(streamed.programmes.size(), malformed ? 0 : 1);
+        QVERIFY(!QFile::exists(path));
+    }
+
     void externalEntitiesAreNeverRead()
     {
         QTemporaryDir dir;
