@@ -140,6 +140,9 @@ private Q_SLOTS:
         QTest::newRow("guides") << ok("\xEF\xBB\xBF#EXTM3U url-tvg=\"http://g/a.xml,http://g/b.xml\"\n#EXTINF:-1,A\n")
                                 << QStringList { "http://g/a.xml", "http://g/b.xml" } << "";
         QTest::newRow("blank lines first, no guide") << ok("\r\n \n#EXTM3U\n") << QStringList() << "";
+        // The same first-line rule as the parser's: a line of only a byte-order mark is blank.
+        QTest::newRow("byte-order mark alone first")
+            << ok("\xEF\xBB\xBF\n#EXTM3U url-tvg=\"http://g/d.xml\"\n") << QStringList { "http://g/d.xml" } << "";
         QTest::newRow("header without line end")
             << ok("#EXTM3U x-tvg-url=\"http://g/c.xml\"") << QStringList { "http://g/c.xml" } << "";
         QTest::newRow("compressed on the wire")
