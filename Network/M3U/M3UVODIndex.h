@@ -58,7 +58,8 @@ public:
     // served once stale) and reaches every request that waited for it.
     QCoro::Task<Content> content();
     // Downloads (or opens) the playlist and reads it, without looking at or filling the cache.
-    // Throws the download's failures, M3UParseError, FileError.
+    // Throws M3UPlaylistError for a failed download (the download function's other failures
+    // unchanged), M3UParseError, FileError.
     QCoro::Task<Content> load();
 
     // Reads a local playlist file; the work of load() after the download.
