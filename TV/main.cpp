@@ -1,4 +1,5 @@
 #include "Core/Runtime/Log.h"
+#include "Network/M3U/M3UVODIndexRegistry.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -28,9 +29,14 @@ int main(int argc, char *argv[])
     registerFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Geist")));
 
+    // The playlists' movie and series indexes, shared by every playlist library provider made
+    // from here; gone, with their threads, before the application object.
+    M3UVODIndexRegistry playlistIndexes;
+
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Ondivo/Main.qml")));
 
     // A face that did not load falls back silently; the resolved face shows it.

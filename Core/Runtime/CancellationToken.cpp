@@ -1,10 +1,5 @@
 #include "Core/Runtime/CancellationToken.h"
 
-QString CancelledError::debugDescription() const
-{
-    return QStringLiteral("cancelled");
-}
-
 void CancellationToken::throwIfCancelled() const
 {
     if (isCancelled())

@@ -1,18 +1,10 @@
 #pragma once
 
-#include "Core/Runtime/AppError.h"
+#include "Core/Runtime/CancelledError.h"
 
 #include <functional>
 #include <memory>
 #include <stop_token>
-
-// Thrown by an operation that stopped because its caller cancelled it. Callers tell it apart
-// from real failures: a cancelled download is not a network problem and is never shown as one.
-class CancelledError : public AppError
-{
-public:
-    QString debugDescription() const override;
-};
 
 // Keeps a callback registered with a token; destroying it unregisters the callback. When the
 // callback is running on another thread at that moment, destruction waits for it to return,

@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/CancellationToken.h"
+#include "Core/Runtime/WorkerPool.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -103,16 +104,46 @@ private:
     std::optional<F> m_produce;
 };
 
-// The hand-over between a producer thread and the consumer: a bounded queue, so that a fast
-// producer waits for a slow consumer instead of filling memory.
+// Runs the producer of a worker stream; type-erased, so that the channel can hold it until a
+// pool thread takes it.
+template <class T> class Producer
+{
+public:
+    virtual ~Producer() = default;
+    virtual void produce(StreamWriter<T> &writer) = 0;
+};
+
+template <class T, class F> class ProducerOf final : public Producer<T>
+{
+public:
+    explicit ProducerOf(F producer)
+        : m_producer(std::move(producer))
+    { }
+    void produce(StreamWriter<T> &writer) override { m_producer(writer); }
+
+private:
+    F m_producer;
+};
+
+// The hand-over between a producer on the worker pool and the consumer: a bounded queue, so
+// that a fast producer waits for a slow consumer instead of filling memory. The consumer takes
+// everything queued at once, and each side signals the other only when that side is waiting:
+// one lock and at most one wake-up per batch rather than per element.
 template <class T> struct Channel
 {
     std::mutex mutex;
     std::condition_variable notFull;
     std::condition_variable notEmpty;
+    std::condition_variable producerEnded;
     std::deque<T> queue;
     std::size_t capacity = 1;
+    // Not yet taken by a pool thread; dropped by whichever side gets to it first.
+    std::unique_ptr<Producer<T>> producer;
+    bool producerStarted = false;
+    std::thread::id producerThread;
     bool producerDone = false;
+    bool producerWaits = false;
+    bool consumerWaits = false;
     std::exception_ptr failure;
     bool consumerGone = false;
     bool finished = false;
@@ -121,7 +152,9 @@ template <class T> struct Channel
 
     bool readyLocked() const { return finished || consumerGone || !queue.empty() || producerDone; }
 
-    Step<T> takeLocked(std::unique_lock<std::mutex> &lock)
+    // Moves what is queued into taken (empty on entry) or gives the end, the failure or the
+    // cancellation.
+    std::optional<Step<T>> takeLocked(std::unique_lock<std::mutex> &lock, std::deque<T> &taken)
     {
         if (finished)
             return Step<T>(std::in_place_index<1>);
@@ -130,16 +163,52 @@ template <class T> struct Channel
             return Step<T>(std::in_place_index<2>, std::make_exception_ptr(CancelledError()));
         }
         if (!queue.empty()) {
-            Step<T> step(std::in_place_index<0>, std::move(queue.front()));
-            queue.pop_front();
+            taken.swap(queue);
+            const bool producerWaited = producerWaits;
             lock.unlock();
-            notFull.notify_one();
-            return step;
+            if (producerWaited)
+                notFull.notify_one();
+            return std::nullopt;
         }
         finished = true;
         if (failure)
             return Step<T>(std::in_place_index<2>, std::exchange(failure, nullptr));
         return Step<T>(std::in_place_index<1>);
+    }
+
+    // On the pool thread: runs the producer unless the consumer has already gone.
+    void run(const std::shared_ptr<Channel> &self)
+    {
+        std::unique_ptr<Producer<T>> running;
+        {
+            std::lock_guard lock(mutex);
+            running = std::move(producer);
+            producerStarted = true;
+            producerThread = std::this_thread::get_id();
+        }
+        std::exception_ptr caught;
+        if (running) {
+            try {
+                StreamWriter<T> writer(*self);
+                running->produce(writer);
+            } catch (...) {
+                caught = std::current_exception();
+            }
+            // Whatever the producer owns (its temporary file) is gone before the consumer
+            // sees the end.
+            running.reset();
+        }
+        std::function<void()> wakeConsumer;
+        {
+            std::lock_guard lock(mutex);
+            producerDone = true;
+            failure = caught;
+            wakeConsumer = std::exchange(wake, nullptr);
+        }
+        notEmpty.notify_all();
+        producerEnded.notify_all();
+        if (wakeConsumer)
+            wakeConsumer();
     }
 };
 
@@ -151,49 +220,44 @@ public:
         : m_channel(std::make_shared<Channel<T>>())
     {
         m_channel->capacity = capacity > 0 ? capacity : 1;
-        m_thread = std::thread([channel = m_channel, producer = std::optional<F>(std::move(producer))]() mutable {
-            std::exception_ptr failure;
-            try {
-                StreamWriter<T> writer(*channel);
-                (*producer)(writer);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            // Whatever the producer owns (its temporary file) is gone before the consumer
-            // sees the end.
-            producer.reset();
-            std::function<void()> wake;
-            {
-                std::lock_guard lock(channel->mutex);
-                channel->producerDone = true;
-                channel->failure = failure;
-                wake = std::exchange(channel->wake, nullptr);
-            }
-            channel->notEmpty.notify_all();
-            if (wake)
-                wake();
-        });
+        m_channel->producer = std::make_unique<ProducerOf<T, F>>(std::move(producer));
+        WorkerPool::start([channel = m_channel] { channel->run(channel); });
     }
 
     ~WorkerSource() override { close(); }
 
     std::optional<Step<T>> tryTake() override
     {
+        if (auto step = takeTaken())
+            return step;
         std::unique_lock lock(m_channel->mutex);
         if (!m_channel->readyLocked())
             return std::nullopt;
-        return m_channel->takeLocked(lock);
+        if (auto step = m_channel->takeLocked(lock, m_taken))
+            return step;
+        return takeTaken();
     }
 
     Step<T> take() override
     {
+        if (auto step = takeTaken())
+            return std::move(*step);
         std::unique_lock lock(m_channel->mutex);
-        m_channel->notEmpty.wait(lock, [this] { return m_channel->readyLocked(); });
-        return m_channel->takeLocked(lock);
+        if (!m_channel->readyLocked()) {
+            WorkerPool::Blocking blocking;
+            m_channel->consumerWaits = true;
+            m_channel->notEmpty.wait(lock, [this] { return m_channel->readyLocked(); });
+            m_channel->consumerWaits = false;
+        }
+        if (auto step = m_channel->takeLocked(lock, m_taken))
+            return std::move(*step);
+        return std::move(*takeTaken());
     }
 
     bool wakeWhenReady(std::function<void()> wake) override
     {
+        if (!m_taken.empty())
+            return false;
         std::lock_guard lock(m_channel->mutex);
         if (m_channel->readyLocked())
             return false;
@@ -201,35 +265,55 @@ public:
         return true;
     }
 
-    // Cancels the producer, unblocks a push that waits for room, and waits for the producer
-    // thread to end. A consumer still waiting in next() goes on with CancelledError.
+    // Cancels the producer, unblocks a push that waits for room, and waits for a running
+    // producer to end; one that has not started yet is dropped here and never runs. A consumer
+    // still waiting in next() goes on with CancelledError.
     void close() override
     {
         // Cancelled first: a producer told that its push was refused finds its token cancelled.
         m_channel->cancellation.cancel();
         std::deque<T> dropped;
+        dropped.swap(m_taken);
+        std::unique_ptr<Producer<T>> unstarted;
         std::function<void()> wake;
+        bool waitForProducer = false;
         {
             std::lock_guard lock(m_channel->mutex);
             m_channel->consumerGone = true;
-            dropped.swap(m_channel->queue);
+            dropped.insert(dropped.end(), std::make_move_iterator(m_channel->queue.begin()),
+                std::make_move_iterator(m_channel->queue.end()));
+            m_channel->queue.clear();
+            unstarted = std::move(m_channel->producer);
             wake = std::exchange(m_channel->wake, nullptr);
+            // The producer itself may drop the stream; it cannot wait for its own end.
+            waitForProducer = m_channel->producerStarted && !m_channel->producerDone
+                && m_channel->producerThread != std::this_thread::get_id();
         }
         m_channel->notFull.notify_all();
         m_channel->notEmpty.notify_all();
         if (wake)
             wake();
-        if (m_thread.joinable()) {
-            if (m_thread.get_id() == std::this_thread::get_id())
-                m_thread.detach();
-            else
-                m_thread.join();
+        unstarted.reset();
+        if (waitForProducer) {
+            WorkerPool::Blocking blocking;
+            std::unique_lock lock(m_channel->mutex);
+            m_channel->producerEnded.wait(lock, [this] { return m_channel->producerDone; });
         }
     }
 
 private:
+    std::optional<Step<T>> takeTaken()
+    {
+        if (m_taken.empty())
+            return std::nullopt;
+        Step<T> step(std::in_place_index<0>, std::move(m_taken.front()));
+        m_taken.pop_front();
+        return step;
+    }
+
     std::shared_ptr<Channel<T>> m_channel;
-    std::thread m_thread;
+    // Taken from the queue in one go; touched by the consumer only.
+    std::deque<T> m_taken;
 };
 
 } // namespace StreamDetail
@@ -249,16 +333,26 @@ public:
     bool push(T element)
     {
         std::function<void()> wake;
+        bool consumerWaits = false;
         {
             std::unique_lock lock(m_channel.mutex);
-            m_channel.notFull.wait(
-                lock, [this] { return m_channel.consumerGone || m_channel.queue.size() < m_channel.capacity; });
+            if (!m_channel.consumerGone && m_channel.queue.size() >= m_channel.capacity) {
+                WorkerPool::Blocking blocking;
+                m_channel.producerWaits = true;
+                m_channel.notFull.wait(
+                    lock, [this] { return m_channel.consumerGone || m_channel.queue.size() < m_channel.capacity; });
+                m_channel.producerWaits = false;
+            }
             if (m_channel.consumerGone)
                 return false;
             m_channel.queue.push_back(std::move(element));
+            // Only a consumer that found the queue empty is waiting; it takes whatever has
+            // arrived by the time it runs.
             wake = std::exchange(m_channel.wake, nullptr);
+            consumerWaits = m_channel.consumerWaits;
         }
-        m_channel.notEmpty.notify_one();
+        if (consumerWaits)
+            m_channel.notEmpty.notify_one();
         if (wake)
             wake();
         return true;
@@ -277,7 +371,7 @@ private:
 // the failure it gives nothing. One consumer pulls at a time.
 //
 // Dropping the stream (destroying it or assigning over it) cancels its producer and lets go
-// of what the producer owns; a worker thread is unblocked and joined.
+// of what the producer owns; a running worker producer is unblocked and waited for.
 template <class T> class Stream
 {
 public:
@@ -312,10 +406,10 @@ public:
         return Stream(std::make_shared<StreamDetail::LazySource<T, F>>(std::move(produce)));
     }
 
-    // Elements made by producer(StreamWriter<T> &) on a thread of its own, handed over
-    // through a queue of at most capacity elements. An exception escaping the producer is the
-    // stream's failure. The producer and everything it owns are destroyed on its thread
-    // before the consumer sees the end.
+    // Elements made by producer(StreamWriter<T> &) on the worker pool, handed over through a
+    // queue of at most capacity elements (the consumer may hold as many more, taken in one go).
+    // An exception escaping the producer is the stream's failure. The producer and everything
+    // it owns are destroyed on its thread before the consumer sees the end.
     template <class F> static Stream fromWorker(F producer, std::size_t capacity = kDefaultCapacity)
     {
         static_assert(std::is_invocable_v<F &, StreamWriter<T> &>, "producer(StreamWriter<T> &)");

@@ -1,10 +1,8 @@
 #include "Network/Guide/XMLTVParser.h"
 
-#include "Core/Runtime/TemporaryFile.h"
 #include "Core/Runtime/Text.h"
-#include "Network/Http/Gzip.h"
 
-#include <QFile>
+#include <QFileDevice>
 #include <QSet>
 
 #include <cstring>
@@ -15,33 +13,20 @@
 #include <string>
 #include <vector>
 
-XMLTVError::XMLTVError(Case errorCase, QString path, qint64 line, QString reason)
-    : m_case(errorCase)
-    , m_path(std::move(path))
-    , m_line(line)
-    , m_reason(std::move(reason))
-{ }
-
-XMLTVError XMLTVError::unreadableFile(QString path)
-{
-    return XMLTVError(Case::unreadableFile, std::move(path), 0, QString());
-}
-
-XMLTVError XMLTVError::malformed(qint64 line, QString reason)
-{
-    return XMLTVError(Case::malformed, QString(), line, std::move(reason));
-}
-
-QString XMLTVError::debugDescription() const
-{
-    if (m_case == Case::unreadableFile)
-        return QStringLiteral("XMLTVError.unreadableFile(%1)").arg(m_path);
-    return QStringLiteral("XMLTVError.malformed(line %1: %2)").arg(m_line).arg(m_reason);
-}
-
 namespace {
 
 constexpr qint64 kReadBlockSize = 65536;
+// Open elements at most. A guide needs four levels (tv, programme, credits, actor); the rest is
+// margin for extensions. Each open element costs the reader memory, so a guide nested without
+// end must stop somewhere.
+constexpr std::size_t kMaxDepth = 64;
+// Bytes of one element's text at most; a title or a description is a few hundred.
+constexpr std::size_t kMaxTextBytes = std::size_t(4) << 20;
+
+XMLTVError outOfMemory()
+{
+    return XMLTVError::malformed(0, QStringLiteral("nicht genug Speicher"));
+}
 
 bool isAsciiDigit(char16_t c)
 {
@@ -221,7 +206,7 @@ public:
         , m_parser(XML_ParserCreate(nullptr))
     {
         if (!m_parser)
-            throw std::bad_alloc();
+            throw outOfMemory();
         // Guides name their DTD by address; nothing outside the document is ever read.
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
         XML_SetUserData(m_parser, this);
@@ -247,7 +232,7 @@ public:
 
     // Resumes after a pause, or reads and parses the next block of the file. False once the
     // document has been read to its end.
-    bool advance(QFile &file)
+    bool advance(QIODevice &file)
     {
         XML_ParsingStatus status;
         XML_GetParsingStatus(m_parser, &status);
@@ -330,11 +315,23 @@ private:
 
     static void XMLCALL characters(void *self, const XML_Char *data, int size)
     {
-        static_cast<Delegate *>(self)->m_text.append(data, size_t(size));
+        auto *delegate = static_cast<Delegate *>(self);
+        delegate->guarded([&] { delegate->collect(data, size_t(size)); });
+    }
+
+    qint64 currentLine() const { return qint64(XML_GetCurrentLineNumber(m_parser)); }
+
+    void collect(const XML_Char *data, std::size_t size)
+    {
+        if (size > kMaxTextBytes - m_text.size())
+            throw XMLTVError::malformed(currentLine(), QStringLiteral("Text eines Elements zu lang"));
+        m_text.append(data, size);
     }
 
     void start(const char *name, const XML_Char **attributes)
     {
+        if (m_stack.size() >= kMaxDepth)
+            throw XMLTVError::malformed(currentLine(), QStringLiteral("Elemente zu tief verschachtelt"));
         m_text.clear();
         const Kind kind = classify(name);
         switch (kind) {
@@ -520,40 +517,58 @@ private:
     std::exception_ptr m_failure;
 };
 
-bool openGuide(QFile &file)
+// Opens a guide device that is not open yet; the reader asks for whole blocks, so a file's own
+// buffer would only add a copy.
+bool openGuide(QIODevice &device)
 {
-    // The reader asks for whole blocks; QFile's own buffer would only add a copy.
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (device.isOpen())
+        return device.isReadable();
+    QIODevice::OpenMode mode = QIODevice::ReadOnly;
+    if (qobject_cast<QFileDevice *>(&device))
+        mode |= QIODevice::Unbuffered;
+    return device.open(mode);
+}
+
+QString nameOf(const QIODevice &device)
+{
+    if (const auto *file = qobject_cast<const QFileDevice *>(&device))
+        return file->fileName();
+    return QString();
 }
 
 // The lazy producer of the programme stream. It reads on the consumer's thread, one programme
 // per pull, so that at most one programme waits between the reader and the consumer whatever
-// the size of the guide; and it owns the guide file, which it removes when the reading ends,
-// fails, or the consumer drops the stream.
+// the size of the guide; and it owns the guide's device, which it lets go of as soon as the
+// reading ends or fails, or the consumer drops the stream.
 class ProgrammeReader
 {
 public:
-    ProgrammeReader(QString path, ProgrammeFilter filter)
-        : m_state(std::make_unique<State>(std::move(path), std::move(filter)))
+    ProgrammeReader(std::unique_ptr<QIODevice> device, ProgrammeFilter filter)
+        : m_state(std::make_unique<State>(std::move(device), std::move(filter)))
     { }
 
     std::optional<EPGProgramme> operator()()
     {
         State &state = *m_state;
         try {
+            if (!state.device)
+                return std::nullopt;
             if (!state.delegate) {
-                if (!openGuide(state.file))
-                    throw XMLTVError::unreadableFile(state.file.fileName());
+                if (!openGuide(*state.device))
+                    throw XMLTVError::unreadableFile(nameOf(*state.device));
                 state.delegate = std::make_unique<Delegate>(
                     nullptr, [&state](EPGProgramme programme) { state.ready.push_back(std::move(programme)); },
                     &state.filter, true);
             }
             while (state.ready.empty()) {
-                if (!state.delegate->advance(state.file)) {
+                if (!state.delegate->advance(*state.device)) {
                     state.finish();
                     return std::nullopt;
                 }
             }
+        } catch (const std::bad_alloc &) {
+            state.finish();
+            throw outOfMemory();
         } catch (...) {
             state.finish();
             throw;
@@ -566,8 +581,8 @@ public:
 private:
     struct State
     {
-        State(QString path, ProgrammeFilter filter)
-            : file(std::move(path))
+        State(std::unique_ptr<QIODevice> device, ProgrammeFilter filter)
+            : device(std::move(device))
             , filter(std::move(filter))
         { }
         ~State() { finish(); }
@@ -576,19 +591,13 @@ private:
         {
             delegate.reset();
             ready.clear();
-            if (!removed) {
-                file.close();
-                // A guide that cannot be removed is left behind; the reading itself is done.
-                QFile::remove(file.fileName());
-                removed = true;
-            }
+            device.reset();
         }
 
-        QFile file;
+        std::unique_ptr<QIODevice> device;
         ProgrammeFilter filter;
         std::unique_ptr<Delegate> delegate;
         std::deque<EPGProgramme> ready;
-        bool removed = false;
     };
 
     // On the heap, so that the producer can move while the reader's callback points into it.
@@ -600,17 +609,24 @@ private:
 void XMLTVParser::parse(
     const QByteArray &document, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
 {
-    Delegate delegate(onChannel, onProgramme, nullptr);
-    delegate.parse(document.constData(), document.size(), true);
+    try {
+        Delegate delegate(onChannel, onProgramme, nullptr);
+        delegate.parse(document.constData(), document.size(), true);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
 }
 
-void XMLTVParser::parseFile(const QString &path, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
+void XMLTVParser::parse(QIODevice &device, const ChannelCallback &onChannel, const ProgrammeCallback &onProgramme)
 {
-    QFile file(path);
-    if (!openGuide(file))
-        throw XMLTVError::unreadableFile(path);
-    Delegate delegate(onChannel, onProgramme, nullptr);
-    while (delegate.advance(file)) { }
+    if (!openGuide(device))
+        throw XMLTVError::unreadableFile(nameOf(device));
+    try {
+        Delegate delegate(onChannel, onProgramme, nullptr);
+        while (delegate.advance(device)) { }
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
 }
 
 std::optional<Instant> XMLTVParser::parseTime(QStringView text)
@@ -618,26 +634,8 @@ std::optional<Instant> XMLTVParser::parseTime(QStringView text)
     return parseTimeUnits(text.utf16(), text.size());
 }
 
-QString XMLTVParser::unpackIfGzipped(const QString &path)
-{
-    if (!Gzip::isGzip(path))
-        return path;
-    // The compressed download is consumed once inflating was tried, whatever the outcome.
-    TemporaryFile unpacked;
-    try {
-        unpacked = TemporaryFile::create(TemporaryFile::Kind::xml);
-        Gzip::decompress(path, unpacked.path());
-    } catch (...) {
-        unpacked.remove();
-        QFile::remove(path);
-        throw;
-    }
-    QFile::remove(path);
-    return unpacked.release();
-}
-
-Stream<EPGProgramme> XMLTVParser::programmes(
-    QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd)
+Stream<EPGProgramme> XMLTVParser::programmes(std::unique_ptr<QIODevice> guide, std::optional<QSet<QString>> channelIDs,
+    Instant intervalStart, Instant intervalEnd)
 {
     ProgrammeFilter filter { std::nullopt, intervalStart, intervalEnd };
     if (channelIDs) {
@@ -650,5 +648,5 @@ Stream<EPGProgramme> XMLTVParser::programmes(
                 filter.channelIDs->insert(id.toUtf8());
         }
     }
-    return Stream<EPGProgramme>::lazy(ProgrammeReader(std::move(path), std::move(filter)));
+    return Stream<EPGProgramme>::lazy(ProgrammeReader(std::move(guide), std::move(filter)));
 }

@@ -1,12 +1,12 @@
 #include "Network/Http/FileDownloader.h"
 
+#include "Core/Runtime/FileError.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/Redaction.h"
 #include "Core/Runtime/TemporaryFile.h"
-#include "Network/Http/Gzip.h"
+#include "Network/Http/DownloadError.h"
 #include "Network/Http/NetworkAccess.h"
 #include "Network/Http/URLError.h"
-#include "Network/Xtream/XtreamError.h"
 
 #include <QFile>
 
@@ -37,7 +37,7 @@ QCoro::Task<QString> FileDownloader::download(HTTPRequest request, CancellationT
     try {
         response = co_await NetworkAccess::send(session, std::move(request), limits, write, std::move(cancellation));
     } catch (const URLError &error) {
-        throw XtreamError::network(error.code());
+        throw DownloadError::network(error.code());
     }
     if (!file.flush())
         throw FileError(FileError::Operation::write, file.fileName(), file.error(), file.errorString());
@@ -48,9 +48,7 @@ QCoro::Task<QString> FileDownloader::download(HTTPRequest request, CancellationT
         co_return destination.release();
 
     qCWarning(logNetwork).noquote() << "Download refused with status" << status << redactedAddress;
-    if (status == 401 || status == 403)
-        throw XtreamError::invalidCredentials();
-    throw XtreamError::httpStatus(status);
+    throw DownloadError::httpStatus(status);
 }
 
 QCoro::Task<QString> FileDownloader::download(HTTPRequest request, CancellationToken cancellation)

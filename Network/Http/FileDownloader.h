@@ -9,8 +9,8 @@
 #include <functional>
 
 // One-shot download of a request into a private temporary file: the transport of everything
-// large (playlists, guides, the movie and series index). Unlike HTTPClient it judges the status
-// and reports failures as XtreamError, which its callers hand on to the user.
+// large (playlists, guides, the movie and series index). Unlike HTTPClient it judges the status;
+// its failures are DownloadError, which each provider turns into its own error for the user.
 class FileDownloader
 {
 public:
@@ -31,12 +31,11 @@ public:
     // temporary folder (TemporaryFile) and returns its path; the caller owns the file from then
     // on and removes it when done. Every call has a session of its own, gone when the call ends.
     // Failures, after which no file of the call is left behind:
-    // - XtreamError::network with the URLError code of a transport failure: no connection,
+    // - DownloadError::network with the URLError code of a transport failure: no connection,
     //   host not found, time-out (requestTimeout without data or resourceTimeout in total), a
     //   body cut short, or URLError::dataLengthExceedsMaximum for a body past maxBytes;
-    // - XtreamError::invalidCredentials for status 401 and 403, XtreamError::httpStatus for any
-    //   other status outside 200 ... 299, and httpStatus 0 when the answer is not an HTTP answer
-    //   (a "file" or "data" address);
+    // - DownloadError::httpStatus for any status outside 200 ... 299, and httpStatus 0 when the
+    //   answer is not an HTTP answer (a "file" or "data" address);
     // - TemporaryFileError or FileError, unchanged, when the file cannot be made or written;
     // - CancelledError when the token is cancelled.
     // Runs on the calling thread, which must run a Qt event loop.

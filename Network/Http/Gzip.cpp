@@ -1,43 +1,11 @@
 #include "Network/Http/Gzip.h"
 
 #include <QFile>
-#include <QHashFunctions>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <zlib.h>
-
-QString GzipError::debugDescription() const
-{
-    switch (m_case) {
-    case Case::invalidHeader:
-        return QStringLiteral("GzipError.invalidHeader");
-    case Case::decompressionFailed:
-        return QStringLiteral("GzipError.decompressionFailed");
-    case Case::truncated:
-        return QStringLiteral("GzipError.truncated");
-    }
-    return QStringLiteral("GzipError");
-}
-
-size_t qHash(const GzipError &error, size_t seed) noexcept
-{
-    return ::qHash(int(error.errorCase()), seed);
-}
-
-FileError::FileError(Operation operation, QString path, QFileDevice::FileError code, QString reason)
-    : m_operation(operation)
-    , m_path(std::move(path))
-    , m_code(code)
-    , m_reason(std::move(reason))
-{ }
-
-QString FileError::debugDescription() const
-{
-    const char *verb = m_operation == Operation::open ? "open" : m_operation == Operation::read ? "read" : "write";
-    return QStringLiteral("FileError: cannot %1 %2: %3").arg(QLatin1String(verb), m_path, m_reason);
-}
 
 namespace {
 

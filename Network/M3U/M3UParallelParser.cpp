@@ -1,6 +1,7 @@
 #include "Network/M3U/M3UParallelParser.h"
 
-#include "Network/Http/Gzip.h"
+#include "Core/Runtime/FileError.h"
+#include "Core/Runtime/WorkerPool.h"
 #include "Network/M3U/M3ULineReader.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UStreamParser.h"
@@ -11,10 +12,10 @@
 #include <QThread>
 
 #include <condition_variable>
-#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -28,27 +29,24 @@ struct BlockResult
     std::exception_ptr failure;
 };
 
-// Workers that scan blocks; results are taken in block order.
+// Scans blocks on the worker pool; results are taken in block order.
 class BlockWorkers
 {
 public:
-    BlockWorkers(int count, const M3UParallelParser::BatchFactory &makeBatch)
+    explicit BlockWorkers(const M3UParallelParser::BatchFactory &makeBatch)
         : m_makeBatch(makeBatch)
-    {
-        m_threads.reserve(size_t(count));
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { work(); });
-    }
+    { }
 
+    // Waits for every block job, started or not: each refers to this object. Jobs that have not
+    // started by now skip their block.
     ~BlockWorkers()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        if (m_outstanding > 0) {
+            WorkerPool::Blocking blocking;
+            m_jobDone.wait(lock, [this] { return m_outstanding == 0; });
         }
-        m_jobReady.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
     }
 
     // A buffer of an earlier block, so that blocks do not keep asking for fresh memory.
@@ -74,47 +72,60 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            m_jobs.push_back({ index, std::move(bytes) });
+            ++m_outstanding;
         }
-        m_jobReady.notify_one();
+        WorkerPool::start([this, index, bytes = std::move(bytes)]() mutable { work(index, std::move(bytes)); });
     }
 
     BlockResult take(qint64 index)
     {
         std::unique_lock lock(m_mutex);
-        m_resultReady.wait(lock, [&] { return m_results.count(index) > 0; });
+        if (m_results.count(index) == 0) {
+            WorkerPool::Blocking blocking;
+            m_jobDone.wait(lock, [&] { return m_results.count(index) > 0; });
+        }
         auto node = m_results.extract(index);
         return std::move(node.mapped());
     }
 
 private:
-    struct Job
+    void work(qint64 index, QByteArray bytes)
     {
-        qint64 index;
-        QByteArray bytes;
-    };
-
-    void work()
-    {
-        M3ULineReader reader;
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_jobReady.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
-                if (m_stopping)
-                    return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
+        std::unique_ptr<M3ULineReader> reader;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_stopping && !m_freeReaders.empty()) {
+                reader = std::move(m_freeReaders.back());
+                m_freeReaders.pop_back();
             }
-            BlockResult result = scan(job.bytes, reader);
-            {
-                std::lock_guard lock(m_mutex);
-                m_results.emplace(job.index, std::move(result));
-                m_freeBuffers.push_back(std::move(job.bytes));
-            }
-            m_resultReady.notify_all();
         }
+        std::optional<BlockResult> result;
+        if (!stopping()) {
+            try {
+                if (!reader)
+                    reader = std::make_unique<M3ULineReader>();
+                result = scan(bytes, *reader);
+            } catch (...) {
+                result.emplace();
+                result->failure = std::current_exception();
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (result)
+                m_results.emplace(index, std::move(*result));
+            m_freeBuffers.push_back(std::move(bytes));
+            if (reader)
+                m_freeReaders.push_back(std::move(reader));
+            --m_outstanding;
+        }
+        m_jobDone.notify_all();
+    }
+
+    bool stopping()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopping;
     }
 
     std::unique_ptr<M3UParallelParser::Batch> takeBatch()
@@ -157,14 +168,13 @@ private:
 
     const M3UParallelParser::BatchFactory &m_makeBatch;
     std::mutex m_mutex;
-    std::condition_variable m_jobReady;
-    std::condition_variable m_resultReady;
-    std::deque<Job> m_jobs;
+    std::condition_variable m_jobDone;
     std::map<qint64, BlockResult> m_results;
     std::vector<QByteArray> m_freeBuffers;
     std::vector<std::unique_ptr<M3UParallelParser::Batch>> m_freeBatches;
+    std::vector<std::unique_ptr<M3ULineReader>> m_freeReaders;
+    qint64 m_outstanding = 0;
     bool m_stopping = false;
-    std::vector<std::thread> m_threads;
 };
 
 // Reads the next block of whole lines into buffer; pending holds the unfinished last line
@@ -211,7 +221,7 @@ M3UParseResult M3UParallelParser::parseInBlocks(const QString &path, const Batch
         return M3UStreamParser::parseFile(path, onEntry, token);
     }
 
-    BlockWorkers workers(threads, makeBatch);
+    BlockWorkers workers(makeBatch);
     M3UStreamParser::Session session;
     QByteArray pending;
     bool atEnd = false;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-// Parses a local playlist file on several threads and still delivers in playlist order, for the
+// Parses a local playlist file on the worker pool and still delivers in playlist order, for the
 // large playlists of live catalogs and libraries. The file is cut into blocks of whole lines;
 // each worker reads its block from the block's first "#EXTINF:" line on, where the parser's
 // state no longer depends on earlier lines, and the lines in front of it are read on the calling
@@ -26,8 +26,8 @@ class M3UParallelParser
 public:
     struct Options
     {
-        // Worker threads; 0 takes one per processor (at most kMaxThreads). 1 parses on the
-        // calling thread alone.
+        // Blocks scanned at once on the worker pool; 0 takes one per processor (at most
+        // kMaxThreads). 1 parses on the calling thread alone.
         int threads = 0;
         // Bytes per block (whole lines; a longer line makes a larger block).
         qsizetype blockSize = qsizetype(256) << 10;

@@ -1,5 +1,6 @@
 #include "Network/M3U/M3UPlaylistError.h"
 
+#include "Network/Http/DownloadError.h"
 #include "Network/Http/URLError.h"
 
 M3UPlaylistError M3UPlaylistError::httpStatus(int statusCode)
@@ -15,6 +16,13 @@ M3UPlaylistError M3UPlaylistError::network(int urlErrorCode)
 M3UPlaylistError M3UPlaylistError::noEPGSource()
 {
     return M3UPlaylistError(Case::noEPGSource, 0);
+}
+
+M3UPlaylistError M3UPlaylistError::fromDownload(const DownloadError &error)
+{
+    if (error.errorCase() == DownloadError::Case::network)
+        return network(error.urlErrorCode());
+    return httpStatus(error.statusCode());
 }
 
 QString M3UPlaylistError::userMessage() const

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class DownloadError;
+
 // A playlist or its guide could not be reached or named no guide. Transport codes are the
 // URLError codes.
 class M3UPlaylistError : public AppError
@@ -19,6 +21,9 @@ public:
     static M3UPlaylistError httpStatus(int statusCode);
     static M3UPlaylistError network(int urlErrorCode);
     static M3UPlaylistError noEPGSource();
+    // A failed download of the playlist or its guide, with its status or transport code; 401 and
+    // 403 are statuses like any other here.
+    static M3UPlaylistError fromDownload(const DownloadError &error);
 
     Case errorCase() const { return m_case; }
     int statusCode() const { return m_code; }

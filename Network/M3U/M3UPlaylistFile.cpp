@@ -1,6 +1,6 @@
 #include "Network/M3U/M3UPlaylistFile.h"
 
-#include "Network/Http/Gzip.h"
+#include "Core/Runtime/FileError.h"
 
 M3UPlaylistFile::M3UPlaylistFile(const QString &path, CancellationToken token)
     : m_file(path)

@@ -1,20 +1,19 @@
 #include "Network/M3U/M3UPlaylistSource.h"
 
+#include "Core/Runtime/FileError.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/Redaction.h"
-#include "Core/Runtime/SerialExecutor.h"
 #include "Core/Runtime/TemporaryFile.h"
-#include "Network/Http/Gzip.h"
+#include "Network/Guide/GuideFile.h"
+#include "Network/Http/DownloadError.h"
+#include "Network/Http/NetworkAccess.h"
+#include "Network/Http/URLError.h"
 #include "Network/M3U/M3ULineReader.h"
 #include "Network/M3U/M3UMediaClassifier.h"
 #include "Network/M3U/M3UParallelParser.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UPlaylistError.h"
 #include "Network/M3U/M3UStreamParser.h"
-#include "Network/M3U/M3UText.h"
-#include "Network/Http/NetworkAccess.h"
-#include "Network/Http/URLError.h"
-#include "Network/Guide/XMLTVParser.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,25 +68,29 @@ public:
     }
 
 private:
+    // The playlist parser's own first-line rule decides: blank lines are passed over, and the
+    // first other line either is the header or fails as missingHeader.
     void scan()
     {
         while (!m_decided) {
             const auto line = m_reader.nextLine();
             if (!line)
                 return;
-            if (M3UText::trimmedWhitespaceAndNewlines(*line).isEmpty())
-                continue;
-            QStringView text = *line;
-            if (text.startsWith(QChar(0xFEFF)))
-                text = text.sliced(1);
-            text = M3UText::trimmedWhitespaceAndNewlines(text);
-            if (text.startsWith(u"#EXTM3U"))
-                m_header = M3UStreamParser::parseHeader(text);
-            m_decided = true;
+            try {
+                m_session.feed(*line);
+            } catch (const M3UParseError &) {
+                m_decided = true;
+                return;
+            }
+            if (m_session.header()) {
+                m_header = m_session.header();
+                m_decided = true;
+            }
         }
     }
 
     M3ULineReader m_reader;
+    M3UStreamParser::Session m_session;
     qint64 m_bytes = 0;
     bool m_decided = false;
     std::optional<M3UHeader> m_header;
@@ -152,35 +155,22 @@ HTTPRequest downloadRequest(Url url)
     return request;
 }
 
+// The downloaded file of a playlist; a failed download reads as the playlist's own failure, not
+// as the transport's.
+QCoro::Task<QString> downloadFile(FileDownloader::Function download, Url url)
+{
+    QCoro::Task<QString> downloading = download(downloadRequest(std::move(url)), CancellationToken());
+    try {
+        co_return co_await downloading;
+    } catch (const DownloadError &error) {
+        throw M3UPlaylistError::fromDownload(error);
+    }
+}
+
 bool isWebAddress(const Url &url)
 {
     const QString scheme = url.scheme().value_or(QString());
     return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0;
-}
-
-// A copy of the user's guide that the programme stream may remove when it is done.
-QString copyLocalGuide(const QString &path)
-{
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        throw FileError(FileError::Operation::open, path, source.error(), source.errorString());
-    TemporaryFile copy = TemporaryFile::create(TemporaryFile::Kind::xml);
-    QFile target(copy.path());
-    if (!target.open(QIODevice::WriteOnly))
-        throw FileError(FileError::Operation::open, target.fileName(), target.error(), target.errorString());
-    QByteArray block(qsizetype(256) << 10, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(block.data(), block.size());
-        if (read < 0)
-            throw FileError(FileError::Operation::read, path, source.error(), source.errorString());
-        if (read == 0)
-            break;
-        if (target.write(block.constData(), read) != read)
-            throw FileError(FileError::Operation::write, target.fileName(), target.error(), target.errorString());
-    }
-    if (!target.flush())
-        throw FileError(FileError::Operation::write, target.fileName(), target.error(), target.errorString());
-    return copy.release();
 }
 
 } // namespace
@@ -215,7 +205,7 @@ QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDown
     if (url.isLocalFile()) {
         path = url.toLocalFile();
     } else {
-        downloaded = TemporaryFile(co_await download(downloadRequest(std::move(url)), CancellationToken()));
+        downloaded = TemporaryFile(co_await downloadFile(std::move(download), std::move(url)));
         path = downloaded.path();
     }
     Stream<Channel> channels
@@ -244,32 +234,20 @@ QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
         throw M3UPlaylistError::noEPGSource();
     const Url guide = header.epgURLs.first();
 
-    // Copying and unpacking a guide of hundreds of megabytes takes seconds: not on the
-    // caller's thread, which may be the one that draws the screen.
-    SerialExecutor worker(QStringLiteral("m3u-guide"));
-    QString path;
     if (isWebAddress(guide)) {
-        path = co_await download(downloadRequest(guide), CancellationToken());
-    } else {
-        const QString local = guide.isLocalFile() ? guide.toLocalFile() : QString();
-        if (!url.isLocalFile() || !local.startsWith(u'/') || !QFileInfo(local).isFile()) {
-            qCWarning(logEpg).noquote() << "Guide address not followed:" << Redaction::redact(guide.text());
-            throw M3UPlaylistError::noEPGSource();
-        }
-        QCoro::Task<QString> copying = worker.run([&local] { return copyLocalGuide(local); });
-        path = co_await copying;
-    }
-    // The jobs are bound to names and capture by reference (each is awaited before what it refers
-    // to goes): GCC 12 destroys the captures of a lambda written inside a co_await expression
-    // twice, and mis-copies closures with non-trivial captures handed into a coroutine frame.
-    QCoro::Task<QString> unpacking = worker.run([&path] {
+        QCoro::Task<Stream<EPGProgramme>> fetching
+            = GuideFile::download(std::move(download), downloadRequest(guide), std::move(channelIDs), interval);
         try {
-            return XMLTVParser::unpackIfGzipped(path);
-        } catch (...) {
-            QFile::remove(path);
-            throw;
+            co_return co_await fetching;
+        } catch (const DownloadError &error) {
+            throw M3UPlaylistError::fromDownload(error);
         }
-    });
-    const QString prepared = co_await unpacking;
-    co_return XMLTVParser::programmes(prepared, std::move(channelIDs), interval.start, interval.end());
+    }
+    const QString local = guide.isLocalFile() ? guide.toLocalFile() : QString();
+    if (!url.isLocalFile() || !local.startsWith(u'/') || !QFileInfo(local).isFile()) {
+        qCWarning(logEpg).noquote() << "Guide address not followed:" << Redaction::redact(guide.text());
+        throw M3UPlaylistError::noEPGSource();
+    }
+    QCoro::Task<Stream<EPGProgramme>> reading = GuideFile::copy(local, std::move(channelIDs), interval);
+    co_return co_await reading;
 }

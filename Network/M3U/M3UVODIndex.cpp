@@ -1,14 +1,16 @@
 #include "Network/M3U/M3UVODIndex.h"
 
 #include "Core/Records/Channel.h"
-#include "Core/Rules/ContentIdentity.h"
 #include "Core/Records/PlaybackTarget.h"
+#include "Core/Rules/ContentIdentity.h"
 #include "Core/Runtime/TemporaryFile.h"
+#include "Core/Runtime/WorkerPool.h"
+#include "Network/Http/DownloadError.h"
 #include "Network/M3U/M3UParallelParser.h"
+#include "Network/M3U/M3UPlaylistError.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -16,20 +18,6 @@
 #include <variant>
 
 namespace {
-
-struct Registry
-{
-    QMutex lock;
-    QHash<Url, std::shared_ptr<M3UVODIndex>> indexes;
-};
-
-// Indexes live as long as the process: the registry is never destroyed, so no index (and no
-// executor thread) is torn down after the application object has gone.
-Registry &registry()
-{
-    static Registry *const instance = new Registry;
-    return *instance;
-}
 
 // An episode entry on its way to its show.
 struct ShowEpisode
@@ -51,17 +39,6 @@ struct M3UVODIndex::Decision
     std::shared_ptr<QFutureInterface<Content>> loading;
     bool loads = false;
 };
-
-std::shared_ptr<M3UVODIndex> M3UVODIndex::forPlaylist(
-    const Url &url, FileDownloader::Function download, std::shared_ptr<Clock> clock)
-{
-    Registry &shared = registry();
-    QMutexLocker locker(&shared.lock);
-    std::shared_ptr<M3UVODIndex> &index = shared.indexes[url];
-    if (!index)
-        index.reset(new M3UVODIndex(url, std::move(download), std::move(clock)));
-    return index;
-}
 
 M3UVODIndex::M3UVODIndex(Url url, FileDownloader::Function download, std::shared_ptr<Clock> clock)
     : m_url(std::move(url))
@@ -134,11 +111,16 @@ QCoro::Task<M3UVODIndex::Content> M3UVODIndex::load()
         request.url = m_url;
         request.timeout = kDownloadTimeout;
         QCoro::Task<QString> downloading = m_download(std::move(request), CancellationToken());
-        downloaded = TemporaryFile(co_await downloading);
+        try {
+            downloaded = TemporaryFile(co_await downloading);
+        } catch (const DownloadError &error) {
+            throw M3UPlaylistError::fromDownload(error);
+        }
         path = downloaded.path();
     }
-    // Reading a large library takes a while: on the executor, not on the caller's thread.
-    QCoro::Task<Content> reading = m_executor.run([&path] { return read(path); });
+    // Reading a large library takes a while: on the worker pool, not on the caller's thread, and
+    // not on the executor, whose cache answers stay quick meanwhile.
+    auto reading = WorkerPool::run([&path] { return read(path); });
     co_return co_await reading;
 }
 

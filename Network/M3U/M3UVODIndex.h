@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Core/Records/PlaylistEntry.h"
+#include "Core/Records/VODItem.h"
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Instant.h"
-#include "Core/Records/PlaylistEntry.h"
 #include "Core/Runtime/SerialExecutor.h"
 #include "Core/Runtime/Url.h"
-#include "Core/Records/VODItem.h"
 #include "Network/Http/FileDownloader.h"
 #include "Network/M3U/M3UMediaClassifier.h"
 
@@ -19,9 +19,9 @@
 
 // The movies and series of one playlist, read from its entries: movie entries become movie
 // items, episode entries are grouped by show into series with complete seasons. One index per
-// playlist address lives for the whole process; what it read stays valid for kCacheLifetime, so
-// that the movie list and the series list of one library visit come from one download, and
-// requests that arrive while a load is under way share that load.
+// playlist address lives in the registry (M3UVODIndexRegistry); what it read stays valid for
+// kCacheLifetime, so that the movie list and the series list of one library visit come from one
+// download, and requests that arrive while a load is under way share that load.
 class M3UVODIndex
 {
 public:
@@ -47,11 +47,6 @@ public:
     // Seconds a playlist download waits for data.
     static constexpr double kDownloadTimeout = 60;
 
-    // The index of the address: the one made before, or a new one with this download function
-    // and clock. Safe from any thread; the first provider of an address decides both.
-    static std::shared_ptr<M3UVODIndex> forPlaylist(
-        const Url &url, FileDownloader::Function download, std::shared_ptr<Clock> clock);
-
     ~M3UVODIndex();
     M3UVODIndex(const M3UVODIndex &) = delete;
     M3UVODIndex &operator=(const M3UVODIndex &) = delete;
@@ -63,7 +58,8 @@ public:
     // served once stale) and reaches every request that waited for it.
     QCoro::Task<Content> content();
     // Downloads (or opens) the playlist and reads it, without looking at or filling the cache.
-    // Throws the download's failures, M3UParseError, FileError.
+    // Throws M3UPlaylistError for a failed download (the download function's other failures
+    // unchanged), M3UParseError, FileError.
     QCoro::Task<Content> load();
 
     // Reads a local playlist file; the work of load() after the download.
@@ -78,6 +74,7 @@ public:
     static QString containerExtension(const Url &url);
 
 private:
+    friend class M3UVODIndexRegistry;
     struct Decision;
 
     M3UVODIndex(Url url, FileDownloader::Function download, std::shared_ptr<Clock> clock);

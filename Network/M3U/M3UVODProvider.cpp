@@ -1,8 +1,9 @@
 #include "Network/M3U/M3UVODProvider.h"
 
-M3UVODProvider::M3UVODProvider(Url url, FileDownloader::Function download, std::shared_ptr<Clock> clock)
+M3UVODProvider::M3UVODProvider(
+    Url url, M3UVODIndexRegistry &indexes, FileDownloader::Function download, std::shared_ptr<Clock> clock)
     : m_url(std::move(url))
-    , m_index(M3UVODIndex::forPlaylist(m_url, std::move(download), std::move(clock)))
+    , m_index(indexes.index(m_url, std::move(download), std::move(clock)))
 { }
 
 QCoro::Task<QList<VODItem>> M3UVODProvider::fetchItems(VODKind kind) const

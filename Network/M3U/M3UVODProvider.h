@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Core/Contracts/VODProviding.h"
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Url.h"
-#include "Core/Contracts/VODProviding.h"
 #include "Network/Http/FileDownloader.h"
 #include "Network/M3U/M3UVODIndex.h"
+#include "Network/M3U/M3UVODIndexRegistry.h"
 
 #include <memory>
 
@@ -13,8 +14,9 @@
 class M3UVODProvider : public VODProviding
 {
 public:
-    // Takes the address's index from the registry, or makes it with download and clock.
-    M3UVODProvider(Url url, FileDownloader::Function download, std::shared_ptr<Clock> clock = Clock::system());
+    // Takes the address's index from indexes, or makes it there with download and clock.
+    M3UVODProvider(Url url, M3UVODIndexRegistry &indexes, FileDownloader::Function download,
+        std::shared_ptr<Clock> clock = Clock::system());
 
     const Url &url() const { return m_url; }
     const std::shared_ptr<M3UVODIndex> &index() const { return m_index; }

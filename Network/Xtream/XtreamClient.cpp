@@ -3,8 +3,8 @@
 #include "Core/Records/PlaybackTarget.h"
 #include "Core/Runtime/Text.h"
 #include "Core/Runtime/Url.h"
-#include "Network/Http/URLError.h"
 #include "Network/Addresses/URLSafeCharacters.h"
+#include "Network/Http/URLError.h"
 #include "Network/Xtream/XtreamError.h"
 
 #include <algorithm>
@@ -177,8 +177,7 @@ QCoro::Task<XtreamAccountInfo> XtreamClient::authenticateWith(XtreamClient clien
 {
     const QByteArray body = co_await requestWith(client, std::nullopt, {});
     XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
-    const QFuture<XtreamAccountInfo> decoded
-        = XtreamDecoding::onWorker([body] { return makeAccountInfo(XtreamLoginResponse::read(body)); });
+    auto decoded = XtreamDecoding::onWorker([body] { return makeAccountInfo(XtreamLoginResponse::read(body)); });
     co_return co_await decoded;
 }
 
@@ -188,7 +187,7 @@ QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannelsWith(XtreamClient cli
     const QByteArray streams = co_await requestWith(client, QStringLiteral("get_live_streams"), {});
     XtreamDecoding::requireAnswerSize(categories, client.m_maxAnswerBytes);
     XtreamDecoding::requireAnswerSize(streams, client.m_maxAnswerBytes);
-    const QFuture<QList<Channel>> decoded = XtreamDecoding::onWorker([categories, streams] {
+    auto decoded = XtreamDecoding::onWorker([categories, streams] {
         const QHash<QString, QString> groups = makeCategoryNames(XtreamCategoryDTO::readList(categories));
         const QList<XtreamLiveStreamDTO> entries = XtreamLiveStreamDTO::readList(streams);
         QList<Channel> channels;
@@ -208,13 +207,13 @@ QCoro::Task<QList<VODItem>> XtreamClient::fetchItemsWith(XtreamClient client, VO
     // the fetch without the (large) list request.
     const QByteArray categories = co_await requestWith(client, categoryAction(kind), {});
     XtreamDecoding::requireAnswerSize(categories, client.m_maxAnswerBytes);
-    const QFuture<QHash<QString, QString>> names
+    auto names
         = XtreamDecoding::onWorker([categories] { return makeCategoryNames(XtreamCategoryDTO::readList(categories)); });
     const QHash<QString, QString> groups = co_await names;
 
     const QByteArray list = co_await requestWith(client, listAction(kind), {});
     XtreamDecoding::requireAnswerSize(list, client.m_maxAnswerBytes);
-    const QFuture<QList<VODItem>> decoded = XtreamDecoding::onWorker([list, groups, kind] {
+    auto decoded = XtreamDecoding::onWorker([list, groups, kind] {
         QList<VODItem> items;
         if (kind == VODKind::movie) {
             const QList<XtreamVODStreamDTO> movies = XtreamVODStreamDTO::readList(list);
@@ -241,8 +240,7 @@ QCoro::Task<MovieDetail> XtreamClient::fetchMovieDetailWith(XtreamClient client,
     const QByteArray body
         = co_await requestWith(client, QStringLiteral("get_vod_info"), idParameter(QStringLiteral("vod_id"), sourceID));
     XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
-    const QFuture<MovieDetail> decoded
-        = XtreamDecoding::onWorker([body] { return makeMovieDetail(XtreamVODInfoDTO::read(body)); });
+    auto decoded = XtreamDecoding::onWorker([body] { return makeMovieDetail(XtreamVODInfoDTO::read(body)); });
     co_return co_await decoded;
 }
 
@@ -251,8 +249,7 @@ QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetailWith(XtreamClient clien
     const QByteArray body = co_await requestWith(
         client, QStringLiteral("get_series_info"), idParameter(QStringLiteral("series_id"), sourceID));
     XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
-    const QFuture<SeriesDetail> decoded
-        = XtreamDecoding::onWorker([body] { return makeSeriesDetail(XtreamSeriesInfoDTO::read(body)); });
+    auto decoded = XtreamDecoding::onWorker([body] { return makeSeriesDetail(XtreamSeriesInfoDTO::read(body)); });
     co_return co_await decoded;
 }
 

@@ -1,10 +1,9 @@
 #include "Network/Xtream/XtreamEPGProvider.h"
 
-#include "Core/Runtime/TemporaryFile.h"
 #include "Core/Runtime/Url.h"
 #include "Network/Addresses/URLSafeCharacters.h"
-#include "Network/Guide/XMLTVParser.h"
-#include "Network/Xtream/XtreamDecoding.h"
+#include "Network/Guide/GuideFile.h"
+#include "Network/Http/DownloadError.h"
 #include "Network/Xtream/XtreamError.h"
 
 XtreamEPGProvider::XtreamEPGProvider(XtreamCredentials credentials, FileDownloader::Function download)
@@ -37,15 +36,11 @@ QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchProgrammes(
 QCoro::Task<Stream<EPGProgramme>> XtreamEPGProvider::fetchWith(
     XtreamEPGProvider provider, QSet<QString> channelIDs, DateInterval interval)
 {
-    // Removed on every way out until the programme stream takes it over.
-    TemporaryFile downloaded(co_await provider.m_download(provider.makeRequest(), CancellationToken()));
-
-    // Inflating a guide is long file work, so it runs off the caller's thread. A gzip guide is
-    // replaced by the inflated file and the download is gone; a plain one comes back as it is.
-    const QString path = downloaded.path();
-    const QFuture<QString> unpacked = XtreamDecoding::onWorker([path] { return XMLTVParser::unpackIfGzipped(path); });
-    const QString prepared = co_await unpacked;
-    static_cast<void>(downloaded.release());
-
-    co_return XMLTVParser::programmes(prepared, std::move(channelIDs), interval.start, interval.end());
+    QCoro::Task<Stream<EPGProgramme>> fetching
+        = GuideFile::download(provider.m_download, provider.makeRequest(), std::move(channelIDs), interval);
+    try {
+        co_return co_await fetching;
+    } catch (const DownloadError &error) {
+        throw XtreamError::fromDownload(error);
+    }
 }

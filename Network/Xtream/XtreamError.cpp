@@ -1,5 +1,6 @@
 #include "Network/Xtream/XtreamError.h"
 
+#include "Network/Http/DownloadError.h"
 #include "Network/Http/URLError.h"
 
 XtreamError::XtreamError(Case errorCase, QString status, int code)
@@ -36,6 +37,15 @@ XtreamError XtreamError::invalidCredentials()
 XtreamError XtreamError::unexpectedResponse()
 {
     return XtreamError(Case::unexpectedResponse, QString(), 0);
+}
+
+XtreamError XtreamError::fromDownload(const DownloadError &error)
+{
+    if (error.errorCase() == DownloadError::Case::network)
+        return network(error.urlErrorCode());
+    if (error.statusCode() == 401 || error.statusCode() == 403)
+        return invalidCredentials();
+    return httpStatus(error.statusCode());
 }
 
 QString XtreamError::userMessage() const

@@ -4,8 +4,10 @@
 
 #include <QString>
 
-// The one failure type of everything that talks to a portal, and of the file downloader, whose
-// callers hand it on to the user. Never stored or encoded.
+class DownloadError;
+
+// The one failure type of everything that talks to a portal, handed on to the user. Never
+// stored or encoded.
 class XtreamError : public AppError
 {
 public:
@@ -25,6 +27,9 @@ public:
     static XtreamError invalidServerURL();
     static XtreamError invalidCredentials();
     static XtreamError unexpectedResponse();
+    // A failed download from the portal: invalidCredentials for status 401 and 403, httpStatus
+    // for any other status, network for a transport failure.
+    static XtreamError fromDownload(const DownloadError &error);
 
     Case errorCase() const { return m_case; }
     // Payloads; each is empty or 0 for the cases that do not carry it.

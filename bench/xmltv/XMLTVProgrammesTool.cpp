@@ -1,6 +1,6 @@
 // xmltv_programmes FILE [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] [--to SECONDS]
 //
-// Counts the programmes of an XMLTV guide (plain or gzip) that XMLTVParser::programmes yields,
+// Counts the programmes of an XMLTV guide (plain or gzip) that GuideFile::programmes yields,
 // as a guide import reads them: the file is prepared with unpackIfGzipped and streamed with
 // co_await next(). Without channel ids every channel counts; without an interval all time does.
 //
@@ -9,7 +9,7 @@
 
 #include "Core/Runtime/TemporaryFile.h"
 #include "Core/Runtime/Text.h"
-#include "Network/Guide/XMLTVParser.h"
+#include "Network/Guide/GuideFile.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -94,11 +94,11 @@ int main(int argc, char **argv)
             return 1;
         }
         TemporaryFile download(link);
-        const QString prepared = XMLTVParser::unpackIfGzipped(download.path());
+        const QString prepared = GuideFile::unpackIfGzipped(download.path());
         // A gzip download is gone now, a plain one is the guide itself.
         (void)download.release();
         TemporaryFile guide(prepared);
-        const qint64 total = QCoro::waitFor(count(XMLTVParser::programmes(guide.release(), channelIDs, from, to)));
+        const qint64 total = QCoro::waitFor(count(GuideFile::programmes(guide.release(), channelIDs, from, to)));
         std::printf("%lld\n", static_cast<long long>(total));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

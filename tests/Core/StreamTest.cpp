@@ -213,7 +213,8 @@ private Q_SLOTS:
         QVERIFY(drained.stayedOnThread);
         QVERIFY(producerThread.load() != QThread::currentThread());
         QVERIFY2(mostOutstanding.load() >= int(capacity), qPrintable(QString::number(mostOutstanding.load())));
-        QVERIFY2(mostOutstanding.load() <= int(capacity) + 1, qPrintable(QString::number(mostOutstanding.load())));
+        // The consumer takes the queue in one go, so it may hold as many as the queue again.
+        QVERIFY2(mostOutstanding.load() <= 2 * int(capacity) + 1, qPrintable(QString::number(mostOutstanding.load())));
     }
 
     void workerFailureComesAfterItsElements()
@@ -277,7 +278,7 @@ private Q_SLOTS:
                 2);
             QCOMPARE(stream.nextBlocking(), std::optional<int>(blockedInPush ? 0 : 1));
         }
-        // Dropping joined the producer thread: all of this happened before the drop returned.
+        // Dropping waited for the producer: all of this happened before the drop returned.
         QVERIFY(seen.ended);
         QVERIFY(seen.cancelled);
         QCOMPARE(seen.pushRefused.load(), blockedInPush);

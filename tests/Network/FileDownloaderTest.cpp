@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/TemporaryFile.h"
+#include "Network/Http/DownloadError.h"
 #include "Network/Http/URLError.h"
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -118,17 +119,16 @@ private Q_SLOTS:
         QTest::addColumn<Response>("answer");
         QTest::addColumn<int>("errorCase");
         QTest::addColumn<int>("payload");
+        // As the portal's guide shows it.
         QTest::addColumn<QString>("message");
-        const auto credentials = int(XtreamError::Case::invalidCredentials);
-        const auto status = int(XtreamError::Case::httpStatus);
-        const auto network = int(XtreamError::Case::network);
+        const auto status = int(DownloadError::Case::httpStatus);
+        const auto network = int(DownloadError::Case::network);
         const QString wrongCredentials = QStringLiteral("Benutzername oder Passwort sind falsch.");
         const QString unreachable = QStringLiteral("Der Server ist nicht erreichbar.");
         const QString path = QStringLiteral("/get.php");
 
-        QTest::newRow("401") << path << Response { .status = 401, .body = "nein" } << credentials << 0
-                             << wrongCredentials;
-        QTest::newRow("403") << path << Response { .status = 403 } << credentials << 0 << wrongCredentials;
+        QTest::newRow("401") << path << Response { .status = 401, .body = "nein" } << status << 401 << wrongCredentials;
+        QTest::newRow("403") << path << Response { .status = 403 } << status << 403 << wrongCredentials;
         QTest::newRow("404") << path << Response { .status = 404, .body = "fehlt" } << status << 404
                              << QStringLiteral("Der Server hat mit Fehler 404 geantwortet.");
         QTest::newRow("500") << path << Response { .status = 500 } << status << 500
@@ -196,14 +196,14 @@ private Q_SLOTS:
         const QString address = target.startsWith(u'/') ? m_server.address(target) : target;
         const Outcome outcome = download(address, options);
 
-        const std::optional<XtreamError> error = outcome.errorAs<XtreamError>();
+        const std::optional<DownloadError> error = outcome.errorAs<DownloadError>();
         QVERIFY(error.has_value());
         QCOMPARE(int(error->errorCase()), errorCase);
-        if (error->errorCase() == XtreamError::Case::httpStatus)
+        if (error->errorCase() == DownloadError::Case::httpStatus)
             QCOMPARE(error->statusCode(), payload);
-        if (error->errorCase() == XtreamError::Case::network)
+        if (error->errorCase() == DownloadError::Case::network)
             QCOMPARE(error->urlErrorCode(), payload);
-        QCOMPARE(error->userMessage(), message);
+        QCOMPARE(XtreamError::fromDownload(*error).userMessage(), message);
         verifyNothingLeft();
     }
 

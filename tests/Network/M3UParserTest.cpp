@@ -1,7 +1,7 @@
 #include "Core/Records/PlaylistEntry.h"
+#include "Core/Runtime/FileError.h"
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/Stream.h"
-#include "Network/Http/Gzip.h"
 #include "Network/M3U/M3UAttributes.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UStreamParser.h"

@@ -2,12 +2,11 @@
 
 #include "Core/Records/Channel.h"
 #include "Core/Rules/ContentIdentity.h"
+#include "Core/Runtime/FileError.h"
 #include "Network/Http/FileDownloader.h"
-#include "Network/Http/Gzip.h"
 #include "Network/Http/URLError.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UPlaylistError.h"
-#include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
@@ -17,6 +16,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(M3UPlaylistError)
 
 namespace {
 
@@ -135,6 +136,9 @@ private Q_SLOTS:
         QTest::newRow("guides") << ok("\xEF\xBB\xBF#EXTM3U url-tvg=\"http://g/a.xml,http://g/b.xml\"\n#EXTINF:-1,A\n")
                                 << QStringList { "http://g/a.xml", "http://g/b.xml" } << "";
         QTest::newRow("blank lines first, no guide") << ok("\r\n \n#EXTM3U\n") << QStringList() << "";
+        // The same first-line rule as the parser's: a line of only a byte-order mark is blank.
+        QTest::newRow("byte-order mark alone first")
+            << ok("\xEF\xBB\xBF\n#EXTM3U url-tvg=\"http://g/d.xml\"\n") << QStringList { "http://g/d.xml" } << "";
         QTest::newRow("header without line end")
             << ok("#EXTM3U x-tvg-url=\"http://g/c.xml\"") << QStringList { "http://g/c.xml" } << "";
         QTest::newRow("compressed on the wire")
@@ -262,11 +266,43 @@ private Q_SLOTS:
         verifyDownloadsRemoved();
     }
 
+    // A failed playlist download is the playlist's failure, with its messages, never the
+    // portal's ("Benutzername oder Passwort sind falsch." for a 401 would blame a login that a
+    // playlist does not have).
+    void downloadFailureFailsTheCall_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<M3UPlaylistError>("expected");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("404") << 404 << false << M3UPlaylistError::httpStatus(404)
+                             << QStringLiteral("Der Server hat mit Fehler 404 geantwortet.");
+        QTest::newRow("401") << 401 << false << M3UPlaylistError::httpStatus(401)
+                             << QStringLiteral("Der Server hat mit Fehler 401 geantwortet.");
+        QTest::newRow("403") << 403 << false << M3UPlaylistError::httpStatus(403)
+                             << QStringLiteral("Der Server hat mit Fehler 403 geantwortet.");
+        QTest::newRow("no connection") << 0 << true << M3UPlaylistError::network(URLError::cannotConnectToHost)
+                                       << QStringLiteral("Die Playlist ist nicht erreichbar.");
+    }
+
     void downloadFailureFailsTheCall()
     {
-        m_server.route("/gone.m3u", LoopbackHttpServer::Response { 404, {}, {}, "gone" });
-        const auto outcome = run(remoteSource("/gone.m3u").streamChannels());
-        QCOMPARE(errorOf<XtreamError>(outcome.error), XtreamError::httpStatus(404));
+        QFETCH(int, status);
+        QFETCH(bool, closedPort);
+        QFETCH(M3UPlaylistError, expected);
+        QFETCH(QString, message);
+        m_server.route("/gone.m3u", LoopbackHttpServer::Response { status, {}, {}, "gone" });
+        QString address = m_server.address("/gone.m3u");
+        if (closedPort) {
+            LoopbackHttpServer closed;
+            QVERIFY(closed.listen());
+            address = QStringLiteral("http://127.0.0.1:%1/gone.m3u").arg(closed.port());
+        }
+        const auto outcome = run(source(url(address)).streamChannels());
+        const auto error = errorOf<M3UPlaylistError>(outcome.error);
+        QCOMPARE(error, expected);
+        QCOMPARE(error.userMessage(), message);
+        QVERIFY(m_downloads->isEmpty());
     }
 
     void droppedStreamRemovesTheDownload()
@@ -367,7 +403,7 @@ private Q_SLOTS:
                 200, {}, {}, "#EXTM3U url-tvg=\"" + m_server.address("/nothing.xml").toUtf8() + "\"\n" });
         m_server.route("/nothing.xml", LoopbackHttpServer::Response { 500, {}, {}, "" });
         const auto outcome = run(remoteSource("/missing-guide.m3u").fetchProgrammes({ "one.ch" }, kMorning));
-        QCOMPARE(errorOf<XtreamError>(outcome.error), XtreamError::httpStatus(500));
+        QCOMPARE(errorOf<M3UPlaylistError>(outcome.error), M3UPlaylistError::httpStatus(500));
     }
 
     // The user's own guide file is copied, so the programme stream cannot remove it.

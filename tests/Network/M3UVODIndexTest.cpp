@@ -1,12 +1,12 @@
 #include "Network/M3U/M3UVODIndex.h"
 
 #include "Core/Rules/ContentIdentity.h"
+#include "Core/Runtime/FileError.h"
 #include "Core/Runtime/Json.h"
 #include "Network/Http/FileDownloader.h"
-#include "Network/Http/Gzip.h"
 #include "Network/M3U/M3UParseError.h"
+#include "Network/M3U/M3UPlaylistError.h"
 #include "Network/M3U/M3UVODProvider.h"
-#include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TaskWaiting.h"
@@ -95,9 +95,10 @@ private:
     QTemporaryDir m_dir;
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<QStringList> m_downloads;
+    M3UVODIndexRegistry m_indexes;
     int m_routes = 0;
 
-    // A fresh address per test: indexes live for the whole process.
+    // A fresh address per test: the indexes live as long as the test object.
     QString route(const LoopbackHttpServer::Response &response)
     {
         const QString path = QStringLiteral("/library/%1.m3u").arg(++m_routes);
@@ -108,7 +109,7 @@ private:
     M3UVODProvider provider(const Url &url)
     {
         return M3UVODProvider(
-            url,
+            url, m_indexes,
             [files = m_downloads](HTTPRequest request, CancellationToken token) {
                 return recordingDownload(std::move(request), std::move(token), files);
             },
@@ -230,8 +231,8 @@ private Q_SLOTS:
         const M3UVODProvider source = remote(path);
         StartedTask first(source.fetchItems(VODKind::movie));
         StartedTask second(source.fetchItems(VODKind::series));
-        QCOMPARE(second.outcome().errorAs<XtreamError>(), XtreamError::httpStatus(503));
-        QCOMPARE(first.outcome().errorAs<XtreamError>(), XtreamError::httpStatus(503));
+        QCOMPARE(second.outcome().errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(503));
+        QCOMPARE(first.outcome().errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(503));
         QCOMPARE(m_server.requestCount(path), 1);
     }
 
@@ -243,8 +244,8 @@ private Q_SLOTS:
         QVERIFY(items(source, VODKind::movie).value);
         m_server.route(path, { 500, {}, {}, "" });
         m_clock->advance(200);
-        QCOMPARE(items(source, VODKind::movie).errorAs<XtreamError>(), XtreamError::httpStatus(500));
-        QCOMPARE(items(source, VODKind::series).errorAs<XtreamError>(), XtreamError::httpStatus(500));
+        QCOMPARE(items(source, VODKind::movie).errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(500));
+        QCOMPARE(items(source, VODKind::series).errorAs<M3UPlaylistError>(), M3UPlaylistError::httpStatus(500));
         m_server.route(path, { 200, {}, {}, library() });
         QVERIFY(items(source, VODKind::movie).value);
         QCOMPARE(m_server.requestCount(path), 4);

@@ -1,6 +1,7 @@
 #include "Network/Guide/XMLTVParser.h"
 
 #include "Core/Runtime/TemporaryFile.h"
+#include "Network/Guide/GuideFile.h"
 #include "Network/Http/Gzip.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,8 +43,9 @@ Parsed parseGuideFile(const QString &path)
 {
     Parsed parsed;
     try {
-        XMLTVParser::parseFile(
-            path, [&](EPGChannel channel) { parsed.channels.append(std::move(channel)); },
+        QFile file(path);
+        XMLTVParser::parse(
+            file, [&](EPGChannel channel) { parsed.channels.append(std::move(channel)); },
             [&](EPGProgramme programme) { parsed.programmes.append(std::move(programme)); });
     } catch (const XMLTVError &error) {
         parsed.failure = error;
@@ -381,6 +383,59 @@ private Q_SLOTS:
         QCOMPARE(parsed.programmes.size(), delivered);
     }
 
+    // Generated here, not committed: the large rows are megabytes. A guide nests four levels;
+    // the reader allows 64 and keeps at most 4 MiB of one element's text.
+    void nestingAndTextLimits_data()
+    {
+        QTest::addColumn<QByteArray>("inner");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<bool>("malformed");
+        const auto nested
+            = [](int levels) { return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels); };
+        const qsizetype cap = qsizetype(4) << 20;
+        // tv and programme are the first two levels.
+        QTest::newRow("64 levels") << nested(62) << QByteArray("T") << false;
+        QTest::newRow("65 levels") << nested(63) << QByteArray("T") << true;
+        QTest::newRow("a million levels") << nested(1000000) << QByteArray("T") << true;
+        QTest::newRow("title at the cap") << QByteArray() << QByteArray(cap, 'a') << false;
+        QTest::newRow("title past the cap") << QByteArray() << QByteArray(cap + 1, 'a') << true;
+        // The reader hands a reference over as a piece of its own.
+        QTest::newRow("title past the cap in pieces") << QByteArray() << QByteArray(cap, 'a') + "&amp;" << true;
+        // Text that nobody reads is never kept, whatever its length.
+        QTest::newRow("long text that is not read")
+            << "<x>" + QByteArray(cap + 1, 'a') + "</x>" << QByteArray("T") << false;
+    }
+
+    void nestingAndTextLimits()
+    {
+        QFETCH(QByteArray, inner);
+        QFETCH(QByteArray, title);
+        QFETCH(bool, malformed);
+        const QByteArray document = "<tv><programme channel=\"c\" start=\"20240101120000\" stop=\"20240101130000\">"
+            + inner + "<title>" + title + "</title></programme></tv>";
+        const Parsed parsed = parseDocument(document);
+        QCOMPARE(parsed.failure.has_value(), malformed);
+        if (malformed) {
+            QCOMPARE(parsed.failure->errorCase(), XMLTVError::Case::malformed);
+            QVERIFY(!parsed.failure->reason().isEmpty());
+            QVERIFY(parsed.programmes.isEmpty());
+        } else {
+            QCOMPARE(parsed.programmes.size(), 1);
+            QCOMPARE(parsed.programmes.first().title.size(), qsizetype(title.size()));
+        }
+        // The streamed reading keeps to the same limits.
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("limits.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(document), qint64(document.size()));
+        file.close();
+        const Streamed streamed
+            = QCoro::waitFor(drain(GuideFile::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2))));
+        QCOMPARE(streamed.failure.has_value(), malformed);
+        QCOMPARE(streamed.programmes.size(), malformed ? 0 : 1);
+        QVERIFY(!QFile::exists(path));
+    }
+
     void externalEntitiesAreNeverRead()
     {
         QTemporaryDir dir;
@@ -421,9 +476,10 @@ private Q_SLOTS:
         struct Stop
         {
         };
+        QFile guide(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")));
         QVERIFY_THROWS_EXCEPTION(Stop,
-            XMLTVParser::parseFile(
-                TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")), [](EPGChannel) {},
+            XMLTVParser::parse(
+                guide, [](EPGChannel) {},
                 [&](EPGProgramme) {
                     ++seen;
                     throw Stop();
@@ -445,7 +501,7 @@ private Q_SLOTS:
         const QString path
             = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
         const Instant noon(kNewYear2024 + 12 * 3600);
-        const Streamed streamed = QCoro::waitFor(drain(XMLTVParser::programmes(path,
+        const Streamed streamed = QCoro::waitFor(drain(GuideFile::programmes(path,
             QSet<QString> { QStringLiteral("wanted"), QStringLiteral("second") }, noon, noon.addingSeconds(6 * 3600))));
         QCOMPARE(streamed.failure, std::nullopt);
         QCOMPARE(titles(streamed.programmes),
@@ -460,7 +516,7 @@ private Q_SLOTS:
             = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
         const Instant noon(kNewYear2024 + 12 * 3600);
         const Streamed streamed
-            = QCoro::waitFor(drain(XMLTVParser::programmes(path, std::nullopt, noon, noon.addingSeconds(6 * 3600))));
+            = QCoro::waitFor(drain(GuideFile::programmes(path, std::nullopt, noon, noon.addingSeconds(6 * 3600))));
         QCOMPARE(streamed.programmes.size(), 7);
     }
 
@@ -505,7 +561,7 @@ private Q_SLOTS:
         QVERIFY(!expected.isEmpty());
 
         const QString path = copyToWork(file, QStringLiteral("guide.xml"));
-        const Streamed streamed = QCoro::waitFor(drain(XMLTVParser::programmes(path, ids, from, to)));
+        const Streamed streamed = QCoro::waitFor(drain(GuideFile::programmes(path, ids, from, to)));
         QCOMPARE(streamed.failure, std::nullopt);
         QCOMPARE(streamed.programmes.size(), expected.size());
         QCOMPARE(streamed.programmes, expected);
@@ -515,7 +571,7 @@ private Q_SLOTS:
     {
         const QString path
             = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/truncated.xml")), QStringLiteral("t.xml"));
-        const Streamed streamed = QCoro::waitFor(drain(XMLTVParser::programmes(
+        const Streamed streamed = QCoro::waitFor(drain(GuideFile::programmes(
             path, QSet<QString> { QStringLiteral("c") }, Instant(0), Instant(kNewYear2024 + 86400))));
         QCOMPARE(titles(streamed.programmes), QStringList { "Complete" });
         QVERIFY(streamed.failure.has_value());
@@ -528,7 +584,7 @@ private Q_SLOTS:
     {
         const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("never-downloaded.xml"));
         const Streamed streamed
-            = QCoro::waitFor(drain(XMLTVParser::programmes(path, QSet<QString> {}, Instant(0), Instant(1))));
+            = QCoro::waitFor(drain(GuideFile::programmes(path, QSet<QString> {}, Instant(0), Instant(1))));
         QCOMPARE(streamed.failure, XMLTVError::unreadableFile(path));
     }
 
@@ -538,7 +594,7 @@ private Q_SLOTS:
             = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
         {
             Stream<EPGProgramme> stream
-                = XMLTVParser::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2));
+                = GuideFile::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2));
             QVERIFY(stream.nextBlocking().has_value());
             QVERIFY(QFile::exists(path));
         }
@@ -547,7 +603,7 @@ private Q_SLOTS:
         const QString unread
             = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("u.xml"));
         {
-            Stream<EPGProgramme> stream = XMLTVParser::programmes(unread, std::nullopt, Instant(0), Instant(1));
+            Stream<EPGProgramme> stream = GuideFile::programmes(unread, std::nullopt, Instant(0), Instant(1));
         }
         QVERIFY(!QFile::exists(unread));
     }
@@ -556,7 +612,7 @@ private Q_SLOTS:
     {
         const QString path
             = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")), QStringLiteral("plain.download"));
-        QCOMPARE(XMLTVParser::unpackIfGzipped(path), path);
+        QCOMPARE(GuideFile::unpackIfGzipped(path), path);
         QVERIFY(QFile::exists(path));
     }
 
@@ -571,7 +627,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fixture);
         const QString path = copyToWork(TestSupport::dataPath(fixture), QStringLiteral("guide.download"));
-        const QString unpacked = XMLTVParser::unpackIfGzipped(path);
+        const QString unpacked = GuideFile::unpackIfGzipped(path);
         QVERIFY(!QFile::exists(path));
         const QFileInfo info(unpacked);
         QCOMPARE(info.absolutePath(), QFileInfo(TemporaryFile::privateFolder()).absoluteFilePath());
@@ -582,7 +638,7 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readFile(unpacked),
             TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml"))));
         const Streamed streamed = QCoro::waitFor(
-            drain(XMLTVParser::programmes(unpacked, std::nullopt, Instant(0), Instant(kNewYear2024 * 2))));
+            drain(GuideFile::programmes(unpacked, std::nullopt, Instant(0), Instant(kNewYear2024 * 2))));
         QCOMPARE(streamed.programmes.size(), 3);
         QVERIFY(!QFile::exists(unpacked));
     }
@@ -612,7 +668,7 @@ private Q_SLOTS:
         file.close();
         const QStringList before = privateFiles();
         try {
-            XMLTVParser::unpackIfGzipped(path);
+            GuideFile::unpackIfGzipped(path);
             QFAIL("no error");
         } catch (const GzipError &error) {
             QCOMPARE(int(error.errorCase()), expected);
@@ -624,7 +680,7 @@ private Q_SLOTS:
     void unpackMissingFile()
     {
         QVERIFY_THROWS_EXCEPTION(
-            FileError, XMLTVParser::unpackIfGzipped(QDir(m_temporary.path()).filePath(QStringLiteral("none"))));
+            FileError, GuideFile::unpackIfGzipped(QDir(m_temporary.path()).filePath(QStringLiteral("none"))));
     }
 
     // Real guides from other programs: every one is read without failure and delivers every
@@ -672,9 +728,9 @@ private Q_SLOTS:
         QFETCH(int, programmes);
         QFETCH(int, channels);
         // The way a guide import reads a download: prepared, then streamed.
-        const QString download = copyToWork(
-            TestSupport::realDataPath(QStringLiteral("xmltv/") + file), QStringLiteral("shared.download"));
-        const QString path = XMLTVParser::unpackIfGzipped(download);
+        const QString download
+            = copyToWork(TestSupport::realDataPath(QStringLiteral("xmltv/") + file), QStringLiteral("shared.download"));
+        const QString path = GuideFile::unpackIfGzipped(download);
         const Parsed parsed = parseGuideFile(path);
         QCOMPARE(parsed.failure, std::nullopt);
         QCOMPARE(parsed.programmes.size(), programmes);
@@ -684,7 +740,7 @@ private Q_SLOTS:
 
         const double forever = std::numeric_limits<double>::infinity();
         const Streamed streamed
-            = QCoro::waitFor(drain(XMLTVParser::programmes(path, std::nullopt, Instant(-forever), Instant(forever))));
+            = QCoro::waitFor(drain(GuideFile::programmes(path, std::nullopt, Instant(-forever), Instant(forever))));
         QCOMPARE(streamed.failure, std::nullopt);
         QCOMPARE(streamed.programmes, parsed.programmes);
         QVERIFY(!QFile::exists(path));

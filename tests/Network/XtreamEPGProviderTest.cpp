@@ -2,7 +2,7 @@
 
 #include "Core/Runtime/TemporaryFile.h"
 #include "Network/Guide/XMLTVParser.h"
-#include "Network/Http/Gzip.h"
+#include "Network/Http/GzipError.h"
 #include "Network/Xtream/XtreamError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TaskWaiting.h"

@@ -2,7 +2,7 @@
 
 #include "tests/support/FakePlaybackEngine.h"
 #include "tests/support/PlaybackEngineCases.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QSignalSpy>
 #include <QtTest>

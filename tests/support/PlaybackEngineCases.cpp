@@ -1,6 +1,6 @@
 #include "tests/support/PlaybackEngineCases.h"
 
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,0 +1,6 @@
+#include "Core/Runtime/CancelledError.h"
+
+QString CancelledError::debugDescription() const
+{
+    return QStringLiteral("cancelled");
+}

@@ -1,0 +1,17 @@
+#include "Network/M3U/M3UVODIndexRegistry.h"
+
+#include "Network/M3U/M3UVODIndex.h"
+
+M3UVODIndexRegistry::M3UVODIndexRegistry() = default;
+
+M3UVODIndexRegistry::~M3UVODIndexRegistry() = default;
+
+std::shared_ptr<M3UVODIndex> M3UVODIndexRegistry::index(
+    const Url &url, FileDownloader::Function download, std::shared_ptr<Clock> clock)
+{
+    QMutexLocker locker(&m_lock);
+    std::shared_ptr<M3UVODIndex> &index = m_indexes[url];
+    if (!index)
+        index.reset(new M3UVODIndex(url, std::move(download), std::move(clock)));
+    return index;
+}
