@@ -118,8 +118,10 @@ private:
             if (reader)
                 m_freeReaders.push_back(std::move(reader));
             --m_outstanding;
+            // Under the lock: once it is released the destructor may already have returned, and
+            // the condition variable with it.
+            m_jobDone.notify_all();
         }
-        m_jobDone.notify_all();
     }
 
     bool stopping()
