@@ -20,5 +20,6 @@ public:
     // fails before any stream exists when the guide cannot be fetched or prepared; once returned,
     // the stream may still end with a failure, and dropping it stops its producer. Callers ask
     // nothing when they know no guide channel id.
-    virtual QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const = 0;
+    virtual QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(
+        QSet<QString> channelIDs, DateInterval interval) const = 0;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Records/EPGProgramme.h"
-#include "Core/Runtime/Instant.h"
 #include "Core/Records/NowNext.h"
+#include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Stream.h"
 
 #include <QCoro/QCoroTask>
@@ -47,7 +47,9 @@ public:
 
     // The programmes of the given guide ids that overlap the window from `from` to `to`, by start
     // ascending; the order of equal starts is not fixed.
-    virtual QCoro::Task<QList<EPGProgramme>> programmes(QUuid profileID, QStringList channelIDs, Instant from, Instant to) = 0;
+    virtual QCoro::Task<QList<EPGProgramme>> programmes(
+        QUuid profileID, QStringList channelIDs, Instant from, Instant to)
+        = 0;
 
     // What runs at the instant and what follows, per guide id: nowNextOf() over programmes() from
     // the instant to kNowNextWindow after it. Guide ids without a programme in that window have
@@ -62,7 +64,9 @@ public:
 
     // Programmes of any channel that overlap the window and whose title contains the query
     // (TextSearch::contains), by start ascending, at most `limit`.
-    virtual QCoro::Task<QList<EPGProgramme>> searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit) = 0;
+    virtual QCoro::Task<QList<EPGProgramme>> searchProgrammes(
+        QUuid profileID, QString query, Instant from, Instant to, qint64 limit)
+        = 0;
 
     // The rule of nowNext(), for implementations. `window` holds the programmes that overlap the
     // window from `at` on, ordered by start. Per guide id, the first of its programmes is `now`

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/Stream.h"
 #include "Core/Records/SyncStatus.h"
+#include "Core/Runtime/Stream.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

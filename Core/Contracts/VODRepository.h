@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Core/Records/ChannelGroup.h"
-#include "Core/Runtime/Instant.h"
-#include "Core/Runtime/Stream.h"
 #include "Core/Records/VODItem.h"
 #include "Core/Records/VODKind.h"
+#include "Core/Runtime/Instant.h"
+#include "Core/Runtime/Stream.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -50,7 +50,8 @@ public:
     virtual QCoro::Task<QList<ChannelGroup>> groups(QUuid profileID, VODKind kind) = 0;
 
     // The group's items in stream order, at most `limit`.
-    virtual QCoro::Task<QList<VODItem>> itemsInGroup(QUuid profileID, VODKind kind, QString groupName, qint64 limit) = 0;
+    virtual QCoro::Task<QList<VODItem>> itemsInGroup(QUuid profileID, VODKind kind, QString groupName, qint64 limit)
+        = 0;
 
     // Removes both catalogues of the profile: items, groups and last updates.
     virtual QCoro::Task<> deleteAll(QUuid profileID) = 0;

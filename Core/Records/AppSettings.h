@@ -4,8 +4,8 @@
 #include "Core/Records/AppearanceMode.h"
 #include "Core/Records/AspectMode.h"
 #include "Core/Records/HomeSection.h"
-#include "Core/Runtime/Json.h"
 #include "Core/Records/TileSize.h"
+#include "Core/Runtime/Json.h"
 
 #include <QList>
 #include <QMap>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Core/Records/AppSettings.h"
+#include "Core/Records/ProfileBackup.h"
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Json.h"
-#include "Core/Records/ProfileBackup.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Records/ChannelSource.h"
-#include "Core/Runtime/Json.h"
 #include "Core/Records/PlaylistEntry.h"
+#include "Core/Runtime/Json.h"
 #include "Core/Runtime/Url.h"
 
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/Json.h"
 #include "Core/Records/ProfileKind.h"
+#include "Core/Runtime/Json.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Core/Records/ChannelFolder.h"
-#include "Core/Runtime/Json.h"
 #include "Core/Records/Preference.h"
 #include "Core/Records/Profile.h"
 #include "Core/Records/WatchProgress.h"
+#include "Core/Runtime/Json.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Records/XtreamCredentials.h"
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/Url.h"
-#include "Core/Records/XtreamCredentials.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/Instant.h"
 #include "Core/Records/SyncProblem.h"
+#include "Core/Runtime/Instant.h"
 
 #include <QString>
 

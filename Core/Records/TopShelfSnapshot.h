@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Records/TopShelfItem.h"
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Json.h"
-#include "Core/Records/TopShelfItem.h"
 
 #include <QList>
 

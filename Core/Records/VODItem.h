@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Core/Records/Season.h"
+#include "Core/Records/VODKind.h"
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Json.h"
-#include "Core/Records/Season.h"
 #include "Core/Runtime/Url.h"
-#include "Core/Records/VODKind.h"
 
 #include <QList>
 #include <QString>

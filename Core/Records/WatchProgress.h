@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Records/PlaybackTarget.h"
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Json.h"
-#include "Core/Records/PlaybackTarget.h"
 
 #include <QString>
 

@@ -14,7 +14,9 @@ struct Instant
     double secondsSince1970 = 0;
 
     constexpr Instant() = default;
-    constexpr explicit Instant(double seconds) : secondsSince1970(seconds) { }
+    constexpr explicit Instant(double seconds)
+        : secondsSince1970(seconds)
+    { }
 
     static Instant now();
     static Instant fromMSecsSinceEpoch(qint64 msecs);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Records/Channel.h"
-#include "Core/Runtime/Instant.h"
 #include "Core/Records/SourceCredentials.h"
+#include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Url.h"
 
 #include <QString>

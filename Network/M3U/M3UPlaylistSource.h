@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Core/Contracts/EPGProviding.h"
+#include "Core/Contracts/LiveCatalogStreaming.h"
 #include "Core/Records/Channel.h"
 #include "Core/Records/DateInterval.h"
 #include "Core/Records/EPGProgramme.h"
-#include "Core/Contracts/EPGProviding.h"
-#include "Core/Contracts/LiveCatalogStreaming.h"
 #include "Core/Runtime/Stream.h"
 #include "Core/Runtime/Url.h"
 #include "Network/Http/FileDownloader.h"

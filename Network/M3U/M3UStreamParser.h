@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/CancellationToken.h"
 #include "Core/Records/PlaylistEntry.h"
+#include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/Stream.h"
 #include "Core/Runtime/Url.h"
 #include "Network/M3U/M3UHeader.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Core/Records/Channel.h"
 #include "Core/Contracts/LiveChannelProviding.h"
+#include "Core/Contracts/VODProviding.h"
+#include "Core/Contracts/XtreamAuthenticating.h"
+#include "Core/Records/Channel.h"
 #include "Core/Records/MovieDetail.h"
 #include "Core/Records/SeriesDetail.h"
 #include "Core/Records/VODItem.h"
 #include "Core/Records/VODKind.h"
-#include "Core/Contracts/VODProviding.h"
 #include "Core/Records/XtreamAccountInfo.h"
-#include "Core/Contracts/XtreamAuthenticating.h"
 #include "Core/Records/XtreamCredentials.h"
 #include "Network/Http/HTTPClient.h"
 #include "Network/Xtream/XtreamCategoryDTO.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Core/Contracts/EPGProviding.h"
 #include "Core/Records/DateInterval.h"
 #include "Core/Records/EPGProgramme.h"
-#include "Core/Contracts/EPGProviding.h"
-#include "Core/Runtime/Stream.h"
 #include "Core/Records/XtreamCredentials.h"
+#include "Core/Runtime/Stream.h"
 #include "Network/Http/FileDownloader.h"
 #include "Network/Http/HTTPClient.h"
 

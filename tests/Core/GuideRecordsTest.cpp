@@ -1,7 +1,7 @@
 #include "Core/Records/EPGChannel.h"
 #include "Core/Records/EPGProgramme.h"
-#include "Core/Runtime/Json.h"
 #include "Core/Records/NowNext.h"
+#include "Core/Runtime/Json.h"
 
 #include <QtTest>
 

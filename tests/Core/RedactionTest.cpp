@@ -12,9 +12,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
 
-        const auto same = [](const char *text) {
-            QTest::newRow(text) << QString::fromUtf8(text) << QString::fromUtf8(text);
-        };
+        const auto same
+            = [](const char *text) { QTest::newRow(text) << QString::fromUtf8(text) << QString::fromUtf8(text); };
         same("Katalog geladen: 1200 Sender in 40 Gruppen (3.2 s).");
         QTest::newRow("empty text") << QString() << QString();
         same("Lade https://example.com/lists/tv.m3u?type=m3u_plus&output=ts (HTTP 200)");
@@ -39,11 +38,13 @@ private Q_SLOTS:
                                                      << "http://***:***@h:80/index.m3u8";
         QTest::newRow("series path") << "open http://h/series/u%20v/p%2Fw/5678.mkv?x=1"
                                      << "open http://h/series/***/***/5678.mkv?x=1";
-        QTest::newRow("kind in capitals") << "http://h/LIVE/u/p/1.m3u8" << "http://h/LIVE/***/***/1.m3u8";
+        QTest::newRow("kind in capitals") << "http://h/LIVE/u/p/1.m3u8"
+                                          << "http://h/LIVE/***/***/1.m3u8";
         QTest::newRow("timeshift path")
             << "catch-up http://h:8000/timeshift/max/geheim/45/2024-03-05%3A20-15/501.m3u8 ready"
             << "catch-up http://h:8000/timeshift/***/***/45/2024-03-05%3A20-15/501.m3u8 ready";
-        QTest::newRow("short live form") << "play http://h:8080/max/geheim/12345" << "play http://h:8080/***/***/12345";
+        QTest::newRow("short live form") << "play http://h:8080/max/geheim/12345"
+                                         << "play http://h:8080/***/***/12345";
         QTest::newRow("short live form with extension") << "http://h/max/geheim/12345.ts"
                                                         << "http://h/***/***/12345.ts";
         QTest::newRow("short live form in parentheses") << "Stream (http://h/max/geheim/77.ts)."
@@ -64,14 +65,16 @@ private Q_SLOTS:
         QTest::newRow("xmltv request") << "GET http://h/xmltv.php?username=m%C3%A4x&password=a%26b#top"
                                        << "GET http://h/xmltv.php?username=***&password=***#top";
         QTest::newRow("json members")
-            << "{\"username\":\"max\",\"password\":\"a \\\"quoted\\\" one\",\"other\":\"z\",\"PASS\" : 1234, \"auth\": \"1\"}"
+            << "{\"username\":\"max\",\"password\":\"a \\\"quoted\\\" one\",\"other\":\"z\",\"PASS\" : 1234, \"auth\": "
+               "\"1\"}"
             << "{\"username\":\"***\",\"password\":\"***\",\"other\":\"z\",\"PASS\" : ***, \"auth\": \"***\"}";
         QTest::newRow("json inside a json string") << "body=\"{\\\"password\\\":\\\"x\\\",\\\"name\\\":\\\"n\\\"}\""
                                                    << "body=\"{\\\"password\\\":\\\"***\\\",\\\"name\\\":\\\"n\\\"}\"";
         QTest::newRow("json with escaped slashes")
             << "{\"url\":\"http:\\/\\/u:p@h\\/live\\/u\\/p\\/1.ts\",\"icon\":\"http:\\/\\/h\\/logo.png\"}"
             << "{\"url\":\"http:\\/\\/***:***@h\\/live\\/***\\/***\\/1.ts\",\"icon\":\"http:\\/\\/h\\/logo.png\"}";
-        QTest::newRow("address as a json value") << "{\"token\":\"http://u:p@h/x\"}" << "{\"token\":\"***\"}";
+        QTest::newRow("address as a json value") << "{\"token\":\"http://u:p@h/x\"}"
+                                                 << "{\"token\":\"***\"}";
         QTest::newRow("non-ascii text around")
             << QString::fromUtf8("Grüezi – http://müller:pässwort@tv.example/live/müller/pässwort/1.ts läuft")
             << QString::fromUtf8("Grüezi – http://***:***@tv.example/live/***/***/1.ts läuft");

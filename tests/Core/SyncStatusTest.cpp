@@ -16,23 +16,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("detailLine");
         QTest::newRow("upToDate") << SyncStatus::upToDate(Instant(10)) << QStringLiteral("Aktuell") << false;
         QTest::newRow("upToDate, no date") << SyncStatus::upToDate() << QStringLiteral("Aktuell") << false;
-        QTest::newRow("unavailable") << SyncStatus::unavailable() << QStringLiteral("In dieser Version nicht verfügbar") << true;
+        QTest::newRow("unavailable") << SyncStatus::unavailable() << QStringLiteral("In dieser Version nicht verfügbar")
+                                     << true;
         QTest::newRow("disabled") << SyncStatus::disabled() << QStringLiteral("Ausgeschaltet") << true;
         QTest::newRow("checking") << SyncStatus::checking() << QStringLiteral("Wird geprüft …") << false;
         QTest::newRow("noAccount") << SyncStatus::noAccount() << QStringLiteral("Nicht bei iCloud angemeldet") << true;
-        QTest::newRow("restricted") << SyncStatus::restricted() << QStringLiteral("Durch Einschränkungen gesperrt") << true;
-        QTest::newRow("temporarilyUnavailable") << SyncStatus::temporarilyUnavailable()
-                                                << QStringLiteral("iCloud vorübergehend nicht verfügbar") << true;
+        QTest::newRow("restricted") << SyncStatus::restricted() << QStringLiteral("Durch Einschränkungen gesperrt")
+                                    << true;
+        QTest::newRow("temporarilyUnavailable")
+            << SyncStatus::temporarilyUnavailable() << QStringLiteral("iCloud vorübergehend nicht verfügbar") << true;
         QTest::newRow("syncing") << SyncStatus::syncing() << QStringLiteral("Wird abgeglichen …") << false;
         // A failed sync shows its problem's title.
         QTest::newRow("failed, other") << SyncStatus::failed(SyncProblem::other(QStringLiteral("Zeitüberschreitung")))
                                        << QStringLiteral("Abgleich fehlgeschlagen") << true;
-        QTest::newRow("failed, network") << SyncStatus::failed(SyncProblem::network()) << QStringLiteral("Keine Verbindung zu iCloud") << true;
-        QTest::newRow("failed, quotaExceeded") << SyncStatus::failed(SyncProblem::quotaExceeded())
-                                               << QStringLiteral("iCloud-Speicher ist voll") << true;
-        QTest::newRow("failed, rateLimited") << SyncStatus::failed(SyncProblem::rateLimited()) << QStringLiteral("iCloud ist ausgelastet") << true;
-        QTest::newRow("failed, accountChanged") << SyncStatus::failed(SyncProblem::accountChanged())
-                                                << QStringLiteral("iCloud-Konto prüfen") << true;
+        QTest::newRow("failed, network") << SyncStatus::failed(SyncProblem::network())
+                                         << QStringLiteral("Keine Verbindung zu iCloud") << true;
+        QTest::newRow("failed, quotaExceeded")
+            << SyncStatus::failed(SyncProblem::quotaExceeded()) << QStringLiteral("iCloud-Speicher ist voll") << true;
+        QTest::newRow("failed, rateLimited")
+            << SyncStatus::failed(SyncProblem::rateLimited()) << QStringLiteral("iCloud ist ausgelastet") << true;
+        QTest::newRow("failed, accountChanged")
+            << SyncStatus::failed(SyncProblem::accountChanged()) << QStringLiteral("iCloud-Konto prüfen") << true;
     }
 
     void titles()
@@ -50,13 +54,17 @@ private Q_SLOTS:
         QCOMPARE(SyncStatus::upToDate(Instant(1.5)), SyncStatus::upToDate(Instant(1.5)));
         QVERIFY(SyncStatus::upToDate(Instant(1.5)) != SyncStatus::upToDate(Instant(1.5000001)));
         QVERIFY(SyncStatus::upToDate() != SyncStatus::upToDate(Instant(0)));
-        QCOMPARE(SyncStatus::failed(SyncProblem::other(QStringLiteral("a"))), SyncStatus::failed(SyncProblem::other(QStringLiteral("a"))));
-        QVERIFY(SyncStatus::failed(SyncProblem::other(QStringLiteral("a"))) != SyncStatus::failed(SyncProblem::other(QStringLiteral("b"))));
+        QCOMPARE(SyncStatus::failed(SyncProblem::other(QStringLiteral("a"))),
+            SyncStatus::failed(SyncProblem::other(QStringLiteral("a"))));
+        QVERIFY(SyncStatus::failed(SyncProblem::other(QStringLiteral("a")))
+            != SyncStatus::failed(SyncProblem::other(QStringLiteral("b"))));
         QVERIFY(SyncStatus::failed(SyncProblem::network()) != SyncStatus::failed(SyncProblem::rateLimited()));
         QVERIFY(SyncStatus::disabled() != SyncStatus::unavailable());
-        QCOMPARE(SyncStatus::failed(SyncProblem::network()).problem(), std::optional<SyncProblem>(SyncProblem::network()));
+        QCOMPARE(
+            SyncStatus::failed(SyncProblem::network()).problem(), std::optional<SyncProblem>(SyncProblem::network()));
         QVERIFY(!SyncStatus::syncing().problem());
-        QCOMPARE(SyncProblem::other(QStringLiteral("Zeitüberschreitung")).message(), QStringLiteral("Zeitüberschreitung"));
+        QCOMPARE(
+            SyncProblem::other(QStringLiteral("Zeitüberschreitung")).message(), QStringLiteral("Zeitüberschreitung"));
     }
 };
 

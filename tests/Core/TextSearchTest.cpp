@@ -21,7 +21,8 @@ private Q_SLOTS:
         QTest::newRow("middle of a word") << QStringLiteral("Tagesschau") << QStringLiteral("gessch") << true;
         QTest::newRow("sharp s") << QStringLiteral("Straße") << QStringLiteral("STRASSE") << false;
         QTest::newRow("other letters") << QStringLiteral("Bern") << QStringLiteral("Basel") << false;
-        QTest::newRow("outside the basic plane") << QStringLiteral("Kanal \U0001D400") << QStringLiteral("kanal a") << true;
+        QTest::newRow("outside the basic plane")
+            << QStringLiteral("Kanal \U0001D400") << QStringLiteral("kanal a") << true;
         QTest::newRow("empty query") << QStringLiteral("Bern") << QString() << true;
     }
 

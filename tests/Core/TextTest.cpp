@@ -1,5 +1,6 @@
-#include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Text.h"
+
+#include "Core/Runtime/Instant.h"
 
 #include <QtTest>
 
@@ -113,11 +114,11 @@ private Q_SLOTS:
     void instantParsing()
     {
         QCOMPARE(Instant::fromIso8601(QStringLiteral("2024-03-01T12:00:00+01:30")),
-                 Instant::fromIso8601(QStringLiteral("2024-03-01T10:30:00Z")));
+            Instant::fromIso8601(QStringLiteral("2024-03-01T10:30:00Z")));
         QCOMPARE(Instant::fromIso8601(QStringLiteral("2024-03-01T12:00:00.250Z"))->secondsSince1970,
-                 Instant::fromIso8601(QStringLiteral("2024-03-01T12:00:00Z"))->secondsSince1970 + 0.25);
+            Instant::fromIso8601(QStringLiteral("2024-03-01T12:00:00Z"))->secondsSince1970 + 0.25);
         for (const char *bad : { "2024-02-30T00:00:00Z", "2023-02-29T00:00:00Z", "2024-03-01 12:00:00Z",
-                                 "2024-03-01T12:00:00", "2024-03-01T24:00:00Z", "2024-03-01T12:00:00Zx", "" })
+                 "2024-03-01T12:00:00", "2024-03-01T24:00:00Z", "2024-03-01T12:00:00Zx", "" })
             QVERIFY2(!Instant::fromIso8601(QString::fromLatin1(bad)), bad);
     }
 

@@ -1,8 +1,8 @@
 #include "tests/support/FakeCatalogRepository.h"
 
 #include "Core/Rules/ChannelNumbering.h"
-#include "Core/Runtime/Text.h"
 #include "Core/Rules/TextSearch.h"
+#include "Core/Runtime/Text.h"
 
 #include <algorithm>
 #include <limits>

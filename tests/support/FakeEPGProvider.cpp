@@ -2,7 +2,8 @@
 
 #include "tests/support/FakeStreams.h"
 
-QCoro::Task<Stream<EPGProgramme>> FakeEPGProvider::fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const
+QCoro::Task<Stream<EPGProgramme>> FakeEPGProvider::fetchProgrammes(
+    QSet<QString> channelIDs, DateInterval interval) const
 {
     requests.append({ channelIDs, interval });
     if (failure)

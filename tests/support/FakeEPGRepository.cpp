@@ -1,7 +1,7 @@
 #include "tests/support/FakeEPGRepository.h"
 
-#include "Core/Runtime/Text.h"
 #include "Core/Rules/TextSearch.h"
+#include "Core/Runtime/Text.h"
 
 #include <QSet>
 
@@ -37,7 +37,8 @@ bool FakeEPGRepository::isImporting(QUuid profileID) const
     return m_imports.isBusy(Text::uuidString(profileID));
 }
 
-QList<EPGProgramme> FakeEPGRepository::window(QUuid profileID, const QStringList &channelIDs, Instant from, Instant to) const
+QList<EPGProgramme> FakeEPGRepository::window(
+    QUuid profileID, const QStringList &channelIDs, Instant from, Instant to) const
 {
     QList<EPGProgramme> result;
     const auto found = m_guides.constFind(profileID);
@@ -64,7 +65,8 @@ QCoro::Task<> FakeEPGRepository::importProgrammes(QUuid profileID, Stream<EPGPro
     m_guides.insert(profileID, std::move(guide));
 }
 
-QCoro::Task<QList<EPGProgramme>> FakeEPGRepository::programmes(QUuid profileID, QStringList channelIDs, Instant from, Instant to)
+QCoro::Task<QList<EPGProgramme>> FakeEPGRepository::programmes(
+    QUuid profileID, QStringList channelIDs, Instant from, Instant to)
 {
     throwIfFailing();
     co_return window(profileID, channelIDs, from, to);
@@ -90,7 +92,8 @@ QCoro::Task<> FakeEPGRepository::deleteAll(QUuid profileID)
     co_return;
 }
 
-QCoro::Task<QList<EPGProgramme>> FakeEPGRepository::searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit)
+QCoro::Task<QList<EPGProgramme>> FakeEPGRepository::searchProgrammes(
+    QUuid profileID, QString query, Instant from, Instant to, qint64 limit)
 {
     throwIfFailing();
     QList<EPGProgramme> result;

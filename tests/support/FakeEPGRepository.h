@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/Clock.h"
 #include "Core/Contracts/EPGRepository.h"
+#include "Core/Runtime/Clock.h"
 #include "tests/support/FakeImportQueue.h"
 
 #include <QHash>
@@ -18,11 +18,13 @@ public:
     explicit FakeEPGRepository(std::shared_ptr<Clock> clock = Clock::system());
 
     QCoro::Task<> importProgrammes(QUuid profileID, Stream<EPGProgramme> programmes) override;
-    QCoro::Task<QList<EPGProgramme>> programmes(QUuid profileID, QStringList channelIDs, Instant from, Instant to) override;
+    QCoro::Task<QList<EPGProgramme>> programmes(
+        QUuid profileID, QStringList channelIDs, Instant from, Instant to) override;
     QCoro::Task<QHash<QString, NowNext>> nowNext(QUuid profileID, QStringList channelIDs, Instant at) override;
     QCoro::Task<std::optional<Instant>> lastUpdated(QUuid profileID) override;
     QCoro::Task<> deleteAll(QUuid profileID) override;
-    QCoro::Task<QList<EPGProgramme>> searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit) override;
+    QCoro::Task<QList<EPGProgramme>> searchProgrammes(
+        QUuid profileID, QString query, Instant from, Instant to, qint64 limit) override;
 
     // Every later operation fails with this until it is cleared with nullptr, as a broken
     // storage would. An import already reading its stream fails when the stream has ended.

@@ -169,7 +169,8 @@ QCoro::Task<> FakeProgressRepository::clearProgress(QUuid profileID)
     m_rows.remove(profileID);
     const auto cleared = m_clearedAt.constFind(profileID);
     m_clearedAt.insert(profileID,
-        laterThan(m_clock->now(), { cleared == m_clearedAt.constEnd() ? std::nullopt : std::optional<Instant>(*cleared) }));
+        laterThan(
+            m_clock->now(), { cleared == m_clearedAt.constEnd() ? std::nullopt : std::optional<Instant>(*cleared) }));
     co_return;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/Clock.h"
 #include "Core/Contracts/ProgressRepository.h"
+#include "Core/Runtime/Clock.h"
 
 #include <QHash>
 
@@ -17,8 +17,8 @@
 class FakeProgressRepository : public ProgressRepository
 {
 public:
-    explicit FakeProgressRepository(std::shared_ptr<Clock> clock = Clock::system(),
-        QString deviceID = QStringLiteral("this-device"));
+    explicit FakeProgressRepository(
+        std::shared_ptr<Clock> clock = Clock::system(), QString deviceID = QStringLiteral("this-device"));
 
     QCoro::Task<QHash<QString, WatchProgress>> progress(QUuid profileID, QStringList keys) override;
     QCoro::Task<QList<WatchProgress>> allProgress(QUuid profileID) override;

@@ -15,13 +15,14 @@ namespace FakeStreams {
 // off after what it delivered.
 template <class T> Stream<T> of(QList<T> elements, std::exception_ptr failure = nullptr)
 {
-    return Stream<T>::lazy([elements = std::move(elements), failure, next = qsizetype(0)]() mutable -> std::optional<T> {
-        if (next < elements.size())
-            return elements[next++];
-        if (failure)
-            std::rethrow_exception(std::exchange(failure, nullptr));
-        return std::nullopt;
-    });
+    return Stream<T>::lazy(
+        [elements = std::move(elements), failure, next = qsizetype(0)]() mutable -> std::optional<T> {
+            if (next < elements.size())
+                return elements[next++];
+            if (failure)
+                std::rethrow_exception(std::exchange(failure, nullptr));
+            return std::nullopt;
+        });
 }
 
 // A stream whose producer stops half-way until the test opens the gate: it yields `before`, waits,
@@ -36,30 +37,30 @@ public:
 
     Stream<T> stream(QList<T> before, QList<T> after = {}, std::exception_ptr failure = nullptr)
     {
-        return Stream<T>::fromWorker([state = m_state, before = std::move(before), after = std::move(after), failure](
-                                         StreamWriter<T> &writer) {
-            for (const T &element : before) {
-                if (!writer.push(element))
-                    return;
-            }
-            {
-                const CancellationRegistration registration = writer.token().onCancel([state] {
-                    std::lock_guard lock(state->mutex);
-                    state->cancelled = true;
-                    state->changed.notify_all();
-                });
-                std::unique_lock lock(state->mutex);
-                state->changed.wait(lock, [&] { return state->open || state->cancelled; });
-                if (state->cancelled)
-                    return;
-            }
-            for (const T &element : after) {
-                if (!writer.push(element))
-                    return;
-            }
-            if (failure)
-                std::rethrow_exception(failure);
-        });
+        return Stream<T>::fromWorker(
+            [state = m_state, before = std::move(before), after = std::move(after), failure](StreamWriter<T> &writer) {
+                for (const T &element : before) {
+                    if (!writer.push(element))
+                        return;
+                }
+                {
+                    const CancellationRegistration registration = writer.token().onCancel([state] {
+                        std::lock_guard lock(state->mutex);
+                        state->cancelled = true;
+                        state->changed.notify_all();
+                    });
+                    std::unique_lock lock(state->mutex);
+                    state->changed.wait(lock, [&] { return state->open || state->cancelled; });
+                    if (state->cancelled)
+                        return;
+                }
+                for (const T &element : after) {
+                    if (!writer.push(element))
+                        return;
+                }
+                if (failure)
+                    std::rethrow_exception(failure);
+            });
     }
 
     void open()

@@ -1,7 +1,7 @@
 #include "tests/support/FakeVODRepository.h"
 
-#include "Core/Runtime/Text.h"
 #include "Core/Rules/TextSearch.h"
+#include "Core/Runtime/Text.h"
 
 #include <algorithm>
 
@@ -60,7 +60,8 @@ QCoro::Task<QList<ChannelGroup>> FakeVODRepository::groups(QUuid profileID, VODK
     co_return catalogue ? catalogue->groups : QList<ChannelGroup>();
 }
 
-QCoro::Task<QList<VODItem>> FakeVODRepository::itemsInGroup(QUuid profileID, VODKind kind, QString groupName, qint64 limit)
+QCoro::Task<QList<VODItem>> FakeVODRepository::itemsInGroup(
+    QUuid profileID, VODKind kind, QString groupName, qint64 limit)
 {
     throwIfFailing();
     QList<VODItem> result;
@@ -128,7 +129,8 @@ QCoro::Task<QList<VODItem>> FakeVODRepository::recentlyAdded(QUuid profileID, VO
                 result.append(item);
         }
     }
-    std::stable_sort(result.begin(), result.end(), [](const VODItem &a, const VODItem &b) { return *a.addedAt > *b.addedAt; });
+    std::stable_sort(
+        result.begin(), result.end(), [](const VODItem &a, const VODItem &b) { return *a.addedAt > *b.addedAt; });
     if (result.size() > limit)
         result.resize(std::max<qint64>(limit, 0));
     co_return result;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Runtime/Clock.h"
 #include "Core/Contracts/VODRepository.h"
+#include "Core/Runtime/Clock.h"
 #include "tests/support/FakeImportQueue.h"
 
 #include <QHash>

@@ -11,15 +11,13 @@ class SecretServiceTest : public QObject
 private:
     static const SecretSchema *schema()
     {
-        static const SecretSchema s = {
-            "ch.zuvo.ondivo.test", SECRET_SCHEMA_DONT_MATCH_NAME,
+        static const SecretSchema s = { "ch.zuvo.ondivo.test", SECRET_SCHEMA_DONT_MATCH_NAME,
             {
                 { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
                 { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
                 { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
             },
-            0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr
-        };
+            0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
         return &s;
     }
 
@@ -28,9 +26,7 @@ private Q_SLOTS:
     {
         GError *error = nullptr;
         const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "ondivo test item",
-                                                           "geheim {\"a\":1}", nullptr, &error,
-                                                           "service", "ch.zuvo.ondivo.test", "account", "round-trip",
-                                                           nullptr);
+            "geheim {\"a\":1}", nullptr, &error, "service", "ch.zuvo.ondivo.test", "account", "round-trip", nullptr);
         if (!stored) {
             const QString message = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown");
             if (error)
@@ -40,17 +36,17 @@ private Q_SLOTS:
             QSKIP(qPrintable(QStringLiteral("no Secret Service answers: ") + message));
         }
 
-        gchar *found = secret_password_lookup_sync(schema(), nullptr, &error, "service", "ch.zuvo.ondivo.test",
-                                                   "account", "round-trip", nullptr);
+        gchar *found = secret_password_lookup_sync(
+            schema(), nullptr, &error, "service", "ch.zuvo.ondivo.test", "account", "round-trip", nullptr);
         QVERIFY2(error == nullptr, error ? error->message : "");
         QVERIFY(found != nullptr);
         QCOMPARE(QString::fromUtf8(found), QStringLiteral("geheim {\"a\":1}"));
         secret_password_free(found);
 
-        QVERIFY(secret_password_clear_sync(schema(), nullptr, &error, "service", "ch.zuvo.ondivo.test", "account",
-                                           "round-trip", nullptr));
-        gchar *gone = secret_password_lookup_sync(schema(), nullptr, &error, "service", "ch.zuvo.ondivo.test",
-                                                  "account", "round-trip", nullptr);
+        QVERIFY(secret_password_clear_sync(
+            schema(), nullptr, &error, "service", "ch.zuvo.ondivo.test", "account", "round-trip", nullptr));
+        gchar *gone = secret_password_lookup_sync(
+            schema(), nullptr, &error, "service", "ch.zuvo.ondivo.test", "account", "round-trip", nullptr);
         QVERIFY(gone == nullptr);
     }
 };

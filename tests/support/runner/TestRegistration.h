@@ -13,14 +13,14 @@ bool add(const char *className, Runner runner);
 }
 
 #undef QTEST_MAIN_WRAPPER
-#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                     \
-    static int ondivoRunTest_##TestObject(int argc, char *argv[])                                               \
-    {                                                                                                           \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                      \
-        __VA_ARGS__                                                                                             \
-        TestObject tc;                                                                                          \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                                   \
-    }                                                                                                           \
-    [[maybe_unused]] static const bool ondivoTestRegistered_##TestObject                                        \
+#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                            \
+    static int ondivoRunTest_##TestObject(int argc, char *argv[])                                                      \
+    {                                                                                                                  \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                             \
+        __VA_ARGS__                                                                                                    \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }                                                                                                                  \
+    [[maybe_unused]] static const bool ondivoTestRegistered_##TestObject                                               \
         = TestRegistry::add(#TestObject, &ondivoRunTest_##TestObject);
