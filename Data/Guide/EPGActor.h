@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Core/Records/EPGProgramme.h"
+#include "Core/Records/NowNext.h"
+#include "Core/Runtime/Clock.h"
+#include "Core/Runtime/Instant.h"
+#include "Core/Runtime/Stream.h"
+#include "Data/Guide/ProgrammeRecord.h"
+#include "Data/Store/StoreExecutor.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <coroutine>
+#include <deque>
+#include <memory>
+#include <optional>
+
+// The executor of the "EPG" store and every operation on it. The operations below run on the
+// executor's thread only (PersistedEPGRepository moves them there); each is one transaction of
+// its own, rolled back when it fails.
+//
+// An import reads its stream on the executor's thread and lets the other queued operations run
+// whenever it waits for the next programme, after every batch it has written and between the
+// chunks in which it removes the previous guide, so queries keep answering meanwhile.
+class EPGActor
+{
+public:
+    // Rows written per transaction while an import reads its stream.
+    static constexpr qint64 kBatchSize = 5000;
+    // Rows of older imports removed per transaction once an import has become current: a guide
+    // of millions of rows removed in one go would hold the executor for seconds.
+    static constexpr qint64 kDeletionChunk = 20000;
+
+    // Opens the connection on the executor's thread; throws StoreError.
+    EPGActor(std::shared_ptr<const StoreContainer> container, std::shared_ptr<Clock> clock);
+    ~EPGActor();
+    EPGActor(const EPGActor &) = delete;
+    EPGActor &operator=(const EPGActor &) = delete;
+
+    StoreExecutor &executor() { return m_executor; }
+
+    // From any thread with an event loop: runs the import on the executor and goes on on the
+    // caller's thread when it has completed or failed.
+    //
+    // Imports of one profile run one after the other, in arrival order. deleteAll() of the
+    // profile makes its running and waiting imports fail with CancelledError; they write
+    // nothing further for it.
+    static QCoro::Task<> importProgrammes(
+        std::shared_ptr<EPGActor> actor, QUuid profileID, Stream<EPGProgramme> programmes);
+
+    QList<EPGProgramme> programmes(QUuid profileID, QStringList channelIDs, Instant from, Instant to);
+    QHash<QString, NowNext> nowNext(QUuid profileID, QStringList channelIDs, Instant at);
+    std::optional<Instant> lastUpdated(QUuid profileID);
+    void deleteAll(QUuid profileID);
+    std::optional<qint64> currentImportID(QUuid profileID);
+    QList<EPGProgramme> searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit);
+
+private:
+    struct RunningImport;
+    struct TurnAwaiter;
+
+    StoreConnection &connection() const { return m_executor.connection(); }
+
+    QFuture<void> startImport(QUuid profileID, Stream<EPGProgramme> programmes);
+    static QCoro::Task<> runImport(
+        EPGActor *self, QUuid profileID, Stream<EPGProgramme> programmes, QPromise<void> promise);
+    QCoro::Task<> importOnExecutor(QUuid profileID, Stream<EPGProgramme> &programmes);
+    QCoro::Task<> yieldToQueued();
+    void releaseTurn(QUuid profileID);
+    void throwIfDeleted(QUuid profileID, quint64 deletions) const;
+    qint64 drawImportID(QUuid profileID);
+    void insertRows(const QList<ProgrammeRecord> &rows);
+    // Removes up to kDeletionChunk rows of the profile outside the import; false when none was left.
+    bool deleteOlderChunk(QUuid profileID, qint64 importID);
+    void releaseSpace();
+
+    mutable StoreExecutor m_executor;
+    std::shared_ptr<Clock> m_clock;
+
+    // Touched on the executor's thread only.
+    QHash<QUuid, quint64> m_deletions;
+    QHash<QUuid, RunningImport *> m_running;
+    QHash<QUuid, std::deque<TurnAwaiter *>> m_waiting;
+};

@@ -1,0 +1,21 @@
+#include "Data/Guide/EPGSchema.h"
+
+StoreSchema EPGSchema::schema()
+{
+    StoreSchema schema;
+    schema.storeName = storeName();
+    schema.steps.append(QStringList {
+        // Instants are seconds since 1970 as REAL, which keeps every fraction and compares exactly.
+        QStringLiteral("CREATE TABLE ProgrammeRecord ("
+                       "profileID BLOB NOT NULL, importID INTEGER NOT NULL, channelID TEXT NOT NULL, "
+                       "start REAL NOT NULL, stop REAL NOT NULL, title TEXT NOT NULL, subtitle TEXT, "
+                       "programmeDescription TEXT, category TEXT, iconURLString TEXT, foldedTitle TEXT NOT NULL)"),
+        QStringLiteral(
+            "CREATE INDEX ProgrammeRecordByChannel ON ProgrammeRecord (profileID, importID, channelID, start)"),
+        // Title searches walk the window by start and stop at their limit.
+        QStringLiteral("CREATE INDEX ProgrammeRecordByStart ON ProgrammeRecord (profileID, importID, start)"),
+        QStringLiteral("CREATE TABLE EPGStateRecord ("
+                       "profileID BLOB NOT NULL, importID INTEGER NOT NULL, updatedAt REAL NOT NULL)"),
+    });
+    return schema;
+}

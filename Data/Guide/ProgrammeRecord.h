@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Core/Records/EPGProgramme.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One row of ProgrammeRecord: a programme of one import of one profile, with its title folded
+// for searching.
+struct ProgrammeRecord
+{
+    QUuid profileID;
+    qint64 importID = 0;
+    QString channelID;
+    Instant start;
+    Instant stop;
+    QString title;
+    std::optional<QString> subtitle;
+    std::optional<QString> programmeDescription;
+    std::optional<QString> category;
+    std::optional<QString> iconURLString;
+    QString foldedTitle;
+
+    static ProgrammeRecord make(const EPGProgramme &programme, QUuid profileID, qint64 importID);
+    // An image address that no longer parses reads as none.
+    EPGProgramme programme() const;
+};

@@ -1,0 +1,330 @@
+#include "Core/Runtime/CancellationToken.h"
+#include "Data/Guide/PersistedEPGRepository.h"
+#include "tests/support/ContractCaseSupport.h"
+#include "tests/support/FakeError.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/StartedTask.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// What the real guide store adds to the contract: how rows are stored and read back, batches,
+// delete-all during an import, removal of the previous guide and the size of the file.
+
+using namespace ContractCaseSupport;
+
+namespace {
+
+QList<EPGProgramme> listing(int count, const QString &prefix = QStringLiteral("p"), int channels = 50)
+{
+    QList<EPGProgramme> result;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const Instant start = at(0).addingSeconds(60.0 * (i / channels));
+        result.append(programme(
+            QStringLiteral("ch%1").arg(i % channels), start, start.addingSeconds(60), prefix + QString::number(i)));
+    }
+    return result;
+}
+
+bool isCancelled(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        return true;
+    } catch (...) { }
+    return false;
+}
+
+} // namespace
+
+class GuideStoreTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::shared_ptr<ManualClock> m_clock;
+    std::optional<PersistedEPGRepository> m_repository;
+
+    PersistedEPGRepository &repository() { return *m_repository; }
+
+    QString filePath() const { return m_folder.filePath(QStringLiteral("EPG.sqlite")); }
+
+    void reopen()
+    {
+        m_repository.reset();
+        StoreConfiguration configuration;
+        configuration.name = QStringLiteral("EPG");
+        configuration.folder = m_folder.path();
+        m_repository = PersistedEPGRepository::open(configuration, m_clock);
+    }
+
+    void import(QList<EPGProgramme> programmes, QUuid profile = kProfile)
+    {
+        awaitTask(repository().importProgrammes(profile, FakeStreams::of(std::move(programmes))));
+    }
+
+    void execute(const QString &sql, const QVariantList &values = {})
+    {
+        repository().actor()->executor().writeBlocking([&](StoreConnection &db) {
+            SqlStatement statement = db.prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement.bind(i, values[i]);
+            statement.exec();
+        });
+    }
+
+    qint64 count(const QString &sql)
+    {
+        return repository().actor()->executor().readBlocking([&](StoreConnection &db) {
+            SqlStatement statement = db.prepare(sql);
+            statement.exec();
+            return statement.next() ? statement.int64(0) : qint64(-1);
+        });
+    }
+
+    qint64 rowsOutsideCurrentImport()
+    {
+        return count(QStringLiteral(
+            "SELECT count(*) FROM ProgrammeRecord WHERE importID NOT IN (SELECT importID FROM EPGStateRecord)"));
+    }
+
+    QList<EPGProgramme> everything(QUuid profile = kProfile)
+    {
+        QStringList channels;
+        for (int i = 0; i < 50; ++i)
+            channels.append(QStringLiteral("ch%1").arg(i));
+        channels.append(QStringLiteral("a"));
+        return awaitTask(
+            repository().programmes(profile, channels, at(0).addingSeconds(-86400), at(0).addingSeconds(864000)));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_folder.isValid());
+        for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+            QFile::remove(filePath() + suffix);
+        m_clock = std::make_shared<ManualClock>(Instant(1'750'000'000.25));
+        reopen();
+    }
+
+    void cleanup() { m_repository.reset(); }
+
+    void programmeReadsBackAsItWasStored_data()
+    {
+        QTest::addColumn<EPGProgramme>("stored");
+        EPGProgramme full
+            = programme(QStringLiteral("a"), at(10).addingSeconds(0.125), at(11), QStringLiteral("Tagesschau"));
+        full.subtitle = QStringLiteral("Hauptausgabe");
+        full.description = QStringLiteral("Nachrichten \"aktuell\"\n's Wetter");
+        full.category = QStringLiteral("News");
+        full.iconURL = Url::parse(QStringLiteral("https://img.example.test/t.png?x=1&y=%2F"));
+        QTest::newRow("every field, fractional start") << full;
+        QTest::newRow("nothing optional, empty title") << programme(QStringLiteral("a"), at(10), at(11), QString());
+        QTest::newRow("stop before start") << programme(QStringLiteral("a"), at(11), at(10), QStringLiteral("x"));
+    }
+
+    void programmeReadsBackAsItWasStored()
+    {
+        QFETCH(EPGProgramme, stored);
+        import({ stored, stored });
+        // Nothing is filtered or merged: the duplicate stays.
+        const QList<EPGProgramme> read
+            = awaitTask(repository().programmes(kProfile, { QStringLiteral("a") }, at(0), at(23)));
+        if (stored.stop > stored.start)
+            QCOMPARE(read, QList<EPGProgramme>({ stored, stored }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(2));
+        reopen();
+        if (stored.stop > stored.start)
+            QCOMPARE(awaitTask(repository().programmes(kProfile, { QStringLiteral("a") }, at(0), at(23))), read);
+    }
+
+    void iconThatNoLongerParsesReadsAsNone()
+    {
+        EPGProgramme withIcon = programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("x"));
+        withIcon.iconURL = Url::parse(QStringLiteral("https://img.example.test/t.png"));
+        import({ withIcon });
+        execute(QStringLiteral("UPDATE ProgrammeRecord SET iconURLString = ?"), { QStringLiteral("http://[x") });
+        const QList<EPGProgramme> read
+            = awaitTask(repository().programmes(kProfile, { QStringLiteral("a") }, at(0), at(23)));
+        QCOMPARE(read.size(), 1);
+        QVERIFY(!read.first().iconURL);
+        QCOMPARE(read.first().title, QStringLiteral("x"));
+    }
+
+    void searchTextIsDataNeverSQL_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("percent is no wildcard")
+            << QStringLiteral("100%") << QStringList({ QStringLiteral("a 100% Sport") });
+        QTest::newRow("underscore is no wildcard") << QStringLiteral("a_b") << QStringList({ QStringLiteral("a a_b") });
+        QTest::newRow("quote") << QStringLiteral("o'clock") << QStringList({ QStringLiteral("a Five O'Clock") });
+        QTest::newRow("statement text") << QStringLiteral("'; DROP TABLE ProgrammeRecord; --") << QStringList();
+        QTest::newRow("folded both sides")
+            << QStringLiteral("ZURI") << QStringList({ QStringLiteral("a Zürich live") });
+    }
+
+    void searchTextIsDataNeverSQL()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        QList<EPGProgramme> programmes;
+        int hour = 1;
+        for (const QString &title : { QStringLiteral("100% Sport"), QStringLiteral("1000 Sport"), QStringLiteral("a_b"),
+                 QStringLiteral("axb"), QStringLiteral("Five O'Clock"), QStringLiteral("Zürich live") }) {
+            programmes.append(programme(QStringLiteral("a"), at(hour), at(hour + 1), title));
+            ++hour;
+        }
+        import(programmes);
+        QCOMPARE(titles(awaitTask(repository().searchProgrammes(kProfile, query, at(0), at(23), 50))), found);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(programmes.size()));
+    }
+
+    void failedImportLeavesItsSavedBatchesInvisible_data()
+    {
+        QTest::addColumn<int>("delivered");
+        QTest::addColumn<qint64>("strayRows");
+        QTest::newRow("4999") << 4999 << qint64(0);
+        QTest::newRow("5000") << 5000 << qint64(5000);
+        QTest::newRow("12000") << 12000 << qint64(10000);
+    }
+
+    void failedImportLeavesItsSavedBatchesInvisible()
+    {
+        QFETCH(int, delivered);
+        QFETCH(qint64, strayRows);
+        import({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("old")) });
+        m_clock->setNow(Instant(1'750'000'500));
+        const std::exception_ptr failure = StartedTask<void>(
+            repository().importProgrammes(
+                kProfile, FakeStreams::of(listing(delivered), FakeError::make(QStringLiteral("abgebrochen")))))
+                                               .failure();
+        QCOMPARE(messageOf(failure), QStringLiteral("abgebrochen"));
+        QCOMPARE(rowsOutsideCurrentImport(), strayRows);
+        QCOMPARE(titles(everything()), QStringList({ QStringLiteral("a old") }));
+        QCOMPARE(awaitTask(repository().lastUpdated(kProfile)), std::optional<Instant>(Instant(1'750'000'000.25)));
+
+        // The next completed import removes them.
+        import({ programme(QStringLiteral("a"), at(12), at(13), QStringLiteral("new")) });
+        QCOMPARE(rowsOutsideCurrentImport(), qint64(0));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(1));
+        QCOMPARE(awaitTask(repository().lastUpdated(kProfile)), std::optional<Instant>(Instant(1'750'000'500)));
+    }
+
+    void batchBoundariesKeepEveryProgramme_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one batch") << 5000;
+        QTest::newRow("one batch and one") << 5001;
+    }
+
+    void batchBoundariesKeepEveryProgramme()
+    {
+        QFETCH(int, size);
+        import(listing(300, QStringLiteral("old")));
+        import(listing(size));
+        QCOMPARE(everything().size(), size);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(size));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM EPGStateRecord")), qint64(1));
+        QVERIFY(awaitTask(repository().lastUpdated(kProfile)));
+    }
+
+    void importOfOneProfileLeavesTheOtherAlone()
+    {
+        import({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("other")) }, kOtherProfile);
+        import(listing(12000));
+        import(listing(7000, QStringLiteral("again")));
+        QCOMPARE(titles(everything(kOtherProfile)), QStringList({ QStringLiteral("a other") }));
+        QCOMPARE(everything().size(), 7000);
+    }
+
+    void deleteAllDuringAnImportCancelsIt()
+    {
+        import({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("old")) });
+        import({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("other")) }, kOtherProfile);
+        FakeStreams::Gate<EPGProgramme> gate;
+        StartedTask<void> running(repository().importProgrammes(kProfile,
+            gate.stream(listing(6000), { programme(QStringLiteral("a"), at(12), at(13), QStringLiteral("late")) })));
+        StartedTask<void> waiting(repository().importProgrammes(kProfile,
+            FakeStreams::of<EPGProgramme>(
+                { programme(QStringLiteral("a"), at(9), at(10), QStringLiteral("queued")) })));
+        while (rowsOutsideCurrentImport() < 5000)
+            QCoreApplication::processEvents();
+
+        awaitTask(repository().deleteAll(kProfile));
+        QVERIFY(isCancelled(running.failure()));
+        QVERIFY(isCancelled(waiting.failure()));
+        gate.open();
+
+        QVERIFY(everything().isEmpty());
+        QVERIFY(!awaitTask(repository().lastUpdated(kProfile)));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord WHERE profileID = x'")
+                     + QString::fromLatin1(kProfile.toRfc4122().toHex()) + QStringLiteral("'")),
+            qint64(0));
+        QCOMPARE(titles(everything(kOtherProfile)), QStringList({ QStringLiteral("a other") }));
+
+        import({ programme(QStringLiteral("a"), at(14), at(15), QStringLiteral("fresh")) });
+        QCOMPARE(titles(everything()), QStringList({ QStringLiteral("a fresh") }));
+    }
+
+    void queriesAnswerWhileThePreviousGuideIsRemoved()
+    {
+        import(listing(3 * 20000 + 10, QStringLiteral("old")));
+        auto answered = std::make_shared<std::optional<qsizetype>>();
+        PersistedEPGRepository *store = &repository();
+        int produced = 0;
+        // Asked for as the stream ends: answered after the switch to the new guide and before the
+        // import has removed the old one, which takes several chunks.
+        Stream<EPGProgramme> stream
+            = Stream<EPGProgramme>::lazy([&produced, store, answered]() -> std::optional<EPGProgramme> {
+                  if (produced == 1) {
+                      askForChannelA(store, answered);
+                      return std::nullopt;
+                  }
+                  ++produced;
+                  return programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("new"));
+              });
+        awaitTask(repository().importProgrammes(kProfile, std::move(stream)));
+        QVERIFY(answered->has_value());
+        QCOMPARE(**answered, qsizetype(1));
+        QCOMPARE(everything().size(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(1));
+    }
+
+    void fileDoesNotGrowOverRepeatedImports()
+    {
+        QList<qint64> sizes;
+        for (int i = 0; i < 10; ++i) {
+            import(listing(30000, QStringLiteral("import%1-").arg(i)));
+            sizes.append(QFileInfo(filePath()).size());
+            // The log is folded into the file after every import.
+            QVERIFY(QFileInfo(filePath() + QStringLiteral("-wal")).size() < sizes.first() / 4);
+        }
+        // Two guides at most live in the file at once: while one is imported, the previous one
+        // is still there. Later imports reuse the pages the earlier ones freed.
+        for (int i = 2; i < sizes.size(); ++i)
+            QVERIFY2(sizes[i] <= sizes[1] + sizes[1] / 20,
+                qPrintable(QStringLiteral("%1 > %2").arg(sizes[i]).arg(sizes[1])));
+    }
+
+private:
+    static QCoro::Task<> askForChannelA(
+        PersistedEPGRepository *store, std::shared_ptr<std::optional<qsizetype>> answered)
+    {
+        QStringList channels;
+        channels.append(QString::fromLatin1("a"));
+        const QList<EPGProgramme> found = co_await store->programmes(kProfile, channels, at(0), at(23));
+        *answered = found.size();
+    }
+};
+
+QTEST_MAIN(GuideStoreTest)
+
+#include "GuideStoreTest.moc"

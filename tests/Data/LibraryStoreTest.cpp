@@ -1,0 +1,238 @@
+#include "Core/Runtime/CancellationToken.h"
+#include "Data/Library/PersistedVODRepository.h"
+#include "tests/support/ContractCaseSupport.h"
+#include "tests/support/FakeError.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/StartedTask.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// What the real library store adds to the contract: how rows are stored and read back, items of
+// the other kind, batches and delete-all during an import.
+
+using namespace ContractCaseSupport;
+
+namespace {
+
+QList<VODItem> movies(int count, int firstID = 1)
+{
+    QList<VODItem> result;
+    for (int i = 0; i < count; ++i)
+        result.append(vodItem(VODKind::movie, firstID + i, QStringLiteral("Gruppe %1").arg(i % 3)));
+    return result;
+}
+
+QStringList groupList(const QList<ChannelGroup> &groups)
+{
+    QStringList result;
+    for (const ChannelGroup &group : groups)
+        result.append(group.name + QLatin1Char('=') + QString::number(group.channelCount));
+    return result;
+}
+
+bool isCancelled(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        return true;
+    } catch (...) { }
+    return false;
+}
+
+Episode episode(const QString &title)
+{
+    Episode result;
+    result.id = 501;
+    result.seasonNumber = 1;
+    result.episodeNumber = 1;
+    result.title = title;
+    result.containerExtension = QStringLiteral("mp4");
+    return result;
+}
+
+} // namespace
+
+class LibraryStoreTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::shared_ptr<ManualClock> m_clock;
+    std::optional<PersistedVODRepository> m_repository;
+
+    PersistedVODRepository &repository() { return *m_repository; }
+
+    void reopen()
+    {
+        m_repository.reset();
+        StoreConfiguration configuration;
+        configuration.name = QStringLiteral("VOD");
+        configuration.folder = m_folder.path();
+        m_repository = PersistedVODRepository::open(configuration, m_clock);
+    }
+
+    void import(VODKind kind, QList<VODItem> items, QUuid profile = kProfile)
+    {
+        awaitTask(repository().importItems(profile, kind, FakeStreams::of(std::move(items))));
+    }
+
+    void execute(const QString &sql, const QVariantList &values = {})
+    {
+        repository().actor()->executor().writeBlocking([&](StoreConnection &db) {
+            SqlStatement statement = db.prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement.bind(i, values[i]);
+            statement.exec();
+        });
+    }
+
+    qint64 count(const QString &sql)
+    {
+        return repository().actor()->executor().readBlocking([&](StoreConnection &db) {
+            SqlStatement statement = db.prepare(sql);
+            statement.exec();
+            return statement.next() ? statement.int64(0) : qint64(-1);
+        });
+    }
+
+    qint64 rowsOutsideCurrentImport()
+    {
+        return count(QStringLiteral(
+            "SELECT count(*) FROM VODRecord r WHERE NOT EXISTS (SELECT 1 FROM VODStateRecord s "
+            "WHERE s.profileID = r.profileID AND s.kindRawValue = r.kindRawValue AND s.importID = r.importID)"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_folder.isValid());
+        for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+            QFile::remove(m_folder.filePath(QStringLiteral("VOD.sqlite")) + suffix);
+        m_clock = std::make_shared<ManualClock>(Instant(1'750'000'000.25));
+        reopen();
+    }
+
+    void cleanup() { m_repository.reset(); }
+
+    void seasonsReadBackAsTheyWereStored_data()
+    {
+        QTest::addColumn<std::optional<QList<Season>>>("seasons");
+        QTest::newRow("none") << std::optional<QList<Season>>();
+        QTest::newRow("empty list") << std::optional<QList<Season>>(QList<Season>());
+        QTest::newRow("bare episode") << std::optional<QList<Season>>(
+            QList<Season> { Season { 1, { episode(QStringLiteral("Pilot")) } } });
+    }
+
+    void seasonsReadBackAsTheyWereStored()
+    {
+        QFETCH(std::optional<QList<Season>>, seasons);
+        VODItem item = vodItem(VODKind::series, 7, QStringLiteral("Drama"));
+        item.seasons = seasons;
+        import(VODKind::series, { item });
+        reopen();
+        QCOMPARE(awaitTask(repository().item(kProfile, VODKind::series, 7)), std::optional<VODItem>(item));
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM VODRecord WHERE seasonsJSON IS NULL")), qint64(seasons ? 0 : 1));
+    }
+
+    void unreadableRowsReadAsLittleAsPossible()
+    {
+        VODItem series = vodItem(VODKind::series, 7, QStringLiteral("Drama"));
+        series.seasons = QList<Season> { Season { 1, { episode(QStringLiteral("Pilot")) } } };
+        series.posterURL = Url::parse(QStringLiteral("https://img.example.test/p.jpg"));
+        import(VODKind::series, { series, vodItem(VODKind::series, 8, QStringLiteral("Drama")) });
+        execute(QStringLiteral("UPDATE VODRecord SET seasonsJSON = ?, posterURLString = ? WHERE sourceID = 7"),
+            { QByteArray("[{\"number\":1}]"), QStringLiteral("http://[x") });
+        execute(
+            QStringLiteral("UPDATE VODRecord SET kindRawValue = ? WHERE sourceID = 8"), { QStringLiteral("Series") });
+
+        const std::optional<VODItem> read = awaitTask(repository().item(kProfile, VODKind::series, 7));
+        QVERIFY(read);
+        QVERIFY(!read->seasons);
+        QVERIFY(!read->posterURL);
+        QCOMPARE(
+            sourceIDs(awaitTask(repository().itemsInGroup(kProfile, VODKind::series, QStringLiteral("Drama"), 10))),
+            QStringList({ QStringLiteral("7") }));
+    }
+
+    void itemsOfTheOtherKindAreNeitherStoredNorCounted()
+    {
+        import(VODKind::series, { vodItem(VODKind::series, 5, QStringLiteral("Drama")) });
+        import(VODKind::movie,
+            { vodItem(VODKind::movie, 1, QStringLiteral("Action")),
+                vodItem(VODKind::series, 2, QStringLiteral("Drama")),
+                vodItem(VODKind::movie, 3, QStringLiteral("Action")) });
+        QCOMPARE(groupList(awaitTask(repository().groups(kProfile, VODKind::movie))),
+            QStringList({ QStringLiteral("Action=2") }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(3));
+        QCOMPARE(
+            sourceIDs(awaitTask(repository().itemsInGroup(kProfile, VODKind::series, QStringLiteral("Drama"), 10))),
+            QStringList({ QStringLiteral("5") }));
+        QVERIFY(!awaitTask(repository().item(kProfile, VODKind::series, 2)));
+    }
+
+    void failedImportLeavesItsSavedBatchesInvisible_data()
+    {
+        QTest::addColumn<int>("delivered");
+        QTest::addColumn<qint64>("strayRows");
+        QTest::newRow("1999") << 1999 << qint64(0);
+        QTest::newRow("2000") << 2000 << qint64(2000);
+        QTest::newRow("4500") << 4500 << qint64(4000);
+    }
+
+    void failedImportLeavesItsSavedBatchesInvisible()
+    {
+        QFETCH(int, delivered);
+        QFETCH(qint64, strayRows);
+        import(VODKind::movie, { vodItem(VODKind::movie, 1, QStringLiteral("Alt")) });
+        const std::exception_ptr failure = StartedTask<void>(
+            repository().importItems(kProfile, VODKind::movie,
+                FakeStreams::of(movies(delivered, 10), FakeError::make(QStringLiteral("abgebrochen")))))
+                                               .failure();
+        QCOMPARE(messageOf(failure), QStringLiteral("abgebrochen"));
+        QCOMPARE(rowsOutsideCurrentImport(), strayRows);
+        QCOMPARE(groupList(awaitTask(repository().groups(kProfile, VODKind::movie))),
+            QStringList({ QStringLiteral("Alt=1") }));
+
+        import(VODKind::movie, movies(2001, 10));
+        QCOMPARE(rowsOutsideCurrentImport(), qint64(0));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(2001));
+        QCOMPARE(groupList(awaitTask(repository().groups(kProfile, VODKind::movie))),
+            QStringList(
+                { QStringLiteral("Gruppe 0=667"), QStringLiteral("Gruppe 1=667"), QStringLiteral("Gruppe 2=667") }));
+    }
+
+    void deleteAllDuringAnImportCancelsIt()
+    {
+        import(VODKind::series, { vodItem(VODKind::series, 5, QStringLiteral("Drama")) });
+        import(VODKind::movie, { vodItem(VODKind::movie, 6, QStringLiteral("Alt")) }, kOtherProfile);
+        FakeStreams::Gate<VODItem> gate;
+        StartedTask<void> running(repository().importItems(kProfile, VODKind::movie,
+            gate.stream(movies(2500), { vodItem(VODKind::movie, 9999, QStringLiteral("Neu")) })));
+        StartedTask<void> waiting(repository().importItems(kProfile, VODKind::movie,
+            FakeStreams::of<VODItem>({ vodItem(VODKind::movie, 8888, QStringLiteral("Neu")) })));
+        while (rowsOutsideCurrentImport() < 2000)
+            QCoreApplication::processEvents();
+
+        awaitTask(repository().deleteAll(kProfile));
+        QVERIFY(isCancelled(running.failure()));
+        QVERIFY(isCancelled(waiting.failure()));
+        gate.open();
+
+        for (const VODKind kind : VODKind::allCases()) {
+            QVERIFY(awaitTask(repository().groups(kProfile, kind)).isEmpty());
+            QVERIFY(!awaitTask(repository().lastUpdated(kProfile, kind)));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(1));
+        QCOMPARE(groupList(awaitTask(repository().groups(kOtherProfile, VODKind::movie))),
+            QStringList({ QStringLiteral("Alt=1") }));
+    }
+};
+
+QTEST_MAIN(LibraryStoreTest)
+
+#include "LibraryStoreTest.moc"
