@@ -1,7 +1,7 @@
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/FakeStreams.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

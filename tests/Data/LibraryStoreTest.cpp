@@ -4,7 +4,7 @@
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeStreams.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/StartedTask.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
