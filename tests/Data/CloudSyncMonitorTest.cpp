@@ -148,12 +148,15 @@ private Q_SLOTS:
 
     void accountCheckWhileTwoEventsRun()
     {
-        start(std::nullopt);
+        start(CloudAccountService::noAccount);
         const QUuid a = QUuid::createUuid();
         const QUuid b = QUuid::createUuid();
         m_service->startEvent(a, Type::import);
         m_service->startEvent(b, Type::export_);
-        m_service->answer(CloudAccountService::available);
+        QCOMPARE(m_monitor->status(), SyncStatus::noAccount());
+        m_service->immediate = status(CloudAccountService::available);
+        auto check = m_monitor->refresh();
+        QCoro::waitFor(check);
         QCOMPARE(m_monitor->status(), SyncStatus::syncing());
         m_service->endEvent(a, Type::import, 1000, true);
         QCOMPARE(m_monitor->status(), SyncStatus::syncing());
