@@ -43,3 +43,36 @@ bool SyncStatus::hasDetailLine() const
 {
     return m_case != Case::upToDate && m_case != Case::checking && m_case != Case::syncing;
 }
+
+std::optional<QString> SyncStatus::detail() const
+{
+    switch (m_case) {
+    case Case::upToDate:
+    case Case::checking:
+    case Case::syncing:
+        return std::nullopt;
+    case Case::failed:
+        switch (m_problem->kind()) {
+        case SyncProblem::Case::network:
+            return QStringLiteral("Änderungen werden gespeichert und abgeglichen, sobald wieder eine Verbindung besteht.");
+        case SyncProblem::Case::quotaExceeded:
+            return QStringLiteral("Gib iCloud-Speicher frei, damit neue Änderungen abgeglichen werden. Auf diesem Gerät bleibt alles gespeichert.");
+        case SyncProblem::Case::rateLimited:
+            return QStringLiteral("Der Abgleich wird später automatisch wiederholt.");
+        case SyncProblem::Case::accountChanged:
+            return QStringLiteral("Das iCloud-Konto wurde geändert oder ist abgemeldet. Daten verschiedener Konten werden nicht vermischt.");
+        case SyncProblem::Case::other:
+            return m_problem->message();
+        }
+        Q_UNREACHABLE();
+    case Case::unavailable:
+    case Case::disabled:
+        return QStringLiteral("Wiedergabestand, Favoriten und Einstellungen bleiben auf diesem Gerät.");
+    case Case::noAccount:
+        return QStringLiteral("Melde dich in den Systemeinstellungen bei iCloud an, um auf deinen Geräten weiterzuschauen. Bis dahin bleibt alles auf diesem Gerät.");
+    case Case::restricted:
+    case Case::temporarilyUnavailable:
+        return QStringLiteral("Bis iCloud wieder verfügbar ist, wird alles auf diesem Gerät gespeichert und danach abgeglichen.");
+    }
+    Q_UNREACHABLE();
+}

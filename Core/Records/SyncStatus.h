@@ -54,6 +54,9 @@ public:
     // Whether the sync settings show a detail line under the title: every case but upToDate,
     // checking and syncing.
     bool hasDetailLine() const;
+    // The explanation under the title; nothing for upToDate, checking and syncing. A failure with
+    // a message of its own shows that message unchanged.
+    std::optional<QString> detail() const;
 
     friend bool operator==(const SyncStatus &, const SyncStatus &) = default;
 

@@ -1,0 +1,8 @@
+#pragma once
+
+// The connection to a car display.
+enum class CarPlayVideoState {
+    disconnected,
+    connectedAudioOnly,
+    connectedVideoCapable,
+};
