@@ -48,6 +48,32 @@ function(ondivo_add_library name)
     endif()
 endfunction()
 
+# A feature area of the UI (UI/<Area>/): its C++ screen models and its QML views form one QML
+# module "Ondivo.<Area>", so that models marked QML_ELEMENT are QML types the views import. The
+# library is static and its plugin is linked into the program with Q_IMPORT_QML_PLUGIN.
+function(ondivo_add_qml_area area)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    set(target "UI${area}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    file(GLOB_RECURSE qml_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
+    set(qml_arguments)
+    if(qml_files)
+        set(qml_arguments QML_FILES ${qml_files})
+    endif()
+    qt_add_library(${target} STATIC)
+    qt_add_qml_module(${target}
+        URI "Ondivo.${area}"
+        VERSION 1.0
+        OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/qml/Ondivo/${area}"
+        SOURCES ${sources}
+        ${qml_arguments})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC Core Qt6::Qml Qt6::Quick ${ARG_LIBRARIES})
+    ondivo_precompile(${target})
+endfunction()
+
 # One executable per layer holds every test class of the layer (a link per test file cost more
 # than compiling it); each class is still its own CTest test, <Layer>.<Name> for <Name>Test.cpp,
 # run as "test_<Layer> <Name>Test".
