@@ -174,8 +174,30 @@ Stream<SyncMonitoring::Change> CloudSyncMonitor::changes()
         std::lock_guard lock(m_listeners->mutex);
         m_listeners->entries.insert(id, listener);
     }
+    // A stream dropped before its producer ran never runs it: the entry then leaves the table
+    // with the producer itself.
+    class Entry
+    {
+    public:
+        Entry(std::shared_ptr<Listeners> listeners, QUuid id)
+            : m_listeners(std::move(listeners))
+            , m_id(id)
+        { }
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+        ~Entry()
+        {
+            std::lock_guard lock(m_listeners->mutex);
+            m_listeners->entries.remove(m_id);
+        }
+
+    private:
+        std::shared_ptr<Listeners> m_listeners;
+        QUuid m_id;
+    };
+    auto entry = std::make_shared<Entry>(m_listeners, id);
     return Stream<Change>::fromWorker(
-        [listener, id, listeners = m_listeners](StreamWriter<Change> &writer) {
+        [entry, listener, id, listeners = m_listeners](StreamWriter<Change> &writer) {
             // The consumer went away: its entry leaves the table at once, so later signals go to
             // the others only.
             const CancellationRegistration registration = writer.token().onCancel([listener, id, listeners] {
