@@ -54,13 +54,16 @@ std::optional<QString> SyncStatus::detail() const
     case Case::failed:
         switch (m_problem->kind()) {
         case SyncProblem::Case::network:
-            return QStringLiteral("Änderungen werden gespeichert und abgeglichen, sobald wieder eine Verbindung besteht.");
+            return QStringLiteral(
+                "Änderungen werden gespeichert und abgeglichen, sobald wieder eine Verbindung besteht.");
         case SyncProblem::Case::quotaExceeded:
-            return QStringLiteral("Gib iCloud-Speicher frei, damit neue Änderungen abgeglichen werden. Auf diesem Gerät bleibt alles gespeichert.");
+            return QStringLiteral("Gib iCloud-Speicher frei, damit neue Änderungen abgeglichen werden. Auf diesem "
+                                  "Gerät bleibt alles gespeichert.");
         case SyncProblem::Case::rateLimited:
             return QStringLiteral("Der Abgleich wird später automatisch wiederholt.");
         case SyncProblem::Case::accountChanged:
-            return QStringLiteral("Das iCloud-Konto wurde geändert oder ist abgemeldet. Daten verschiedener Konten werden nicht vermischt.");
+            return QStringLiteral("Das iCloud-Konto wurde geändert oder ist abgemeldet. Daten verschiedener Konten "
+                                  "werden nicht vermischt.");
         case SyncProblem::Case::other:
             return m_problem->message();
         }
@@ -69,10 +72,12 @@ std::optional<QString> SyncStatus::detail() const
     case Case::disabled:
         return QStringLiteral("Wiedergabestand, Favoriten und Einstellungen bleiben auf diesem Gerät.");
     case Case::noAccount:
-        return QStringLiteral("Melde dich in den Systemeinstellungen bei iCloud an, um auf deinen Geräten weiterzuschauen. Bis dahin bleibt alles auf diesem Gerät.");
+        return QStringLiteral("Melde dich in den Systemeinstellungen bei iCloud an, um auf deinen Geräten "
+                              "weiterzuschauen. Bis dahin bleibt alles auf diesem Gerät.");
     case Case::restricted:
     case Case::temporarilyUnavailable:
-        return QStringLiteral("Bis iCloud wieder verfügbar ist, wird alles auf diesem Gerät gespeichert und danach abgeglichen.");
+        return QStringLiteral(
+            "Bis iCloud wieder verfügbar ist, wird alles auf diesem Gerät gespeichert und danach abgeglichen.");
     }
     Q_UNREACHABLE();
 }
