@@ -1,6 +1,8 @@
+#include "Data/UserData/PersistedOrganizationRepository.h"
 #include "Data/UserData/PersistedProfileRepository.h"
 #include "Data/UserData/UserDefaultsActiveProfileStore.h"
 #include "tests/support/ActiveProfileStoreCases.h"
+#include "tests/support/OrganizationRepositoryCases.h"
 #include "tests/support/ProfileRepositoryCases.h"
 
 #include <QTemporaryDir>
@@ -56,6 +58,25 @@ private:
     UserDataStores m_stores;
 };
 
+class OrganizationContractTest : public OrganizationRepositoryCases
+{
+    Q_OBJECT
+
+public:
+    explicit OrganizationContractTest(bool inMemory)
+        : m_stores(inMemory)
+    { }
+
+protected:
+    std::unique_ptr<OrganizationRepository> makeRepository() override
+    {
+        return std::make_unique<PersistedOrganizationRepository>(m_stores.open());
+    }
+
+private:
+    UserDataStores m_stores;
+};
+
 class ActiveProfileContractTest : public ActiveProfileStoreCases
 {
     Q_OBJECT
@@ -78,6 +99,7 @@ static int runUserDataContract(int argc, char **argv)
     const auto run = [&](QObject &&test) { failed += QTest::qExec(&test, argc, argv); };
     for (const bool inMemory : { false, true }) {
         run(ProfilesContractTest(inMemory));
+        run(OrganizationContractTest(inMemory));
     }
     run(ActiveProfileContractTest());
     return failed;
