@@ -1,9 +1,11 @@
 #include "Data/UserData/PersistedOrganizationRepository.h"
 #include "Data/UserData/PersistedProfileRepository.h"
+#include "Data/UserData/PersistedSettingsRepository.h"
 #include "Data/UserData/UserDefaultsActiveProfileStore.h"
 #include "tests/support/ActiveProfileStoreCases.h"
 #include "tests/support/OrganizationRepositoryCases.h"
 #include "tests/support/ProfileRepositoryCases.h"
+#include "tests/support/SettingsRepositoryCases.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +79,25 @@ private:
     UserDataStores m_stores;
 };
 
+class SettingsContractTest : public SettingsRepositoryCases
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsContractTest(bool inMemory)
+        : m_stores(inMemory)
+    { }
+
+protected:
+    std::unique_ptr<SettingsRepository> makeRepository() override
+    {
+        return std::make_unique<PersistedSettingsRepository>(m_stores.open());
+    }
+
+private:
+    UserDataStores m_stores;
+};
+
 class ActiveProfileContractTest : public ActiveProfileStoreCases
 {
     Q_OBJECT
@@ -100,6 +121,7 @@ static int runUserDataContract(int argc, char **argv)
     for (const bool inMemory : { false, true }) {
         run(ProfilesContractTest(inMemory));
         run(OrganizationContractTest(inMemory));
+        run(SettingsContractTest(inMemory));
     }
     run(ActiveProfileContractTest());
     return failed;
