@@ -1,10 +1,12 @@
 #include "Data/UserData/PersistedOrganizationRepository.h"
 #include "Data/UserData/PersistedProfileRepository.h"
+#include "Data/UserData/PersistedProgressRepository.h"
 #include "Data/UserData/PersistedSettingsRepository.h"
 #include "Data/UserData/UserDefaultsActiveProfileStore.h"
 #include "tests/support/ActiveProfileStoreCases.h"
 #include "tests/support/OrganizationRepositoryCases.h"
 #include "tests/support/ProfileRepositoryCases.h"
+#include "tests/support/ProgressRepositoryCases.h"
 #include "tests/support/SettingsRepositoryCases.h"
 
 #include <QTemporaryDir>
@@ -98,6 +100,25 @@ private:
     UserDataStores m_stores;
 };
 
+class ProgressContractTest : public ProgressRepositoryCases
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressContractTest(bool inMemory)
+        : m_stores(inMemory)
+    { }
+
+protected:
+    std::unique_ptr<ProgressRepository> makeRepository() override
+    {
+        return std::make_unique<PersistedProgressRepository>(m_stores.open(), QStringLiteral("DEVICE-A"));
+    }
+
+private:
+    UserDataStores m_stores;
+};
+
 class ActiveProfileContractTest : public ActiveProfileStoreCases
 {
     Q_OBJECT
@@ -122,6 +143,7 @@ static int runUserDataContract(int argc, char **argv)
         run(ProfilesContractTest(inMemory));
         run(OrganizationContractTest(inMemory));
         run(SettingsContractTest(inMemory));
+        run(ProgressContractTest(inMemory));
     }
     run(ActiveProfileContractTest());
     return failed;
