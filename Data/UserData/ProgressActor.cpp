@@ -9,16 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-void sortNewestFirst(QList<WatchProgress> &entries)
-{
-    std::stable_sort(entries.begin(), entries.end(),
-        [](const WatchProgress &a, const WatchProgress &b) { return a.updatedAt > b.updatedAt; });
-}
-
-} // namespace
-
 ProgressActor::ProgressActor(std::shared_ptr<const StoreContainer> container, std::shared_ptr<Clock> clock)
     : m_executor(std::move(container))
     , m_clock(std::move(clock))
@@ -80,8 +70,13 @@ QHash<QString, WatchProgress> ProgressActor::progress(QUuid profileID, const QSt
 QList<WatchProgress> ProgressActor::allProgress(QUuid profileID)
 {
     return connection().readTransaction([&](StoreConnection &db) {
-        QList<WatchProgress> result = mergedProgress(WatchProgressRecord::fetch(db, profileID), profileID);
-        sortNewestFirst(result);
+        const Instant cleared = progressClearedAt(profileID).value_or(UserDataValues::kDistantPast);
+        QList<WatchProgress> result;
+        WatchProgressRecord::forEachWinner(db, profileID, cleared, std::nullopt, [&](WatchProgressRecord &&row) {
+            if (std::optional<WatchProgress> entry = row.watchProgress())
+                result.append(std::move(*entry));
+            return true;
+        });
         return result;
     });
 }
@@ -89,24 +84,22 @@ QList<WatchProgress> ProgressActor::allProgress(QUuid profileID)
 QList<WatchProgress> ProgressActor::continueWatching(QUuid profileID, qint64 limit)
 {
     return connection().readTransaction([&](StoreConnection &db) {
-        QList<WatchProgress> candidates;
-        for (WatchProgress &entry : mergedProgress(WatchProgressRecord::fetch(db, profileID), profileID)) {
-            if (!entry.watched && entry.position > kContinueWatchingMinimumPosition)
-                candidates.append(std::move(entry));
-        }
-        sortNewestFirst(candidates);
+        const Instant cleared = progressClearedAt(profileID).value_or(UserDataValues::kDistantPast);
         QList<WatchProgress> result;
         QSet<qint64> series;
-        for (WatchProgress &entry : candidates) {
-            if (qint64(result.size()) >= limit)
-                break;
-            if (entry.target.seriesID) {
-                if (series.contains(*entry.target.seriesID))
-                    continue;
-                series.insert(*entry.target.seriesID);
-            }
-            result.append(std::move(entry));
-        }
+        if (limit <= 0)
+            return result;
+        WatchProgressRecord::forEachWinner(
+            db, profileID, cleared, kContinueWatchingMinimumPosition, [&](WatchProgressRecord &&row) {
+                if (row.seriesID) {
+                    if (series.contains(*row.seriesID))
+                        return true;
+                    series.insert(*row.seriesID);
+                }
+                if (std::optional<WatchProgress> entry = row.watchProgress())
+                    result.append(std::move(*entry));
+                return qint64(result.size()) < limit;
+            });
         return result;
     });
 }

@@ -30,7 +30,9 @@ public:
     StoreExecutor &executor() { return m_executor; }
 
     QHash<QString, WatchProgress> progress(QUuid profileID, const QStringList &keys);
-    // Newest first.
+    // Newest first (rows of one date in the order they were written). allProgress and
+    // continueWatching let the store pick the winners; they follow the same rule as
+    // mergedProgress.
     QList<WatchProgress> allProgress(QUuid profileID);
     // Stored as deviceID's row, stamped after every row of its key and after the clear stamp.
     void saveProgress(const WatchProgress &progress, QUuid profileID, const QString &deviceID);

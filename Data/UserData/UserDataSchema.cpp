@@ -24,7 +24,9 @@ StoreSchema UserDataSchema::schema()
                        "directURLString TEXT, position REAL NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, "
                        "watched INTEGER NOT NULL DEFAULT 0, "
                        "updatedAt REAL NOT NULL DEFAULT ((julianday('now') - 2440587.5) * 86400.0))"),
-        QStringLiteral("CREATE INDEX WatchProgressRecordByKey ON WatchProgressRecord (profileID, key)"),
+        // Date and device in the index decide between the rows of one key without reading them.
+        QStringLiteral(
+            "CREATE INDEX WatchProgressRecordByKey ON WatchProgressRecord (profileID, key, updatedAt, deviceID)"),
         QStringLiteral("CREATE TABLE SettingsRecord ("
                        "key TEXT NOT NULL DEFAULT '', json BLOB NOT NULL DEFAULT x'', "
                        "updatedAt REAL NOT NULL DEFAULT ((julianday('now') - 2440587.5) * 86400.0))"),

@@ -9,45 +9,64 @@ namespace {
 
 // A number column that holds anything but a number (a row written by someone else) reads as
 // NULL and so as NaN.
-const QString kColumns = QStringLiteral(
-    "rowid, profileID, key, deviceID, kindRawValue, streamID, containerExtension, title, subtitle, posterURLString, "
-    "seriesID, seasonNumber, episodeNumber, groupName, seriesName, directURLString, "
-    "CASE WHEN typeof(position) IN ('real', 'integer') THEN position END, "
-    "CASE WHEN typeof(duration) IN ('real', 'integer') THEN duration END, watched, "
-    "CASE WHEN typeof(updatedAt) IN ('real', 'integer') THEN updatedAt END");
+const QString kColumns
+    = QStringLiteral("rowid AS recordRowID, profileID, key, deviceID, kindRawValue, streamID, containerExtension, "
+                     "title, subtitle, posterURLString, "
+                     "seriesID, seasonNumber, episodeNumber, groupName, seriesName, directURLString, "
+                     "CASE WHEN typeof(position) IN ('real', 'integer') THEN position END AS positionValue, "
+                     "CASE WHEN typeof(duration) IN ('real', 'integer') THEN duration END AS durationValue, watched, "
+                     "CASE WHEN typeof(updatedAt) IN ('real', 'integer') THEN updatedAt END AS updatedAtValue");
+
+// What watchProgress() asks of a row of the given table alias, as a condition the store can
+// test. The largest finite double keeps infinity out; NaN cannot be stored.
+QString readable(const QString &row)
+{
+    return QStringLiteral("%1kindRawValue IN ('movie', 'episode') AND %1key <> '' "
+                          "AND %1key = %1kindRawValue || '-' || %1streamID "
+                          "AND typeof(%1position) IN ('real', 'integer') "
+                          "AND %1position BETWEEN 0 AND 1.7976931348623157e308 "
+                          "AND typeof(%1duration) IN ('real', 'integer') "
+                          "AND %1duration BETWEEN 0 AND 1.7976931348623157e308 "
+                          "AND typeof(%1updatedAt) IN ('real', 'integer') AND %1updatedAt <= 1.7976931348623157e308")
+        .arg(row);
+}
 
 double number(const SqlStatement &row, int column)
 {
     return row.isNull(column) ? std::numeric_limits<double>::quiet_NaN() : row.real(column);
 }
 
+WatchProgressRecord readRow(const SqlStatement &row)
+{
+    WatchProgressRecord record;
+    record.rowID = row.int64(0);
+    record.profileID = UserDataValues::uuid(row.blob(1));
+    record.key = row.text(2);
+    record.deviceID = row.text(3);
+    record.kindRawValue = row.text(4);
+    record.streamID = row.int64(5);
+    record.containerExtension = row.text(6);
+    record.title = row.text(7);
+    record.subtitle = row.optionalText(8);
+    record.posterURLString = row.optionalText(9);
+    record.seriesID = row.optionalInt64(10);
+    record.seasonNumber = row.optionalInt64(11);
+    record.episodeNumber = row.optionalInt64(12);
+    record.groupName = row.optionalText(13);
+    record.seriesName = row.optionalText(14);
+    record.directURLString = row.optionalText(15);
+    record.position = number(row, 16);
+    record.duration = number(row, 17);
+    record.watched = row.int64(18) != 0;
+    record.updatedAt = Instant(number(row, 19));
+    return record;
+}
+
 QList<WatchProgressRecord> readRows(SqlStatement &row)
 {
     QList<WatchProgressRecord> result;
-    while (row.next()) {
-        WatchProgressRecord record;
-        record.rowID = row.int64(0);
-        record.profileID = UserDataValues::uuid(row.blob(1));
-        record.key = row.text(2);
-        record.deviceID = row.text(3);
-        record.kindRawValue = row.text(4);
-        record.streamID = row.int64(5);
-        record.containerExtension = row.text(6);
-        record.title = row.text(7);
-        record.subtitle = row.optionalText(8);
-        record.posterURLString = row.optionalText(9);
-        record.seriesID = row.optionalInt64(10);
-        record.seasonNumber = row.optionalInt64(11);
-        record.episodeNumber = row.optionalInt64(12);
-        record.groupName = row.optionalText(13);
-        record.seriesName = row.optionalText(14);
-        record.directURLString = row.optionalText(15);
-        record.position = number(row, 16);
-        record.duration = number(row, 17);
-        record.watched = row.int64(18) != 0;
-        record.updatedAt = Instant(number(row, 19));
-        result.append(std::move(record));
-    }
+    while (row.next())
+        result.append(readRow(row));
     return result;
 }
 
@@ -185,6 +204,37 @@ QList<WatchProgressRecord> WatchProgressRecord::fetchWithDirectURL(StoreConnecti
         + QStringLiteral(" FROM WatchProgressRecord WHERE directURLString IS NOT NULL ORDER BY rowid"));
     statement.exec();
     return readRows(statement);
+}
+
+void WatchProgressRecord::forEachWinner(StoreConnection &db, QUuid profileID, Instant after,
+    std::optional<double> minimumPosition, const std::function<bool(WatchProgressRecord &&)> &take)
+{
+    // A row wins when no other readable row of its key beats it: a later date, the same date from
+    // a device that sorts last, or a complete tie written earlier. The index on profile, key, date
+    // and device answers that without reading the other rows.
+    QString sql = QStringLiteral("SELECT ") + kColumns
+        + QStringLiteral(" FROM WatchProgressRecord AS a WHERE a.profileID = ? AND a.updatedAt > ? AND ")
+        + readable(QStringLiteral("a."))
+        + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM WatchProgressRecord AS b WHERE b.profileID = ? "
+                         "AND b.key = a.key AND b.updatedAt > ? AND (b.updatedAt > a.updatedAt "
+                         "OR (b.updatedAt = a.updatedAt AND (b.deviceID > a.deviceID "
+                         "OR (b.deviceID = a.deviceID AND b.rowid < a.rowid)))) AND ")
+        + readable(QStringLiteral("b.")) + u')';
+    if (minimumPosition)
+        sql += QStringLiteral(" AND a.watched = 0 AND a.position > ?");
+    sql += QStringLiteral(" ORDER BY a.updatedAt DESC, a.rowid");
+    SqlStatement statement = db.prepare(sql);
+    const QByteArray profile = UserDataValues::uuid(profileID);
+    statement.bind(0, profile).bind(1, UserDataValues::instant(after));
+    statement.bind(2, profile).bind(3, UserDataValues::instant(after));
+    if (minimumPosition)
+        statement.bind(4, QVariant(*minimumPosition));
+    statement.exec();
+    while (statement.next()) {
+        if (!take(readRow(statement)))
+            break;
+    }
+    statement.finish();
 }
 
 void WatchProgressRecord::insert(StoreConnection &db)

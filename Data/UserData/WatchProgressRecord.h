@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // One row of WatchProgressRecord: the progress of one target that one device recorded for one
@@ -56,6 +57,12 @@ struct WatchProgressRecord
     static QList<WatchProgressRecord> fetch(StoreConnection &db, std::optional<QUuid> profileID);
     static QList<WatchProgressRecord> fetch(StoreConnection &db, QUuid profileID, const QString &key);
     static QList<WatchProgressRecord> fetchWithDirectURL(StoreConnection &db);
+    // The same merge as in memory, done by the store so that only the winners are read: per key
+    // the readable row dated after `after` that wins over every other, newest first. With
+    // unfinishedOnly, only winners that are not watched and past minimumPosition. `take` returns
+    // false to stop reading.
+    static void forEachWinner(StoreConnection &db, QUuid profileID, Instant after,
+        std::optional<double> minimumPosition, const std::function<bool(WatchProgressRecord &&)> &take);
 
     void insert(StoreConnection &db);
     void update(StoreConnection &db) const;
