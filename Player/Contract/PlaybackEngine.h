@@ -47,8 +47,8 @@ public:
     virtual bool isMuted() const = 0;
     virtual void setMuted(bool muted) = 0;
 
-    // Peak bit rate in bits per second; 0 is no cap. An engine that cannot cap ignores the
-    // write and reads 0.
+    // Peak bit rate in bits per second; 0 is no cap. An engine that cannot cap either keeps the
+    // value without effect or ignores the write and reads 0.
     virtual double maxBitRate() const = 0;
     virtual void setMaxBitRate(double bitsPerSecond) = 0;
 
