@@ -258,7 +258,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
 
-        const QString picturePath = QDir::tempPath() + QStringLiteral("/ondivo-image-loader-test.png");
+        const QString picturePath = m_localFiles.filePath(QStringLiteral("logo.png"));
         QTest::newRow("local file") << QUrl::fromLocalFile(picturePath).toString();
         QTest::newRow("data address") << QStringLiteral("data:image/png;base64,")
                 + QString::fromLatin1(png(4, 4).toBase64());
@@ -270,7 +270,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
 
-        const QString picturePath = QDir::tempPath() + QStringLiteral("/ondivo-image-loader-test.png");
+        // A real picture stands at the local address: it must not be read.
+        const QString picturePath = m_localFiles.filePath(QStringLiteral("logo.png"));
         QFile file(picturePath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(png(4, 4));
@@ -278,7 +279,6 @@ private Q_SLOTS:
         m_server->setFallback([](const LoopbackHttpServer::Request &) { return ok(png(4, 4)); });
 
         QVERIFY(load(*m_loader, address, 100).isNull());
-        QFile::remove(picturePath);
         QCOMPARE(m_server->requestCount(), 0);
     }
 
@@ -380,6 +380,8 @@ private Q_SLOTS:
     }
 
 private:
+    // Outlives the data functions, which name files in it.
+    QTemporaryDir m_localFiles;
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_cacheFolder;
