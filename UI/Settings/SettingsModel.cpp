@@ -23,14 +23,15 @@ QString describe(const std::exception_ptr &failure)
 
 } // namespace
 
+// Looked up as translatable texts whose key is the German text itself.
 QString SettingsModel::loadFailedMessage()
 {
-    return QStringLiteral("Die Einstellungen konnten nicht gelesen werden. Es gelten die Standardwerte.");
+    return tr("Die Einstellungen konnten nicht gelesen werden. Es gelten die Standardwerte.");
 }
 
 QString SettingsModel::saveFailedMessage()
 {
-    return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.");
+    return tr("Die Einstellungen konnten nicht gespeichert werden.");
 }
 
 SettingsModel::SettingsModel(
