@@ -2,6 +2,7 @@
 
 #include "UI/Shared/ImageResponseCache.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NetworkTestSupport.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestUrl.h"
 
@@ -18,6 +19,7 @@
 #include <zlib.h>
 
 using Response = LoopbackHttpServer::Response;
+using NetworkTestSupport::noise;
 
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
@@ -59,17 +61,6 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     qToBigEndian(height, bytes.data() + 20);
     const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData() + 12), 17));
     qToBigEndian(crc, bytes.data() + 29);
-    return bytes;
-}
-
-QByteArray noise(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 value = 4242;
-    for (char &byte : bytes) {
-        value = value * 1103515245u + 12345u;
-        byte = char(value >> 24);
-    }
     return bytes;
 }
 
