@@ -251,8 +251,10 @@ public:
     // The body came as long as the header announced and a compressed body ended properly.
     bool bodyIsComplete() const
     {
-        const QByteArray length = m_reply->rawHeader("Content-Length");
-        if (!length.isEmpty() && length.trimmed() != QByteArray::number(m_wireBytes))
+        // After a redirect Qt 6.4 may join the lengths of the redirect and of the final answer
+        // ("0, 108"); the last one is the body's.
+        const QByteArray length = m_reply->rawHeader("Content-Length").split(',').last();
+        if (!length.trimmed().isEmpty() && length.trimmed() != QByteArray::number(m_wireBytes))
             return false;
         return !m_decoder || m_decoder->isComplete();
     }
