@@ -372,6 +372,9 @@ void VLCEngine::applyAspect(PlayerAspect aspect, QSizeF viewSize)
     if (!(viewSize.width() > 0) || !(viewSize.height() > 0))
         return;
     post([geometry = cropGeometry(aspect, viewSize)](VLCMediaPlayer &player) { player.setCropGeometry(geometry); });
+    const double width = std::trunc(viewSize.width());
+    const double height = std::trunc(viewSize.height());
+    m_bridge->setCropRatio(aspect == PlayerAspect::fill && width >= 1 && height >= 1 ? width / height : 0);
 }
 
 void VLCEngine::onReport(quint64 media, VLCMediaPlayer::Report::Kind kind, float cache, Snapshot snapshot)

@@ -2,6 +2,7 @@
 
 #include <QVideoSink>
 
+#include <cmath>
 #include <cstring>
 #include <vlc/vlc.h>
 
@@ -104,7 +105,7 @@ unsigned VLCVideoBridge::setFormat(unsigned width, unsigned height, unsigned *pi
     if (width == 0 || height == 0)
         return 0;
     QVideoFrameFormat format(QSize(int(width), int(height)), QVideoFrameFormat::Format_YUV420P);
-    format.setViewport(visibleArea(width, height));
+    const QRect visible = visibleArea(width, height);
     // The pitches are Qt's own, so that libvlc writes into the frames exactly as Qt lays them out.
     QVideoFrame probe(format);
     if (!probe.map(QVideoFrame::WriteOnly) || probe.planeCount() != 3)
@@ -117,11 +118,36 @@ unsigned VLCVideoBridge::setFormat(unsigned width, unsigned height, unsigned *pi
 
     std::lock_guard lock(m_mutex);
     m_format = format;
+    m_visible = visible;
+    updateViewportLocked();
     m_slots.clear();
-    auto first = std::make_unique<Slot>();
-    first->frame = probe;
-    m_slots.push_back(std::move(first));
     return 1;
+}
+
+void VLCVideoBridge::setCropRatio(double ratio)
+{
+    std::lock_guard lock(m_mutex);
+    m_cropRatio = ratio > 0 ? ratio : 0;
+    updateViewportLocked();
+}
+
+void VLCVideoBridge::updateViewportLocked()
+{
+    if (m_visible.isEmpty())
+        return;
+    QRect viewport = m_visible;
+    if (m_cropRatio > 0) {
+        const double visibleRatio = double(m_visible.width()) / m_visible.height();
+        if (visibleRatio > m_cropRatio) {
+            const int width = std::max(1, int(std::lround(m_visible.height() * m_cropRatio)));
+            viewport = QRect(m_visible.x() + (m_visible.width() - width) / 2, m_visible.y(), width, m_visible.height());
+        } else {
+            const int height = std::max(1, int(std::lround(m_visible.width() / m_cropRatio)));
+            viewport
+                = QRect(m_visible.x(), m_visible.y() + (m_visible.height() - height) / 2, m_visible.width(), height);
+        }
+    }
+    m_format.setViewport(viewport);
 }
 
 VLCVideoBridge::Slot *VLCVideoBridge::freeSlotLocked()
@@ -161,6 +187,10 @@ void *VLCVideoBridge::lock(void **planes)
             slot = m_slots.back().get();
         }
     }
+    // A frame made before the crop changed gets the new viewport; the memory is new as well,
+    // since a frame's format is fixed.
+    if (!slot->frame.isMapped() && slot->frame.surfaceFormat().viewport() != m_format.viewport())
+        slot->frame = QVideoFrame(m_format);
     // Mapped while libvlc writes; unmapped before the frame is handed out.
     if (!slot->frame.isMapped() && !slot->frame.map(QVideoFrame::WriteOnly)) {
         planes[0] = planes[1] = planes[2] = nullptr;

@@ -42,6 +42,11 @@ public:
     void setSink(QVideoSink *sink);
     QVideoSink *sink() const;
 
+    // Shows only the centred part of the picture that has this width-to-height ratio; 0 shows
+    // the whole picture. libvlc's own crop does not reach pictures taken through callbacks, so
+    // the crop is the frames' viewport: no pixel is copied for it.
+    void setCropRatio(double ratio);
+
     // Frames handed to a sink so far.
     quint64 deliveredFrames() const;
 
@@ -61,6 +66,7 @@ private:
     static void onDisplay(void *opaque, void *picture);
 
     QRect visibleArea(unsigned width, unsigned height) const;
+    void updateViewportLocked();
     unsigned setFormat(unsigned width, unsigned height, unsigned *pitches, unsigned *lines);
     void *lock(void **planes);
     void unlock(void *picture);
@@ -70,6 +76,8 @@ private:
     libvlc_media_player_t *m_player = nullptr;
     mutable std::mutex m_mutex;
     QVideoFrameFormat m_format;
+    QRect m_visible;
+    double m_cropRatio = 0;
     std::vector<std::unique_ptr<Slot>> m_slots;
     // Cleared under the lock by the sink's destroyed signal.
     QVideoSink *m_sink = nullptr;

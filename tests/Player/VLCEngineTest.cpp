@@ -239,9 +239,15 @@ private Q_SLOTS:
             QCOMPARE(event.generation(), quint64(7));
         QVERIFY(!log.has(PlaybackEvent::Case::failed));
         QVERIFY(qAbs(engine->durationSeconds() - 16) < 0.5);
-        // The first time change came long after the distant past: one progress at once, and
-        // then none while the clock stands still.
+        // The first time change came long after the distant past: one progress at once, then
+        // none while the clock stands still, and the next once 5 s have passed on it.
         QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::progress), kMediaTimeout);
+        const double position = engine->positionSeconds();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->positionSeconds() > position + 1, kMediaTimeout);
+        QCOMPARE(log.count(PlaybackEvent::Case::progress), 1);
+        m_clock->advance(5);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(PlaybackEvent::Case::progress), 2, kMediaTimeout);
+        QCOMPARE(log.count(PlaybackEvent::Case::checkpoint), 0);
 
         // Two audio tracks and a subtitle track, besides libvlc's own "off" entries.
         QTRY_COMPARE_WITH_TIMEOUT(engine->audioTracks().size(), 3, kMediaTimeout);
@@ -268,6 +274,12 @@ private Q_SLOTS:
         frame.unmap();
         QVERIFY(varied);
 
+        // Fill crops the picture to the view's shape, centred, without copying a pixel: the
+        // frames show only their middle square.
+        engine->applyAspect(PlayerAspect::fill, QSizeF(300, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(sink.videoFrame().surfaceFormat().viewport(), QRect(32, 0, 96, 96), kMediaTimeout);
+        engine->applyAspect(PlayerAspect::fit, QSizeF(300, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(sink.videoFrame().surfaceFormat().viewport(), QRect(0, 0, 160, 96), kMediaTimeout);
         engine->stop();
         QVERIFY(!engine->isPaused());
         // A refresh runs behind the stop on the engine's command thread: once it is back, the
