@@ -262,8 +262,11 @@ void VLCEngine::play(const Url &url, std::optional<double> startPosition, quint6
     const quint64 media = ++m_media;
     m_generation = generation;
     m_pendingStartPosition.reset();
+    m_startPositionUnderway.reset();
     if (startPosition && *startPosition > kMinimumStartPosition)
         m_pendingStartPosition = startPosition;
+    // A jump or seek of the earlier media is no reason to save a position of this one.
+    m_checkpointPending = false;
     m_reportedPlaying = false;
     m_playerPlaying = false;
     m_playerSeekable = false;
@@ -308,6 +311,7 @@ void VLCEngine::stop()
 {
     const quint64 media = ++m_media;
     m_pendingStartPosition.reset();
+    m_startPositionUnderway.reset();
     m_playerPlaying = false;
     post([relay = m_relay, media](VLCMediaPlayer &player) {
         player.stop();
@@ -401,7 +405,7 @@ void VLCEngine::onReport(quint64 media, VLCMediaPlayer::Report::Kind kind, float
         break;
     case Kind::paused:
         setPaused(true);
-        if (m_durationSeconds > 0 && m_positionSeconds > 0)
+        if (m_durationSeconds > 0 && m_positionSeconds > 0 && positionIsReportable())
             yield(PlaybackEvent::checkpoint(m_positionSeconds, m_durationSeconds));
         break;
     case Kind::ended:
@@ -464,6 +468,8 @@ void VLCEngine::onTimeChanged(const Snapshot &snapshot)
         m_reportedPlaying = true;
         yield(PlaybackEvent::playing());
     }
+    if (!positionIsReportable())
+        return;
     const Instant now = m_clock->now();
     if (m_checkpointPending && m_durationSeconds > 0) {
         m_checkpointPending = false;
@@ -480,8 +486,21 @@ void VLCEngine::applyPendingStartPosition(bool seekable)
     if (!m_pendingStartPosition || !seekable)
         return;
     const qint32 milliseconds = clampedMilliseconds(*m_pendingStartPosition);
+    m_startPositionUnderway = m_pendingStartPosition;
     m_pendingStartPosition.reset();
     post([milliseconds](VLCMediaPlayer &player) { player.setTime(milliseconds); });
+}
+
+bool VLCEngine::positionIsReportable()
+{
+    if (m_pendingStartPosition)
+        return false;
+    if (m_startPositionUnderway) {
+        if (m_positionSeconds < *m_startPositionUnderway - kStartPositionSlack)
+            return false;
+        m_startPositionUnderway.reset();
+    }
+    return true;
 }
 
 void VLCEngine::setPaused(bool paused)

@@ -45,6 +45,8 @@ public:
     // more) is a dropped stream, not the end of the film.
     static constexpr double kEarlyEndSeconds = 5;
     static constexpr double kEarlyEndShare = 0.05;
+    // A start position counts as reached this close below it (seeks land on key frames).
+    static constexpr double kStartPositionSlack = 5;
 
     // On the program's libvlc instance and the system clock.
     explicit VLCEngine(QObject *parent = nullptr);
@@ -133,6 +135,8 @@ private:
     void onEnded();
     void yield(PlaybackEvent event);
     void applyPendingStartPosition(bool seekable);
+    // False while a start position is pending or not reached yet: no position is reported then.
+    bool positionIsReportable();
     void reloadTracks();
     void takeTracks(const TrackState &tracks);
     void post(std::function<void(VLCMediaPlayer &)> job);
@@ -165,6 +169,9 @@ private:
     PlayerAspect m_desiredAspect = PlayerAspect::fit;
     QSizeF m_viewSize;
     std::optional<double> m_pendingStartPosition;
+    // A start position handed to the player whose seek has not shown in a time change yet:
+    // until it has, a position would be the start of the film and overwrite the saved one.
+    std::optional<double> m_startPositionUnderway;
     Instant m_lastProgressReport = Instant(-1e18);
     bool m_checkpointPending = false;
     // Where the last seek or jump went, in seconds: an end right after a seek to the end is the

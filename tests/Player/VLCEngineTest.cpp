@@ -130,6 +130,12 @@ private:
         return std::make_unique<VLCEngine>(testInstance(), m_clock);
     }
 
+    static VLCEngine &refreshed(VLCEngine &engine)
+    {
+        awaitTask(engine.refreshTracks());
+        return engine;
+    }
+
     static bool waitPlaying(EventLog &log, VLCEngine &engine)
     {
         return QTest::qWaitFor(
@@ -307,18 +313,16 @@ private Q_SLOTS:
         engine->selectAudio(other);
         QCOMPARE(engine->selectedAudioIndex(), other);
         QVERIFY(changed.count() >= 1);
-        awaitTask(engine->refreshTracks());
-        QCOMPARE(engine->selectedAudioIndex(), other);
+        // libvlc switches on its input thread: what it reports follows a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed(*engine).selectedAudioIndex() == other, kMediaTimeout);
 
         const int subtitle = engine->subtitleList().last().index;
         QVERIFY(subtitle >= 0);
         engine->selectSubtitle(subtitle);
-        awaitTask(engine->refreshTracks());
-        QCOMPARE(engine->selectedSubtitleIndex(), subtitle);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed(*engine).selectedSubtitleIndex() == subtitle, kMediaTimeout);
         engine->selectSubtitle(std::nullopt);
         QCOMPARE(engine->selectedSubtitleIndex(), -1);
-        awaitTask(engine->refreshTracks());
-        QCOMPARE(engine->selectedSubtitleIndex(), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed(*engine).selectedSubtitleIndex() == -1, kMediaTimeout);
         for (const MediaTrack &track : engine->subtitleTracks())
             QCOMPARE(track.isSelected(), track.id() == -1);
     }
@@ -427,6 +431,12 @@ private Q_SLOTS:
         engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), 6.5, 1);
         QVERIFY(waitPlaying(log, *engine));
         QTRY_VERIFY_WITH_TIMEOUT(engine->positionSeconds() >= 6.5, kMediaTimeout);
+        // Nothing reported the start of the film as a position worth saving.
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::progress), kMediaTimeout);
+        for (const PlaybackEvent &event : log.events())
+            QVERIFY2(event.kind() != PlaybackEvent::Case::progress
+                    || event.position() >= 6.5 - VLCEngine::kStartPositionSlack,
+                qPrintable(QString::number(event.position())));
 
         // Two jumps before the next time change: one checkpoint.
         log.clear();
