@@ -1,0 +1,148 @@
+#include "Player/VLC/VLCInstance.h"
+
+#include "Core/Runtime/Redaction.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+#include <vlc/vlc.h>
+
+Q_LOGGING_CATEGORY(logVlc, "ch.zuvo.ondivo.playback.vlc", QtInfoMsg)
+
+namespace {
+
+QString formatLine(const char *format, va_list arguments)
+{
+    char stackBuffer[512];
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
+    va_end(copy);
+    if (length < 0)
+        return QString();
+    if (std::size_t(length) < sizeof stackBuffer)
+        return QString::fromUtf8(stackBuffer, length);
+    std::vector<char> buffer(std::size_t(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+    return QString::fromUtf8(buffer.data(), length);
+}
+
+QString redactLine(const QString &line);
+
+// Runs on libvlc's threads. Nothing unredacted leaves this function: libvlc names the address
+// it opens in many of its lines.
+void logLine(void *, int level, const libvlc_log_t *context, const char *format, va_list arguments)
+{
+    QtMsgType type = QtDebugMsg;
+    switch (level) {
+    case LIBVLC_ERROR:
+        type = QtWarningMsg;
+        break;
+    // libvlc warns of every late picture and dropped buffer: news for the curious, not for us.
+    case LIBVLC_WARNING:
+    case LIBVLC_NOTICE:
+        type = QtInfoMsg;
+        break;
+    default:
+        break;
+    }
+    if (!logVlc().isEnabled(type))
+        return;
+    const char *module = nullptr;
+    const char *file = nullptr;
+    unsigned line = 0;
+    libvlc_log_get_context(context, &module, &file, &line);
+    const QString text = redactLine(
+        QStringLiteral("%1: %2").arg(QString::fromUtf8(module ? module : "libvlc"), formatLine(format, arguments)));
+    switch (type) {
+    case QtWarningMsg:
+        qCWarning(logVlc).noquote() << text;
+        break;
+    case QtInfoMsg:
+        qCInfo(logVlc).noquote() << text;
+        break;
+    default:
+        qCDebug(logVlc).noquote() << text;
+        break;
+    }
+}
+
+// libvlc also quotes an address without its scheme ("path `user:pass@host/live/u/p/1.ts'"),
+// which the redaction of whole addresses would not recognise: each such word is redacted as the
+// address it is.
+QString redactLine(const QString &line)
+{
+    static const QRegularExpression word(QStringLiteral("[^\\s`'\"<>()]+"));
+    static const QString probe = QStringLiteral("vlc://");
+    QString result;
+    qsizetype copied = 0;
+    for (auto match = word.globalMatch(line); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const QString text = found.captured();
+        if (text.contains(QStringLiteral("://")) || (!text.contains(u'@') && !text.contains(u'/')))
+            continue;
+        const QString redacted = Redaction::redact(probe + text);
+        result += QStringView(line).mid(copied, found.capturedStart() - copied);
+        result += redacted.startsWith(probe) ? redacted.mid(probe.size()) : Redaction::mask();
+        copied = found.capturedEnd();
+    }
+    result += QStringView(line).mid(copied);
+    return Redaction::redact(result);
+}
+
+} // namespace
+
+VLCInstance::VLCInstance(const QStringList &arguments)
+{
+    std::vector<QByteArray> encoded;
+    encoded.reserve(std::size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        encoded.push_back(argument.toUtf8());
+    std::vector<const char *> argv;
+    argv.reserve(encoded.size());
+    for (const QByteArray &argument : encoded)
+        argv.push_back(argument.constData());
+    m_handle = libvlc_new(int(argv.size()), argv.data());
+    if (m_handle) {
+        libvlc_log_set(m_handle, &logLine, nullptr);
+    } else {
+        qCWarning(logVlc) << "libvlc could not be started";
+    }
+}
+
+VLCInstance::~VLCInstance()
+{
+    if (!m_handle)
+        return;
+    libvlc_log_unset(m_handle);
+    libvlc_release(m_handle);
+}
+
+QStringList VLCInstance::defaultArguments()
+{
+    return {
+        QStringLiteral("--no-video-title-show"),
+        QStringLiteral("--no-snapshot-preview"),
+        QStringLiteral("--no-stats"),
+        QStringLiteral("--no-osd"),
+        QStringLiteral("--no-xlib"),
+        QStringLiteral("--no-lua"),
+    };
+}
+
+std::shared_ptr<VLCInstance> VLCInstance::shared()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<VLCInstance> current;
+    std::lock_guard lock(mutex);
+    if (auto instance = current.lock())
+        return instance;
+    auto instance = std::make_shared<VLCInstance>(defaultArguments());
+    current = instance;
+    return instance;
+}

@@ -1,0 +1,549 @@
+#include "Player/VLC/VLCEngine.h"
+
+#include "Player/VLC/VLCCommandThread.h"
+#include "Player/VLC/VLCInstance.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/TaskWaiting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QtTest>
+
+#include <vlc/vlc.h>
+
+namespace {
+
+// Real media on a machine shared with other builds: a wait for libvlc may take long.
+constexpr int kMediaTimeout = 30000;
+
+// libvlc with a silent audio output; the picture goes through the video callbacks anyway.
+std::shared_ptr<VLCInstance> testInstance()
+{
+    static std::shared_ptr<VLCInstance> instance
+        = std::make_shared<VLCInstance>(VLCInstance::defaultArguments() << QStringLiteral("--aout=adummy"));
+    return instance;
+}
+
+QByteArray media(const QString &name)
+{
+    QFile file(QStringLiteral(ONDIVO_TEST_DATA "/media/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test media %s", qPrintable(name));
+    return file.readAll();
+}
+
+Url url(const QString &text)
+{
+    return *Url::parse(text);
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Everything an engine reported so far, taken from its stream without a consumer coroutine of
+// its own, so that nothing is left suspended on the stream when a test ends.
+class EventLog
+{
+public:
+    explicit EventLog(const PlaybackEngine &engine)
+        : m_stream(engine.events())
+    { }
+
+    const QList<PlaybackEvent> &events()
+    {
+        while (m_stream->pending() > 0)
+            m_events.append(*awaitTask(m_stream->next()));
+        return m_events;
+    }
+
+    qsizetype count(PlaybackEvent::Case kind)
+    {
+        return std::count_if(
+            events().cbegin(), events().cend(), [kind](const PlaybackEvent &event) { return event.kind() == kind; });
+    }
+    bool has(PlaybackEvent::Case kind) { return count(kind) > 0; }
+
+    std::optional<PlaybackEvent> first(PlaybackEvent::Case kind)
+    {
+        for (const PlaybackEvent &event : events())
+            if (event.kind() == kind)
+                return event;
+        return std::nullopt;
+    }
+
+    void clear()
+    {
+        events();
+        m_events.clear();
+    }
+
+private:
+    std::shared_ptr<PlaybackEventStream> m_stream;
+    QList<PlaybackEvent> m_events;
+};
+
+QList<QString> names(const QList<VLCTrack> &tracks)
+{
+    QList<QString> result;
+    for (const VLCTrack &track : tracks)
+        result.append(track.name);
+    return result;
+}
+
+QMutex capturedMutex;
+QStringList captured;
+QtMessageHandler previousHandler = nullptr;
+
+void captureVlcLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category).startsWith("ch.zuvo.ondivo.playback.vlc")) {
+        QMutexLocker lock(&capturedMutex);
+        captured.append(message);
+        return;
+    }
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
+// The engine against real libvlc and real media from the loopback server. The media files and
+// how they were made are in tests/data/media.
+class VLCEngineTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    LoopbackHttpServer m_server;
+    std::shared_ptr<ManualClock> m_clock;
+
+    std::unique_ptr<VLCEngine> makeEngine()
+    {
+        m_clock = std::make_shared<ManualClock>();
+        return std::make_unique<VLCEngine>(testInstance(), m_clock);
+    }
+
+    static VLCEngine &refreshed(VLCEngine &engine)
+    {
+        awaitTask(engine.refreshTracks());
+        return engine;
+    }
+
+    static bool waitPlaying(EventLog &log, VLCEngine &engine)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return log.has(PlaybackEvent::Case::playing) && engine.durationSeconds() > 0 && engine.isSeekable();
+            },
+            20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(testInstance()->handle());
+        QVERIFY(m_server.listen());
+        m_server.route(
+            QStringLiteral("/movie.mp4"), LoopbackHttpServer::Response { .body = media(QStringLiteral("movie.mp4")) });
+        m_server.route(
+            QStringLiteral("/missing.mp4"), LoopbackHttpServer::Response { .status = 404, .body = "nicht da" });
+        // The first 40 % of the film: its index promises 16 s, the data ends after about 6.
+        QByteArray film = media(QStringLiteral("movie.mp4"));
+        m_server.route(
+            QStringLiteral("/cut.mp4"), LoopbackHttpServer::Response { .body = film.left(film.size() * 4 / 10) });
+        // A live stream: no length announced, and it ends after a few seconds.
+        const QByteArray live = media(QStringLiteral("live.ts"));
+        m_server.route(QStringLiteral("/live.ts"),
+            LoopbackHttpServer::Response { .body = live.left(live.size() / 4 / 188 * 188), .chunked = true });
+    }
+
+    void mediaOptions_data()
+    {
+        QTest::addColumn<double>("bufferDuration");
+        QTest::addColumn<QString>("caching");
+        QTest::newRow("default") << 0.0 << QStringLiteral(":network-caching=3000");
+        QTest::newRow("seconds") << 2.5 << QStringLiteral(":network-caching=2500");
+        QTest::newRow("truncated") << 0.0004 << QStringLiteral(":network-caching=0");
+        QTest::newRow("negative") << -1.0 << QStringLiteral(":network-caching=3000");
+    }
+    void mediaOptions()
+    {
+        QFETCH(double, bufferDuration);
+        QFETCH(QString, caching);
+        QCOMPARE(VLCEngine::mediaOptions(bufferDuration), QStringList({ caching, QStringLiteral(":http-reconnect") }));
+    }
+
+    void cropGeometry_data()
+    {
+        QTest::addColumn<PlayerAspect>("aspect");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QString>("geometry");
+        QTest::newRow("fill") << PlayerAspect(PlayerAspect::fill) << QSizeF(1920, 1080) << QStringLiteral("1920:1080");
+        QTest::newRow("fill truncates") << PlayerAspect(PlayerAspect::fill) << QSizeF(1280.0, 720.6)
+                                        << QStringLiteral("1280:720");
+        QTest::newRow("fit") << PlayerAspect(PlayerAspect::fit) << QSizeF(1920, 1080) << QString();
+    }
+    void cropGeometry()
+    {
+        QFETCH(PlayerAspect, aspect);
+        QFETCH(QSizeF, size);
+        QFETCH(QString, geometry);
+        QCOMPARE(VLCEngine::cropGeometry(aspect, size), geometry);
+    }
+
+    void onlyStreamAddressesReachLibvlc_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("http") << QStringLiteral("http://host/live/1.ts") << true;
+        QTest::newRow("upper case") << QStringLiteral("HTTPS://host/a.m3u8") << true;
+        QTest::newRow("rtmp") << QStringLiteral("rtmp://host/app") << true;
+        QTest::newRow("file") << QStringLiteral("file:///tmp/a.ts") << true;
+        QTest::newRow("vlc control") << QStringLiteral("vlc://quit") << false;
+        QTest::newRow("screen capture") << QStringLiteral("screen://") << false;
+        QTest::newRow("no scheme") << QStringLiteral("/tmp/a.ts") << false;
+    }
+    void onlyStreamAddressesReachLibvlc()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        const auto parsed = Url::parse(address);
+        QVERIFY(parsed);
+        QCOMPARE(VLCEngine::isAcceptedAddress(*parsed), accepted);
+    }
+
+    void refusedAddressFailsWithoutOpening()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        engine->play(url(QStringLiteral("vlc://quit")), std::nullopt, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::failed), kMediaTimeout);
+        QCOMPARE(
+            log.events(), QList<PlaybackEvent>({ PlaybackEvent::failed(QStringLiteral("Wiedergabefehler (VLC)")) }));
+        QCOMPARE(log.events().first().generation(), quint64(3));
+    }
+
+    void playsAMovieWithItsTracksIntoASink()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        QVideoSink sink;
+        QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
+        engine->attach(&sink);
+        engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), std::nullopt, 7);
+        QVERIFY(waitPlaying(log, *engine));
+
+        QCOMPARE(log.events().first(), PlaybackEvent::buffering());
+        for (const PlaybackEvent &event : log.events())
+            QCOMPARE(event.generation(), quint64(7));
+        QVERIFY(!log.has(PlaybackEvent::Case::failed));
+        QVERIFY(qAbs(engine->durationSeconds() - 16) < 0.5);
+        // The first time change came long after the distant past: one progress at once, then
+        // none while the clock stands still, and the next once 5 s have passed on it.
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::progress), kMediaTimeout);
+        const double position = engine->positionSeconds();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->positionSeconds() > position + 1, kMediaTimeout);
+        QCOMPARE(log.count(PlaybackEvent::Case::progress), 1);
+        m_clock->advance(5);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(PlaybackEvent::Case::progress), 2, kMediaTimeout);
+        QCOMPARE(log.count(PlaybackEvent::Case::checkpoint), 0);
+
+        // Two audio tracks and a subtitle track, besides libvlc's own "off" entries.
+        QTRY_COMPARE_WITH_TIMEOUT(engine->audioTracks().size(), 3, kMediaTimeout);
+        QCOMPARE(engine->audioList().first().index, -1);
+        QVERIFY2(names(engine->audioList()).join(QLatin1Char('|')).contains(QStringLiteral("Deutsch")),
+            qPrintable(names(engine->audioList()).join(QLatin1Char('|'))));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->subtitleList().size() >= 2, kMediaTimeout);
+        QVERIFY(engine->selectedAudioIndex() >= 0);
+        const QList<MediaTrack> audio = engine->audioTracks();
+        QCOMPARE(
+            std::count_if(audio.cbegin(), audio.cend(), [](const MediaTrack &track) { return track.isSelected(); }), 1);
+
+        // The picture arrives as Qt video frames of the film's size, with its content.
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, kMediaTimeout);
+        QVideoFrame frame = sink.videoFrame();
+        // The buffer may be taller than the picture; the viewport is the picture.
+        QCOMPARE(frame.surfaceFormat().viewport(), QRect(0, 0, 160, 96));
+        QCOMPARE(frame.pixelFormat(), QVideoFrameFormat::Format_YUV420P);
+        QVERIFY(frame.map(QVideoFrame::ReadOnly));
+        const uchar *luma = frame.bits(0);
+        bool varied = false;
+        for (int x = 1; x < 160 && !varied; ++x)
+            varied = luma[x] != luma[0];
+        frame.unmap();
+        QVERIFY(varied);
+
+        // Fill crops the picture to the view's shape, centred, without copying a pixel: the
+        // frames show only their middle square.
+        engine->applyAspect(PlayerAspect::fill, QSizeF(300, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(sink.videoFrame().surfaceFormat().viewport(), QRect(32, 0, 96, 96), kMediaTimeout);
+        engine->applyAspect(PlayerAspect::fit, QSizeF(300, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(sink.videoFrame().surfaceFormat().viewport(), QRect(0, 0, 160, 96), kMediaTimeout);
+        engine->stop();
+        QVERIFY(!engine->isPaused());
+        // A refresh runs behind the stop on the engine's command thread: once it is back, the
+        // player has stopped and no picture follows.
+        awaitTask(engine->refreshTracks());
+        const auto delivered = engine->deliveredFrames();
+        awaitTask(engine->refreshTracks());
+        QCOMPARE(engine->deliveredFrames(), delivered);
+        QVERIFY(!log.has(PlaybackEvent::Case::failed));
+    }
+
+    void selectsTracks()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), std::nullopt, 1);
+        QVERIFY(waitPlaying(log, *engine));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->audioList().size(), 3, kMediaTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->subtitleList().size() >= 2, kMediaTimeout);
+
+        const int other = engine->audioList().last().index == engine->selectedAudioIndex()
+            ? engine->audioList().at(1).index
+            : engine->audioList().last().index;
+        QSignalSpy changed(engine.get(), &PlaybackEngine::audioTracksChanged);
+        engine->selectAudio(other);
+        QCOMPARE(engine->selectedAudioIndex(), other);
+        QVERIFY(changed.count() >= 1);
+        // libvlc switches on its input thread: what it reports follows a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed(*engine).selectedAudioIndex() == other, kMediaTimeout);
+
+        const int subtitle = engine->subtitleList().last().index;
+        QVERIFY(subtitle >= 0);
+        engine->selectSubtitle(subtitle);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed(*engine).selectedSubtitleIndex() == subtitle, kMediaTimeout);
+        engine->selectSubtitle(std::nullopt);
+        QCOMPARE(engine->selectedSubtitleIndex(), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed(*engine).selectedSubtitleIndex() == -1, kMediaTimeout);
+        for (const MediaTrack &track : engine->subtitleTracks())
+            QCOMPARE(track.isSelected(), track.id() == -1);
+    }
+
+    void notFoundFailsWithoutTheAddress()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        engine->play(url(m_server.address(QStringLiteral("/missing.mp4"))), std::nullopt, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::failed), kMediaTimeout);
+        const auto failure = *log.first(PlaybackEvent::Case::failed);
+        QCOMPARE(failure.message(), QStringLiteral("Wiedergabefehler (VLC)"));
+        QCOMPARE(failure.generation(), quint64(2));
+        QVERIFY(!log.has(PlaybackEvent::Case::playing));
+    }
+
+    void reportsOfAnEarlierRequestAreDropped()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        engine->play(url(m_server.address(QStringLiteral("/missing.mp4"))), std::nullopt, 1);
+        engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), std::nullopt, 2);
+        QVERIFY(waitPlaying(log, *engine));
+        QVERIFY(!log.has(PlaybackEvent::Case::failed));
+        for (const PlaybackEvent &event : log.events())
+            QCOMPARE(event.generation(), quint64(2));
+    }
+
+    void credentialsNeverReachTheLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("ch.zuvo.ondivo.playback.vlc.debug=true"));
+        {
+            QMutexLocker lock(&capturedMutex);
+            captured.clear();
+        }
+        previousHandler = qInstallMessageHandler(&captureVlcLines);
+        {
+            auto engine = makeEngine();
+            EventLog log(*engine);
+            m_server.route(QStringLiteral("/live/anna/Geheim42/7.ts"),
+                LoopbackHttpServer::Response { .body = media(QStringLiteral("live.ts")) });
+            const QString address
+                = QStringLiteral("http://anna:Geheim42@127.0.0.1:%1/live/anna/Geheim42/7.ts?token=Zeichen99")
+                      .arg(m_server.port());
+            engine->play(url(address), std::nullopt, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                log.has(PlaybackEvent::Case::playing) || log.has(PlaybackEvent::Case::failed), 20000);
+            engine->stop();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::setFilterRules(QString());
+
+        QMutexLocker lock(&capturedMutex);
+        // libvlc did talk about the address: the test saw its lines, with the secrets masked.
+        QVERIFY(captured.filter(QStringLiteral("127.0.0.1")).size() > 0);
+        for (const QString &line : std::as_const(captured)) {
+            QVERIFY2(!line.contains(QStringLiteral("Geheim42")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("Zeichen99")), qPrintable(line));
+        }
+    }
+
+    void muteCarriesOverToTheNextMedia()
+    {
+        // The player's sound goes to our own output here, which sees what mute reaches it.
+        static std::atomic<int> outputMuted { -1 };
+        outputMuted = -1;
+        {
+            auto engine = makeEngine();
+            EventLog log(*engine);
+            libvlc_audio_set_callbacks(
+                engine->player()->handle(), [](void *, const void *, unsigned, int64_t) {}, nullptr, nullptr, nullptr,
+                nullptr, nullptr);
+            libvlc_audio_set_volume_callback(
+                engine->player()->handle(), [](void *, float, bool mute) { outputMuted = mute ? 1 : 0; });
+
+            QSignalSpy muted(engine.get(), &PlaybackEngine::mutedChanged);
+            engine->setMuted(true);
+            engine->setMuted(true);
+            QCOMPARE(muted.count(), 1);
+            engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), std::nullopt, 1);
+            QVERIFY(waitPlaying(log, *engine));
+            QTRY_COMPARE_WITH_TIMEOUT(outputMuted.load(), 1, kMediaTimeout);
+            engine->setMuted(false);
+            QTRY_COMPARE_WITH_TIMEOUT(outputMuted.load(), 0, kMediaTimeout);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
+    }
+
+    void appliesTheCropForFill()
+    {
+        auto engine = makeEngine();
+        engine->applyAspect(PlayerAspect::fill, QSizeF(0, 720));
+        QCOMPARE(engine->desiredAspect(), PlayerAspect(PlayerAspect::fill));
+        QCOMPARE(engine->viewSize(), QSizeF(0, 720));
+        engine->applyAspect(PlayerAspect::fill, QSizeF(1920, 1080));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->player()->cropGeometry(), QStringLiteral("1920:1080"), kMediaTimeout);
+        engine->applyAspect(PlayerAspect::fit, QSizeF(1920, 1080));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->player()->cropGeometry(), QString(), kMediaTimeout);
+    }
+
+    void startPositionJumpsAndTheEnd()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), 6.5, 1);
+        QVERIFY(waitPlaying(log, *engine));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->positionSeconds() >= 6.5, kMediaTimeout);
+        // Nothing reported the start of the film as a position worth saving.
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::progress), kMediaTimeout);
+        for (const PlaybackEvent &event : log.events())
+            QVERIFY2(event.kind() != PlaybackEvent::Case::progress
+                    || event.position() >= 6.5 - VLCEngine::kStartPositionSlack,
+                qPrintable(QString::number(event.position())));
+
+        // Two jumps before the next time change: one checkpoint.
+        log.clear();
+        engine->jump(-2);
+        engine->jump(-2);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::checkpoint), kMediaTimeout);
+        const double after = engine->positionSeconds();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->positionSeconds() > after + 0.5, kMediaTimeout);
+        QCOMPARE(log.count(PlaybackEvent::Case::checkpoint), 1);
+        QVERIFY(log.first(PlaybackEvent::Case::checkpoint)->position() < 6.5);
+
+        // Pausing saves the position; resuming plays on.
+        engine->togglePause();
+        QVERIFY(engine->isPaused());
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(PlaybackEvent::Case::checkpoint), 2, kMediaTimeout);
+        engine->togglePause();
+        QVERIFY(!engine->isPaused());
+
+        // Beyond the end is the end: the film is finished, not failed.
+        engine->seek(1.7);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::finished), kMediaTimeout);
+        QVERIFY(!log.has(PlaybackEvent::Case::failed));
+    }
+
+    void aCutOffFilmFails()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        engine->play(url(m_server.address(QStringLiteral("/cut.mp4"))), std::nullopt, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::failed), kMediaTimeout);
+        QVERIFY(!log.has(PlaybackEvent::Case::finished));
+        QVERIFY(engine->durationSeconds() > 10);
+    }
+
+    void aDroppedConnectionFails()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        int requests = 0;
+        const QByteArray film = media(QStringLiteral("movie.mp4"));
+        m_server.route(QStringLiteral("/dropped.mp4"), [&requests, film](const LoopbackHttpServer::Request &) {
+            LoopbackHttpServer::Response response;
+            if (requests++ == 0) {
+                response.body = film;
+                response.truncateAfter = film.size() / 3;
+            } else {
+                response.closeWithoutAnswer = true;
+            }
+            return response;
+        });
+        engine->play(url(m_server.address(QStringLiteral("/dropped.mp4"))), std::nullopt, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::failed), kMediaTimeout);
+        QVERIFY(!log.has(PlaybackEvent::Case::finished));
+    }
+
+    void aLiveStreamThatEndsFails()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        engine->play(url(m_server.address(QStringLiteral("/live.ts"))), std::nullopt, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::failed), kMediaTimeout);
+        QVERIFY(log.has(PlaybackEvent::Case::playing));
+        QCOMPARE(log.first(PlaybackEvent::Case::failed)->message(), QStringLiteral("Stream beendet"));
+        QVERIFY(!log.has(PlaybackEvent::Case::progress));
+        QVERIFY(!log.has(PlaybackEvent::Case::checkpoint));
+        // Not seekable: a jump changes nothing.
+        engine->jump(10);
+        QCOMPARE(log.count(PlaybackEvent::Case::checkpoint), 0);
+    }
+
+    void aDestroyedSinkIsLetGo()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        auto sink = std::make_unique<QVideoSink>();
+        engine->attach(sink.get());
+        engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), std::nullopt, 1);
+        QVERIFY(waitPlaying(log, *engine));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->deliveredFrames() > 2, kMediaTimeout);
+        sink.reset();
+        const auto delivered = engine->deliveredFrames();
+        const double position = engine->positionSeconds();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->positionSeconds() > position + 1, kMediaTimeout);
+        QCOMPARE(engine->deliveredFrames(), delivered);
+
+        QVideoSink next;
+        QSignalSpy frames(&next, &QVideoSink::videoFrameChanged);
+        engine->attach(&next);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, kMediaTimeout);
+    }
+
+    void destroyingWhilePlayingLeavesNoThread()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
+        const int before = threadCount();
+        {
+            auto engine = makeEngine();
+            EventLog log(*engine);
+            QVideoSink sink;
+            engine->attach(&sink);
+            engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), std::nullopt, 1);
+            QVERIFY(waitPlaying(log, *engine));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before, kMediaTimeout);
+    }
+};
+
+QTEST_GUILESS_MAIN(VLCEngineTest)
+#include "VLCEngineTest.moc"
