@@ -1,5 +1,8 @@
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 
+#include "Player/Platform/AVPlayerEngine.h"
+#include "Player/VLC/VLCEngine.h"
+
 #include <QMediaPlayer>
 
 #include <algorithm>
@@ -52,6 +55,21 @@ HybridPlaybackEngine::Backend HybridPlaybackEngine::chooseBackend(const Url &url
     if (extension.isEmpty() || platformPlayerExtensions().contains(extension))
         return Backend::avPlayer;
     return Backend::fallback;
+}
+
+namespace {
+
+std::unique_ptr<AVPlayerEngine> makePlatformEngine()
+{
+    return std::make_unique<AVPlayerEngine>();
+}
+
+} // namespace
+
+HybridPlaybackEngine::HybridPlaybackEngine(QObject *parent)
+    : HybridPlaybackEngine(makePlatformEngine(), std::make_unique<VLCEngine>(), nullptr, parent)
+{
+    m_player = static_cast<AVPlayerEngine *>(m_primary.get())->player();
 }
 
 HybridPlaybackEngine::HybridPlaybackEngine(std::unique_ptr<PlaybackEngine> primary,
@@ -170,7 +188,9 @@ void HybridPlaybackEngine::stop()
 void HybridPlaybackEngine::skip(int seconds)
 {
     if (m_backend == Backend::fallback) {
-        // libvlc's relative jump comes with its engine.
+        // libvlc jumps only within media it can seek in.
+        if (auto *vlc = qobject_cast<VLCEngine *>(m_fallback.get()))
+            vlc->jump(seconds);
         return;
     }
     if (!m_player || m_player->source().isEmpty())

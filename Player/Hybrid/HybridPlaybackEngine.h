@@ -36,6 +36,8 @@ public:
     static const QSet<QString> &platformPlayerExtensions();
     static Backend chooseBackend(const Url &url, bool preferFallback, bool hasFallback);
 
+    // The platform-player engine with libvlc as its fallback: what the program uses.
+    explicit HybridPlaybackEngine(QObject *parent = nullptr);
     // Takes both engines. player is the primary's platform player, for the picture.
     HybridPlaybackEngine(std::unique_ptr<PlaybackEngine> primary, std::unique_ptr<PlaybackEngine> fallback,
         QMediaPlayer *player, QObject *parent = nullptr);

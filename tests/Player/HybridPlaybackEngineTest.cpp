@@ -1,10 +1,15 @@
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 
+#include "Player/VLC/VLCEngine.h"
 #include "tests/support/FakePlaybackEngine.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PlaybackEngineCases.h"
 #include "tests/support/TaskWaiting.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TestUrl.h"
 
+#include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -277,6 +282,50 @@ private Q_SLOTS:
         QFETCH(double, rangeEnd);
         QFETCH(std::optional<double>, target);
         QCOMPARE(HybridPlaybackEngine::skipTarget(current, seconds, 0, rangeEnd), target);
+    }
+
+    void programsHybridPairsThePlatformPlayerWithLibvlc()
+    {
+        HybridPlaybackEngine hybrid;
+        QVERIFY(hybrid.hasFallback());
+        QVERIFY(qobject_cast<VLCEngine *>(hybrid.fallback()));
+        QVERIFY(hybrid.player());
+    }
+
+    // With both real engines: a source that refuses the platform player (here by its user agent)
+    // plays through libvlc on the retry, and the address stays there.
+    void addressThePlatformPlayerFailsOnPlaysThroughLibvlc()
+    {
+        QFile file(TestSupport::dataPath(QStringLiteral("media/live.ts")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray media = file.readAll();
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/live/u/p/7"), [media](const LoopbackHttpServer::Request &request) {
+            if (request.header("User-Agent").contains("GStreamer"))
+                return LoopbackHttpServer::Response { .status = 403 };
+            return LoopbackHttpServer::Response { .headers = { { "Content-Type", "video/mp2t" } }, .body = media };
+        });
+        const Url address = url(server.address(QStringLiteral("/live/u/p/7")));
+
+        HybridPlaybackEngine hybrid;
+        hybrid.setMuted(true);
+        const Events events = collectEvents(hybrid);
+        const auto has = [&events](PlaybackEvent::Case kind) {
+            return std::any_of(
+                events->cbegin(), events->cend(), [kind](const PlaybackEvent &e) { return e.kind() == kind; });
+        };
+        hybrid.play(address, std::nullopt, 1);
+        QCOMPARE(hybrid.backend(), HybridPlaybackEngine::Backend::avPlayer);
+        QTRY_VERIFY_WITH_TIMEOUT(has(PlaybackEvent::Case::failed), 30000);
+
+        hybrid.play(address, std::nullopt, 2);
+        QCOMPARE(hybrid.backend(), HybridPlaybackEngine::Backend::fallback);
+        QTRY_VERIFY_WITH_TIMEOUT(has(PlaybackEvent::Case::playing), 30000);
+        QVERIFY(hybrid.player()->source().isEmpty());
+        hybrid.play(address, std::nullopt, 3);
+        QCOMPARE(hybrid.backend(), HybridPlaybackEngine::Backend::fallback);
+        hybrid.stop();
     }
 
     void destroyingTheHybridEndsItsStream()
