@@ -244,26 +244,36 @@ QList<Channel> XtreamClient::decodeLiveChannels(QByteArray categories, QByteArra
     const QHash<QString, QString> groups = decodeCategoryNames(std::move(categories));
     // Each stream becomes its channel as it is read, so that no list of wire records is ever held.
     QList<Channel> channels;
-    XtreamListReader::forEach<XtreamLiveStreamDTO>(std::move(streams), [&](XtreamLiveStreamDTO &&stream) {
-        if (std::optional<Channel> channel = makeChannel(stream, groups))
-            channels.append(*std::move(channel));
-    });
+    XtreamListReader::forEach<XtreamLiveStreamDTO>(
+        std::move(streams),
+        [&](XtreamLiveStreamDTO &&stream) {
+            if (std::optional<Channel> channel = makeChannel(stream, groups))
+                channels.append(*std::move(channel));
+        },
+        [&](qsizetype count) { channels.reserve(count); });
     return channels;
 }
 
 QList<VODItem> XtreamClient::decodeItems(VODKind kind, QByteArray list, const QHash<QString, QString> &groups)
 {
     QList<VODItem> items;
+    const auto reserve = [&items](qsizetype count) { items.reserve(count); };
     if (kind == VODKind::movie) {
-        XtreamListReader::forEach<XtreamVODStreamDTO>(std::move(list), [&](XtreamVODStreamDTO &&movie) {
-            if (std::optional<VODItem> item = makeMovieItem(movie, groups))
-                items.append(*std::move(item));
-        });
+        XtreamListReader::forEach<XtreamVODStreamDTO>(
+            std::move(list),
+            [&](XtreamVODStreamDTO &&movie) {
+                if (std::optional<VODItem> item = makeMovieItem(movie, groups))
+                    items.append(*std::move(item));
+            },
+            reserve);
     } else {
-        XtreamListReader::forEach<XtreamSeriesDTO>(std::move(list), [&](XtreamSeriesDTO &&series) {
-            if (std::optional<VODItem> item = makeSeriesItem(series, groups))
-                items.append(*std::move(item));
-        });
+        XtreamListReader::forEach<XtreamSeriesDTO>(
+            std::move(list),
+            [&](XtreamSeriesDTO &&series) {
+                if (std::optional<VODItem> item = makeSeriesItem(series, groups))
+                    items.append(*std::move(item));
+            },
+            reserve);
     }
     return items;
 }

@@ -329,7 +329,9 @@ const uint8_t *padded(QByteArray &body)
 
 } // namespace
 
-template <class Record> void XtreamListReader::forEach(QByteArray body, const std::function<void(Record &&)> &sink)
+template <class Record>
+void XtreamListReader::forEach(
+    QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect)
 {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -338,6 +340,8 @@ template <class Record> void XtreamListReader::forEach(QByteArray body, const st
         // Qt's reader decides what the fast one refuses: it forgives a few departures from JSON
         // that portals are known to send, and refuses the rest with the usual errors.
         const Json::ArrayReader list(Json::parseArray(body));
+        if (expect)
+            expect(list.size());
         for (qsizetype i = 0; i < list.size(); ++i)
             sink(Record::readJson(list.at(i)));
         return;
@@ -348,15 +352,18 @@ template <class Record> void XtreamListReader::forEach(QByteArray body, const st
     simdjson::dom::array list;
     if (root.get_array().get(list) != simdjson::SUCCESS)
         throw JsonError(JsonError::Case::typeMismatch, {}, QStringLiteral("Expected to decode an array."));
+    if (expect)
+        expect(qsizetype(list.size()));
     qsizetype index = 0;
     for (const Element element : list)
         sink(readRecord<Record>(element, index++));
 }
 
 template void XtreamListReader::forEach<XtreamCategoryDTO>(
-    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &);
+    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &);
 template void XtreamListReader::forEach<XtreamLiveStreamDTO>(
-    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &);
+    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &);
 template void XtreamListReader::forEach<XtreamVODStreamDTO>(
-    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &);
-template void XtreamListReader::forEach<XtreamSeriesDTO>(QByteArray, const std::function<void(XtreamSeriesDTO &&)> &);
+    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
+template void XtreamListReader::forEach<XtreamSeriesDTO>(
+    QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);

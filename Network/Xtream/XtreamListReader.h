@@ -32,22 +32,28 @@ public:
     // JSON array or an element does not read as Record; the elements before it have reached sink
     // by then, so a caller keeps nothing of a list that fails. The body is taken so that it can be
     // padded in place and dropped as soon as it has been parsed.
-    template <class Record> static void forEach(QByteArray body, const std::function<void(Record &&)> &sink);
+    // expect, when given, learns the number of elements before the first record arrives, so
+    // that a caller can reserve room for what it makes of them.
+    template <class Record>
+    static void forEach(
+        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect = {});
 
     // The whole list at once.
     template <class Record> static QList<Record> readList(QByteArray body)
     {
         QList<Record> records;
-        forEach<Record>(std::move(body), [&records](Record &&record) { records.append(std::move(record)); });
+        forEach<Record>(
+            std::move(body), [&records](Record &&record) { records.append(std::move(record)); },
+            [&records](qsizetype count) { records.reserve(count); });
         return records;
     }
 };
 
 extern template void XtreamListReader::forEach<XtreamCategoryDTO>(
-    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &);
+    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &);
 extern template void XtreamListReader::forEach<XtreamLiveStreamDTO>(
-    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &);
+    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &);
 extern template void XtreamListReader::forEach<XtreamVODStreamDTO>(
-    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &);
+    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
 extern template void XtreamListReader::forEach<XtreamSeriesDTO>(
-    QByteArray, const std::function<void(XtreamSeriesDTO &&)> &);
+    QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);

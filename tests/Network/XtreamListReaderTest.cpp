@@ -306,9 +306,14 @@ private Q_SLOTS:
     {
         QStringList seen;
         const auto sink = [&seen](XtreamLiveStreamDTO &&stream) { seen.append(stream.streamId.value); };
+        // The count comes first, on either reader's road.
+        const auto expect = [&seen](qsizetype count) { seen.append(QStringLiteral("of %1").arg(count)); };
         XtreamListReader::forEach<XtreamLiveStreamDTO>(
-            R"([{"stream_id": 3}, {"stream_id": 1}, {"stream_id": 2}])", sink);
-        QCOMPARE(seen, (QStringList { "3", "1", "2" }));
+            R"([{"stream_id": 3}, {"stream_id": 1}, {"stream_id": 2}])", sink, expect);
+        QCOMPARE(seen, (QStringList { "of 3", "3", "1", "2" }));
+        seen.clear();
+        XtreamListReader::forEach<XtreamLiveStreamDTO>("[{\"stream_id\": 3.}]", sink, expect);
+        QCOMPARE(seen, (QStringList { "of 1", "3" }));
 
         seen.clear();
         QVERIFY_THROWS_EXCEPTION(JsonError,
