@@ -1,6 +1,7 @@
 #include "Network/Xtream/XtreamCategoryDTO.h"
 
 #include "Network/Xtream/SnakeCaseKeys.h"
+#include "Network/Xtream/XtreamListReader.h"
 
 XtreamCategoryDTO XtreamCategoryDTO::readJson(const Json::ValueReader &value)
 {
@@ -13,5 +14,5 @@ XtreamCategoryDTO XtreamCategoryDTO::readJson(const Json::ValueReader &value)
 
 QList<XtreamCategoryDTO> XtreamCategoryDTO::readList(const QByteArray &body)
 {
-    return Json::ArrayReader(Json::parseArray(body)).map(&XtreamCategoryDTO::readJson);
+    return XtreamListReader::readList<XtreamCategoryDTO>(body);
 }

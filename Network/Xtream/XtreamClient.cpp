@@ -6,8 +6,11 @@
 #include "Network/Addresses/URLSafeCharacters.h"
 #include "Network/Http/URLError.h"
 #include "Network/Xtream/XtreamError.h"
+#include "Network/Xtream/XtreamListReader.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -183,21 +186,15 @@ QCoro::Task<XtreamAccountInfo> XtreamClient::authenticateWith(XtreamClient clien
 
 QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannelsWith(XtreamClient client)
 {
-    const QByteArray categories = co_await requestWith(client, QStringLiteral("get_live_categories"), {});
-    const QByteArray streams = co_await requestWith(client, QStringLiteral("get_live_streams"), {});
+    QByteArray categories = co_await requestWith(client, QStringLiteral("get_live_categories"), {});
+    QByteArray streams = co_await requestWith(client, QStringLiteral("get_live_streams"), {});
     XtreamDecoding::requireAnswerSize(categories, client.m_maxAnswerBytes);
     XtreamDecoding::requireAnswerSize(streams, client.m_maxAnswerBytes);
-    auto decoded = XtreamDecoding::onWorker([categories, streams] {
-        const QHash<QString, QString> groups = makeCategoryNames(XtreamCategoryDTO::readList(categories));
-        const QList<XtreamLiveStreamDTO> entries = XtreamLiveStreamDTO::readList(streams);
-        QList<Channel> channels;
-        channels.reserve(entries.size());
-        for (const XtreamLiveStreamDTO &entry : entries) {
-            if (std::optional<Channel> channel = makeChannel(entry, groups))
-                channels.append(*std::move(channel));
-        }
-        return channels;
-    });
+    // Held once and taken by the job, so that the list is the job's only copy: the reader pads it
+    // in place and lets it go once parsed, however often the job itself is copied.
+    const auto bodies = std::make_shared<std::pair<QByteArray, QByteArray>>(std::move(categories), std::move(streams));
+    auto decoded = XtreamDecoding::onWorker(
+        [bodies] { return decodeLiveChannels(std::move(bodies->first), std::move(bodies->second)); });
     co_return co_await decoded;
 }
 
@@ -205,33 +202,17 @@ QCoro::Task<QList<VODItem>> XtreamClient::fetchItemsWith(XtreamClient client, VO
 {
     // The category names are read before the list is asked for: a broken category answer ends
     // the fetch without the (large) list request.
-    const QByteArray categories = co_await requestWith(client, categoryAction(kind), {});
+    QByteArray categories = co_await requestWith(client, categoryAction(kind), {});
     XtreamDecoding::requireAnswerSize(categories, client.m_maxAnswerBytes);
-    auto names
-        = XtreamDecoding::onWorker([categories] { return makeCategoryNames(XtreamCategoryDTO::readList(categories)); });
+    const auto categoryBody = std::make_shared<QByteArray>(std::move(categories));
+    auto names = XtreamDecoding::onWorker([categoryBody] { return decodeCategoryNames(std::move(*categoryBody)); });
     const QHash<QString, QString> groups = co_await names;
 
-    const QByteArray list = co_await requestWith(client, listAction(kind), {});
+    QByteArray list = co_await requestWith(client, listAction(kind), {});
     XtreamDecoding::requireAnswerSize(list, client.m_maxAnswerBytes);
-    auto decoded = XtreamDecoding::onWorker([list, groups, kind] {
-        QList<VODItem> items;
-        if (kind == VODKind::movie) {
-            const QList<XtreamVODStreamDTO> movies = XtreamVODStreamDTO::readList(list);
-            items.reserve(movies.size());
-            for (const XtreamVODStreamDTO &movie : movies) {
-                if (std::optional<VODItem> item = makeMovieItem(movie, groups))
-                    items.append(*std::move(item));
-            }
-        } else {
-            const QList<XtreamSeriesDTO> series = XtreamSeriesDTO::readList(list);
-            items.reserve(series.size());
-            for (const XtreamSeriesDTO &entry : series) {
-                if (std::optional<VODItem> item = makeSeriesItem(entry, groups))
-                    items.append(*std::move(item));
-            }
-        }
-        return items;
-    });
+    const auto listBody = std::make_shared<QByteArray>(std::move(list));
+    auto decoded = XtreamDecoding::onWorker(
+        [listBody, groups, kind] { return decodeItems(kind, std::move(*listBody), groups); });
     co_return co_await decoded;
 }
 
@@ -251,6 +232,50 @@ QCoro::Task<SeriesDetail> XtreamClient::fetchSeriesDetailWith(XtreamClient clien
     XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
     auto decoded = XtreamDecoding::onWorker([body] { return makeSeriesDetail(XtreamSeriesInfoDTO::read(body)); });
     co_return co_await decoded;
+}
+
+QHash<QString, QString> XtreamClient::decodeCategoryNames(QByteArray categories)
+{
+    return makeCategoryNames(XtreamListReader::readList<XtreamCategoryDTO>(std::move(categories)));
+}
+
+QList<Channel> XtreamClient::decodeLiveChannels(QByteArray categories, QByteArray streams)
+{
+    const QHash<QString, QString> groups = decodeCategoryNames(std::move(categories));
+    // Each stream becomes its channel as it is read, so that no list of wire records is ever held.
+    QList<Channel> channels;
+    XtreamListReader::forEach<XtreamLiveStreamDTO>(
+        std::move(streams),
+        [&](XtreamLiveStreamDTO &&stream) {
+            if (std::optional<Channel> channel = makeChannel(stream, groups))
+                channels.append(*std::move(channel));
+        },
+        [&](qsizetype count) { channels.reserve(count); });
+    return channels;
+}
+
+QList<VODItem> XtreamClient::decodeItems(VODKind kind, QByteArray list, const QHash<QString, QString> &groups)
+{
+    QList<VODItem> items;
+    const auto reserve = [&items](qsizetype count) { items.reserve(count); };
+    if (kind == VODKind::movie) {
+        XtreamListReader::forEach<XtreamVODStreamDTO>(
+            std::move(list),
+            [&](XtreamVODStreamDTO &&movie) {
+                if (std::optional<VODItem> item = makeMovieItem(movie, groups))
+                    items.append(*std::move(item));
+            },
+            reserve);
+    } else {
+        XtreamListReader::forEach<XtreamSeriesDTO>(
+            std::move(list),
+            [&](XtreamSeriesDTO &&series) {
+                if (std::optional<VODItem> item = makeSeriesItem(series, groups))
+                    items.append(*std::move(item));
+            },
+            reserve);
+    }
+    return items;
 }
 
 XtreamAccountInfo XtreamClient::makeAccountInfo(const XtreamLoginResponse &response)

@@ -78,6 +78,13 @@ public:
 
     // The rules that turn answers into records, each pure and callable from any thread.
 
+    // The decoding of the list answers as the calls do it, each body taken by value and dropped
+    // once read. They throw JsonError for an answer that does not read; the calls turn it into
+    // unexpectedResponse.
+    static QHash<QString, QString> decodeCategoryNames(QByteArray categories);
+    static QList<Channel> decodeLiveChannels(QByteArray categories, QByteArray streams);
+    static QList<VODItem> decodeItems(VODKind kind, QByteArray list, const QHash<QString, QString> &groups);
+
     // Throws unexpectedResponse without a user block or user name, invalidCredentials for an auth
     // flag "0" or "false" (any case), accountInactive for a status other than "active" (any case).
     static XtreamAccountInfo makeAccountInfo(const XtreamLoginResponse &response);

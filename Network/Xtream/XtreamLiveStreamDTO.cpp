@@ -1,6 +1,7 @@
 #include "Network/Xtream/XtreamLiveStreamDTO.h"
 
 #include "Network/Xtream/SnakeCaseKeys.h"
+#include "Network/Xtream/XtreamListReader.h"
 
 XtreamLiveStreamDTO XtreamLiveStreamDTO::readJson(const Json::ValueReader &value)
 {
@@ -19,5 +20,5 @@ XtreamLiveStreamDTO XtreamLiveStreamDTO::readJson(const Json::ValueReader &value
 
 QList<XtreamLiveStreamDTO> XtreamLiveStreamDTO::readList(const QByteArray &body)
 {
-    return Json::ArrayReader(Json::parseArray(body)).map(&XtreamLiveStreamDTO::readJson);
+    return XtreamListReader::readList<XtreamLiveStreamDTO>(body);
 }

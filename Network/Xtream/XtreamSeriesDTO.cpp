@@ -1,6 +1,7 @@
 #include "Network/Xtream/XtreamSeriesDTO.h"
 
 #include "Network/Xtream/SnakeCaseKeys.h"
+#include "Network/Xtream/XtreamListReader.h"
 
 XtreamSeriesDTO XtreamSeriesDTO::readJson(const Json::ValueReader &value)
 {
@@ -17,5 +18,5 @@ XtreamSeriesDTO XtreamSeriesDTO::readJson(const Json::ValueReader &value)
 
 QList<XtreamSeriesDTO> XtreamSeriesDTO::readList(const QByteArray &body)
 {
-    return Json::ArrayReader(Json::parseArray(body)).map(&XtreamSeriesDTO::readJson);
+    return XtreamListReader::readList<XtreamSeriesDTO>(body);
 }

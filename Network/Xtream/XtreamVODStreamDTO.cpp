@@ -1,6 +1,7 @@
 #include "Network/Xtream/XtreamVODStreamDTO.h"
 
 #include "Network/Xtream/SnakeCaseKeys.h"
+#include "Network/Xtream/XtreamListReader.h"
 
 XtreamVODStreamDTO XtreamVODStreamDTO::readJson(const Json::ValueReader &value)
 {
@@ -19,5 +20,5 @@ XtreamVODStreamDTO XtreamVODStreamDTO::readJson(const Json::ValueReader &value)
 
 QList<XtreamVODStreamDTO> XtreamVODStreamDTO::readList(const QByteArray &body)
 {
-    return Json::ArrayReader(Json::parseArray(body)).map(&XtreamVODStreamDTO::readJson);
+    return XtreamListReader::readList<XtreamVODStreamDTO>(body);
 }

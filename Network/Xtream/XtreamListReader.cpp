@@ -1,0 +1,369 @@
+#include "Network/Xtream/XtreamListReader.h"
+
+#include "Core/Runtime/Json.h"
+#include "Core/Runtime/JsonError.h"
+#include "Network/Xtream/SnakeCaseKeys.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <simdjson.h>
+#include <string_view>
+
+namespace {
+
+using Element = simdjson::dom::element;
+using ElementType = simdjson::dom::element_type;
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// As QJsonValue gives a number: a whole value within the signed 64-bit range as its digits, any
+// other as the shortest text that reads back as the same double.
+QString numberText(double number)
+{
+    if (number >= -0x1p63 && number < 0x1p63 && std::trunc(number) == number)
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+// LossyString's reading: a string as it is, a number as its text, a truth value as "1" or "0";
+// nothing for null, an object or a list.
+std::optional<QString> lossyText(Element value)
+{
+    switch (value.type()) {
+    case ElementType::STRING:
+        return text(value.get_string().value_unsafe());
+    case ElementType::INT64:
+        return QString::number(qint64(value.get_int64().value_unsafe()));
+    case ElementType::UINT64:
+        // Beyond the signed range: Qt's reader holds such a number as a double.
+        return numberText(double(value.get_uint64().value_unsafe()));
+    case ElementType::DOUBLE:
+        return numberText(value.get_double().value_unsafe());
+    case ElementType::BOOL:
+        return value.get_bool().value_unsafe() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return std::nullopt;
+    }
+}
+
+// Each reader answers false when the value is of the wrong kind; null leaves an optional field
+// absent (it may replace a value that a key of lower rank had set).
+bool readText(Element value, std::optional<QString> &field)
+{
+    if (value.is_null()) {
+        field.reset();
+        return true;
+    }
+    std::string_view string;
+    if (value.get_string().get(string) != simdjson::SUCCESS)
+        return false;
+    field = text(string);
+    return true;
+}
+
+bool readLossy(Element value, std::optional<LossyString> &field)
+{
+    if (value.is_null()) {
+        field.reset();
+        return true;
+    }
+    std::optional<QString> read = lossyText(value);
+    if (!read)
+        return false;
+    field = LossyString { *std::move(read) };
+    return true;
+}
+
+bool readRequiredLossy(Element value, LossyString &field)
+{
+    std::optional<QString> read = lossyText(value);
+    if (!read)
+        return false;
+    field.value = *std::move(read);
+    return true;
+}
+
+// The fields of each record in declared order; the first one is the required id.
+template <class Record> struct Shape;
+
+template <> struct Shape<XtreamCategoryDTO>
+{
+    static constexpr std::array<std::string_view, 2> fields { "categoryId", "categoryName" };
+
+    static bool assign(XtreamCategoryDTO &record, size_t field, Element value)
+    {
+        if (field == 0)
+            return readRequiredLossy(value, record.categoryId);
+        return readText(value, record.categoryName);
+    }
+};
+
+template <> struct Shape<XtreamLiveStreamDTO>
+{
+    static constexpr std::array<std::string_view, 8> fields { "streamId", "num", "name", "streamIcon", "epgChannelId",
+        "categoryId", "tvArchive", "tvArchiveDuration" };
+
+    static bool assign(XtreamLiveStreamDTO &record, size_t field, Element value)
+    {
+        switch (field) {
+        case 0:
+            return readRequiredLossy(value, record.streamId);
+        case 1:
+            return readLossy(value, record.num);
+        case 2:
+            return readText(value, record.name);
+        case 3:
+            return readText(value, record.streamIcon);
+        case 4:
+            return readText(value, record.epgChannelId);
+        case 5:
+            return readLossy(value, record.categoryId);
+        case 6:
+            return readLossy(value, record.tvArchive);
+        default:
+            return readLossy(value, record.tvArchiveDuration);
+        }
+    }
+};
+
+template <> struct Shape<XtreamVODStreamDTO>
+{
+    static constexpr std::array<std::string_view, 8> fields { "streamId", "name", "streamIcon", "rating", "added",
+        "categoryId", "containerExtension", "year" };
+
+    static bool assign(XtreamVODStreamDTO &record, size_t field, Element value)
+    {
+        switch (field) {
+        case 0:
+            return readRequiredLossy(value, record.streamId);
+        case 1:
+            return readText(value, record.name);
+        case 2:
+            return readText(value, record.streamIcon);
+        case 3:
+            return readLossy(value, record.rating);
+        case 4:
+            return readLossy(value, record.added);
+        case 5:
+            return readLossy(value, record.categoryId);
+        case 6:
+            return readText(value, record.containerExtension);
+        default:
+            return readLossy(value, record.year);
+        }
+    }
+};
+
+template <> struct Shape<XtreamSeriesDTO>
+{
+    static constexpr std::array<std::string_view, 6> fields { "seriesId", "name", "cover", "rating", "releaseDate",
+        "categoryId" };
+
+    static bool assign(XtreamSeriesDTO &record, size_t field, Element value)
+    {
+        switch (field) {
+        case 0:
+            return readRequiredLossy(value, record.seriesId);
+        case 1:
+            return readText(value, record.name);
+        case 2:
+            return readText(value, record.cover);
+        case 3:
+            return readLossy(value, record.rating);
+        case 4:
+            return readLossy(value, record.releaseDate);
+        default:
+            return readLossy(value, record.categoryId);
+        }
+    }
+};
+
+// SnakeCaseKeys::convert for a key of ASCII characters, written into buffer without allocating.
+// False for a key that holds other characters or is too long for the buffer.
+constexpr size_t kShortKey = 64;
+
+bool convertAsciiKey(std::string_view key, std::array<char, kShortKey> &buffer, std::string_view &converted)
+{
+    if (key.size() > buffer.size())
+        return false;
+    for (const char c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    const size_t begin = key.find_first_not_of('_');
+    if (begin == std::string_view::npos) {
+        converted = key;
+        return true;
+    }
+    const size_t end = key.find_last_not_of('_') + 1;
+    const std::string_view inner = key.substr(begin, end - begin);
+    if (inner.find('_') == std::string_view::npos) {
+        converted = key;
+        return true;
+    }
+
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    size_t length = 0;
+    for (size_t i = 0; i < begin; ++i)
+        buffer[length++] = '_';
+    bool firstPiece = true;
+    bool pieceStart = true;
+    for (const char c : inner) {
+        if (c == '_') {
+            if (!pieceStart)
+                firstPiece = false;
+            pieceStart = true;
+            continue;
+        }
+        buffer[length++] = pieceStart && !firstPiece ? upper(c) : lower(c);
+        pieceStart = false;
+    }
+    for (size_t i = end; i < key.size(); ++i)
+        buffer[length++] = '_';
+    converted = std::string_view(buffer.data(), length);
+    return true;
+}
+
+template <size_t N> std::optional<size_t> fieldOf(std::string_view key, const std::array<std::string_view, N> &fields)
+{
+    std::array<char, kShortKey> buffer;
+    std::string_view converted;
+    if (convertAsciiKey(key, buffer, converted)) {
+        for (size_t i = 0; i < N; ++i) {
+            if (fields[i] == converted)
+                return i;
+        }
+        return std::nullopt;
+    }
+    const QString wide = SnakeCaseKeys::convert(text(key));
+    for (size_t i = 0; i < N; ++i) {
+        if (wide == QLatin1StringView(fields[i].data(), qsizetype(fields[i].size())))
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool isAscii(std::string_view key)
+{
+    for (const char c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Whether key replaces the value that winner set: a QJsonObject keeps one value of a key written
+// twice (the last) and sorts its keys by UTF-16 code units, and the converted object keeps the
+// first of its keys that name one field.
+bool outranks(std::string_view key, std::string_view winner)
+{
+    if (isAscii(key) && isAscii(winner))
+        return key <= winner;
+    return text(key).compare(text(winner)) <= 0;
+}
+
+[[noreturn]] void failElement(
+    qsizetype index, JsonError::Case errorCase, const QString &field, const QString &description)
+{
+    QStringList path { Json::indexKey(index) };
+    if (!field.isEmpty())
+        path.append(field);
+    throw JsonError(errorCase, path, description);
+}
+
+template <class Record> Record readRecord(Element element, qsizetype index)
+{
+    using RecordShape = Shape<Record>;
+    constexpr size_t count = RecordShape::fields.size();
+
+    simdjson::dom::object object;
+    if (element.get_object().get(object) != simdjson::SUCCESS) {
+        failElement(index, element.is_null() ? JsonError::Case::valueNotFound : JsonError::Case::typeMismatch, {},
+            QStringLiteral("Expected to decode an object."));
+    }
+
+    Record record;
+    std::array<std::string_view, count> winners {};
+    std::array<bool, count> present {};
+    std::array<bool, count> failed {};
+    for (const simdjson::dom::key_value_pair member : object) {
+        const std::optional<size_t> field = fieldOf(member.key, RecordShape::fields);
+        if (!field || (present[*field] && !outranks(member.key, winners[*field])))
+            continue;
+        present[*field] = true;
+        winners[*field] = member.key;
+        failed[*field] = !RecordShape::assign(record, *field, member.value);
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        if (i == 0 && !present[i]) {
+            failElement(index, JsonError::Case::keyNotFound, text(RecordShape::fields[i]),
+                QStringLiteral("No value associated with key."));
+        }
+        if (failed[i]) {
+            failElement(index, JsonError::Case::typeMismatch, text(RecordShape::fields[i]),
+                QStringLiteral("Wrong kind of value."));
+        }
+    }
+    return record;
+}
+
+// simdjson reads up to SIMDJSON_PADDING bytes past the end of its input. An unshared body grows
+// in place (a large block is remapped, not copied).
+const uint8_t *padded(QByteArray &body)
+{
+    const qsizetype size = body.size();
+    body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    char *data = body.data();
+    std::memset(data + size, 0, simdjson::SIMDJSON_PADDING);
+    return reinterpret_cast<const uint8_t *>(data);
+}
+
+} // namespace
+
+template <class Record>
+void XtreamListReader::forEach(
+    QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const size_t size = size_t(body.size());
+    if (parser.parse(padded(body), size, false).get(root) != simdjson::SUCCESS) {
+        // Qt's reader decides what the fast one refuses: it forgives a few departures from JSON
+        // that portals are known to send, and refuses the rest with the usual errors.
+        const Json::ArrayReader list(Json::parseArray(body));
+        if (expect)
+            expect(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            sink(Record::readJson(list.at(i)));
+        return;
+    }
+    // The parsed document holds its own copy of every string.
+    body = QByteArray();
+
+    simdjson::dom::array list;
+    if (root.get_array().get(list) != simdjson::SUCCESS)
+        throw JsonError(JsonError::Case::typeMismatch, {}, QStringLiteral("Expected to decode an array."));
+    if (expect)
+        expect(qsizetype(list.size()));
+    qsizetype index = 0;
+    for (const Element element : list)
+        sink(readRecord<Record>(element, index++));
+}
+
+template void XtreamListReader::forEach<XtreamCategoryDTO>(
+    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &);
+template void XtreamListReader::forEach<XtreamLiveStreamDTO>(
+    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &);
+template void XtreamListReader::forEach<XtreamVODStreamDTO>(
+    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
+template void XtreamListReader::forEach<XtreamSeriesDTO>(
+    QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Network/Xtream/XtreamCategoryDTO.h"
+#include "Network/Xtream/XtreamLiveStreamDTO.h"
+#include "Network/Xtream/XtreamSeriesDTO.h"
+#include "Network/Xtream/XtreamVODStreamDTO.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+// Reads the large list answers of a portal (categories, live streams, movies, series) from the
+// body's bytes straight into their wire records, without a QJsonDocument in between: a list of a
+// few hundred thousand entries would otherwise cost several times its size in memory and most of
+// its time in allocation.
+//
+// The rules are those of the records' own readJson: snake-case key matching, LossyString, strict
+// records, one bad element fails the list. Where two keys of an element name the same field, the
+// key that comes first in UTF-16 order wins, and of one key written twice the last value: the
+// record is then what it would be had the object been read into a QJsonObject, so the outcome
+// does not depend on the order in which a portal wrote its keys, nor on which reader read it.
+//
+// Bodies the fast reader refuses (invalid JSON, but also what Qt's reader forgives: a control
+// character inside a string, a lone surrogate, "1." or a byte-order mark) are read once more with
+// the records' readJson, which decides; so everything that read before still reads, and a body
+// that is no JSON still fails.
+class XtreamListReader
+{
+public:
+    // Calls sink with each element's record, in order. Throws JsonError when the body is not a
+    // JSON array or an element does not read as Record; the elements before it have reached sink
+    // by then, so a caller keeps nothing of a list that fails. The body is taken so that it can be
+    // padded in place and dropped as soon as it has been parsed.
+    // expect, when given, learns the number of elements before the first record arrives, so
+    // that a caller can reserve room for what it makes of them.
+    template <class Record>
+    static void forEach(
+        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect = {});
+
+    // The whole list at once.
+    template <class Record> static QList<Record> readList(QByteArray body)
+    {
+        QList<Record> records;
+        forEach<Record>(
+            std::move(body), [&records](Record &&record) { records.append(std::move(record)); },
+            [&records](qsizetype count) { records.reserve(count); });
+        return records;
+    }
+};
+
+extern template void XtreamListReader::forEach<XtreamCategoryDTO>(
+    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &);
+extern template void XtreamListReader::forEach<XtreamLiveStreamDTO>(
+    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &);
+extern template void XtreamListReader::forEach<XtreamVODStreamDTO>(
+    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
+extern template void XtreamListReader::forEach<XtreamSeriesDTO>(
+    QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);
