@@ -302,7 +302,7 @@ private Q_SLOTS:
         LoopbackHttpServer server;
         QVERIFY(server.listen());
         server.route(QStringLiteral("/live/u/p/7"), [media](const LoopbackHttpServer::Request &request) {
-            if (request.header("User-Agent").contains("GStreamer"))
+            if (!request.header("User-Agent").contains("LibVLC"))
                 return LoopbackHttpServer::Response { .status = 403 };
             return LoopbackHttpServer::Response { .headers = { { "Content-Type", "video/mp2t" } }, .body = media };
         });
