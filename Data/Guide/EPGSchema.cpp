@@ -17,5 +17,12 @@ StoreSchema EPGSchema::schema()
         QStringLiteral("CREATE TABLE EPGStateRecord ("
                        "profileID BLOB NOT NULL, importID INTEGER NOT NULL, updatedAt REAL NOT NULL)"),
     });
+    // The window of a channel ends its index range by start but is cut by stop as well: with
+    // stop in the index, the programmes before the window are passed over without reading rows.
+    schema.steps.append(QStringList {
+        QStringLiteral("DROP INDEX ProgrammeRecordByChannel"),
+        QStringLiteral(
+            "CREATE INDEX ProgrammeRecordByChannel ON ProgrammeRecord (profileID, importID, channelID, start, stop)"),
+    });
     return schema;
 }
