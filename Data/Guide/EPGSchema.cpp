@@ -24,5 +24,13 @@ StoreSchema EPGSchema::schema()
         QStringLiteral(
             "CREATE INDEX ProgrammeRecordByChannel ON ProgrammeRecord (profileID, importID, channelID, start, stop)"),
     });
+    // A title search tests every programme of its window until it has its results; with stop
+    // and the folded title in the index, the ones that do not match are passed over without
+    // reading their rows.
+    schema.steps.append(QStringList {
+        QStringLiteral("DROP INDEX ProgrammeRecordByStart"),
+        QStringLiteral("CREATE INDEX ProgrammeRecordByStart ON ProgrammeRecord (profileID, importID, start, stop, "
+                       "foldedTitle)"),
+    });
     return schema;
 }

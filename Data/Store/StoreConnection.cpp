@@ -50,6 +50,10 @@ StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container
                     StoreError::Case::openFailed, storeName(), QStringLiteral("switching to the write-ahead journal"));
         }
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Queries over a large store read rows scattered over the file (the programmes of one
+        // channel lie a page apart each): mapped pages spare a system call and a copy per page.
+        if (!m_container->configuration().inMemory)
+            prepare(QStringLiteral("PRAGMA mmap_size=1073741824")).exec();
         migrate();
     } catch (const StoreError &error) {
         finalizeAll();
