@@ -606,37 +606,17 @@ const QSet<QString> &CatalogActor::cachedGuideChannelIDs(QUuid profileID, qint64
     return m_guideIDCache.insert(profileID, std::move(entry))->ids;
 }
 
-namespace {
-
-// A noncharacter: no folded name holds it, so no match runs from one name into the next.
-constexpr QChar kNameSeparator(0xFFFF);
-
-} // namespace
-
-const CatalogActor::FoldedNames &CatalogActor::cachedFoldedNames(QUuid profileID, qint64 importID)
+const FoldedNameIndex &CatalogActor::cachedFoldedNames(QUuid profileID, qint64 importID)
 {
     const auto cached = m_nameCache.constFind(profileID);
-    if (cached != m_nameCache.cend() && cached->importID == importID)
+    if (cached != m_nameCache.cend() && cached->importID() == importID)
         return *cached;
     // The previous import's names go first: two catalogs of one profile are never held at once.
     m_nameCache.remove(profileID);
-    FoldedNames entry;
-    entry.importID = importID;
     SqlStatement statement = connection().prepare(QStringLiteral(
         "SELECT sortIndex, foldedName FROM ChannelRecord WHERE profileID = ? AND importID = ? ORDER BY sortIndex"));
     statement.bind(0, key(profileID)).bind(1, importID).exec();
-    while (statement.next()) {
-        // Positions run from 0 without gaps; one that does not fits no name and is never found.
-        while (entry.starts.size() < statement.int64(0)) {
-            entry.starts.append(entry.text.size());
-            entry.text.append(kNameSeparator);
-        }
-        entry.starts.append(entry.text.size());
-        entry.text.append(statement.text(1));
-        entry.text.append(kNameSeparator);
-    }
-    entry.text.squeeze();
-    return *m_nameCache.insert(profileID, std::move(entry));
+    return *m_nameCache.insert(profileID, FoldedNameIndex(importID, statement));
 }
 
 QList<Channel> CatalogActor::channelsAtPositions(QUuid profileID, qint64 importID, const QList<qint64> &positions)
@@ -664,21 +644,8 @@ QList<Channel> CatalogActor::searchChannels(QUuid profileID, QString query, qint
         const NumberMap map = numbers(profileID);
         const QString folded = TextSearch::folded(query);
         QList<Channel> result;
-        if (!folded.contains(kNameSeparator)) {
-            // The same test as instr() on the folded column, over the names held in memory: a
-            // search for a rare name reads no rows it does not return.
-            const FoldedNames &names = cachedFoldedNames(profileID, *importID);
-            QList<qint64> positions;
-            qsizetype from = 0;
-            while (positions.size() < limit && from < names.text.size()) {
-                const qsizetype hit = names.text.indexOf(folded, from);
-                if (hit < 0)
-                    break;
-                const auto after = std::upper_bound(names.starts.cbegin(), names.starts.cend(), hit);
-                const qint64 position = qint64(after - names.starts.cbegin()) - 1;
-                positions.append(position);
-                from = after == names.starts.cend() ? names.text.size() : *after;
-            }
+        if (FoldedNameIndex::canFind(folded)) {
+            const QList<qint64> positions = cachedFoldedNames(profileID, *importID).find(folded, limit);
             result = channelsAtPositions(profileID, *importID, positions);
         } else {
             SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns

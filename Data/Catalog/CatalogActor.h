@@ -6,6 +6,7 @@
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Stream.h"
 #include "Data/Catalog/ChannelRecord.h"
+#include "Data/Store/FoldedNameIndex.h"
 #include "Data/Store/StoreExecutor.h"
 
 #include <QCoro/QCoroTask>
@@ -103,8 +104,7 @@ private:
     void writeNumbers(const QHash<QString, qint64> &numbers, QUuid profileID);
     NumberMap &cachedNumbers(QUuid profileID);
     const QSet<QString> &cachedGuideChannelIDs(QUuid profileID, qint64 importID);
-    struct FoldedNames;
-    const FoldedNames &cachedFoldedNames(QUuid profileID, qint64 importID);
+    const FoldedNameIndex &cachedFoldedNames(QUuid profileID, qint64 importID);
     QList<Channel> channelsAtPositions(QUuid profileID, qint64 importID, const QList<qint64> &positions);
     QList<Channel> readChannels(SqlStatement &statement);
     std::optional<ChannelRecord> firstRow(SqlStatement &statement);
@@ -119,19 +119,11 @@ private:
         qint64 importID = 0;
         QSet<QString> ids;
     };
-    // Every folded name of an import, in stream order, one after the other, each closed by
-    // kNameSeparator; starts[i] is where the name at position i begins.
-    struct FoldedNames
-    {
-        qint64 importID = 0;
-        QString text;
-        QList<qsizetype> starts;
-    };
 
     // Touched on the executor's thread only.
     QHash<QUuid, NumberMap> m_numberCache;
     QHash<QUuid, GuideChannelIDs> m_guideIDCache;
-    QHash<QUuid, FoldedNames> m_nameCache;
+    QHash<QUuid, FoldedNameIndex> m_nameCache;
     QHash<QUuid, quint64> m_deletions;
     QHash<QUuid, RunningImport *> m_running;
     QHash<QUuid, std::deque<TurnAwaiter *>> m_waiting;
