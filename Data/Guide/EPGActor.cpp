@@ -22,9 +22,10 @@ QByteArray key(QUuid profileID)
     return profileID.toRfc4122();
 }
 
-QList<EPGProgramme> readProgrammes(SqlStatement &row)
+// Appends in place: a window of 300 channels holds some 15,000 programmes, and joining lists
+// per channel copied every one of them.
+void readProgrammes(SqlStatement &row, QList<EPGProgramme> &result)
 {
-    QList<EPGProgramme> result;
     while (row.next()) {
         ProgrammeRecord record;
         record.channelID = row.text(0);
@@ -37,7 +38,6 @@ QList<EPGProgramme> readProgrammes(SqlStatement &row)
         record.iconURLString = row.optionalText(7);
         result.append(record.programme());
     }
-    return result;
 }
 
 } // namespace
@@ -294,7 +294,7 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
                 .bind(3, QVariant(to.secondsSince1970))
                 .bind(4, QVariant(from.secondsSince1970));
             statement.exec();
-            result += readProgrammes(statement);
+            readProgrammes(statement, result);
         }
         std::stable_sort(result.begin(), result.end(),
             [](const EPGProgramme &a, const EPGProgramme &b) { return a.start < b.start; });
@@ -327,7 +327,7 @@ QHash<QString, NowNext> EPGActor::nowNext(QUuid profileID, QStringList channelID
                 .bind(3, QVariant(end.secondsSince1970))
                 .bind(4, QVariant(at.secondsSince1970));
             statement.exec();
-            window += readProgrammes(statement);
+            readProgrammes(statement, window);
         }
         std::stable_sort(window.begin(), window.end(),
             [](const EPGProgramme &a, const EPGProgramme &b) { return a.start < b.start; });
@@ -352,7 +352,9 @@ QList<EPGProgramme> EPGActor::searchProgrammes(QUuid profileID, QString query, I
             .bind(4, TextSearch::folded(query))
             .bind(5, limit);
         statement.exec();
-        return readProgrammes(statement);
+        QList<EPGProgramme> result;
+        readProgrammes(statement, result);
+        return result;
     });
 }
 
