@@ -203,6 +203,8 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         return NumberMap::fromIDs(assigned.numbers);
     });
     m_numberCache.insert(profileID, std::move(saved));
+    m_guideIDCache.remove(profileID);
+    m_nameCache.remove(profileID);
 }
 
 void CatalogActor::releaseTurn(QUuid profileID)
@@ -388,27 +390,61 @@ std::optional<Channel> CatalogActor::firstNumberedChannel(QUuid profileID)
 
 void CatalogActor::setChannelNumber(qint64 number, QString channelID, QUuid profileID)
 {
-    std::optional<QHash<QString, qint64>> saved
-        = connection().transaction([&](StoreConnection &) -> std::optional<QHash<QString, qint64>> {
-              const NumberMap map = numbers(profileID);
-              if (number < 1)
-                  return std::nullopt;
-              const auto own = map.byID.constFind(channelID);
-              if (own == map.byID.cend())
-                  return std::nullopt;
-              const qint64 old = own.value();
-              if (number == old)
-                  return std::nullopt;
-              QHash<QString, qint64> changed = map.byID;
-              const auto holder = map.byNumber.constFind(number);
-              if (holder != map.byNumber.cend())
-                  changed.insert(holder.value(), old);
-              changed.insert(channelID, number);
-              writeNumbers(changed, profileID);
-              return changed;
-          });
-    if (saved)
-        m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(*saved)));
+    // The cached map is changed in place once the edit has committed; nothing else holds a copy
+    // of it on this thread meanwhile, so neither step copies a hundred thousand entries.
+    NumberMap &map = cachedNumbers(profileID);
+    if (number < 1)
+        return;
+    const auto own = map.byID.constFind(channelID);
+    if (own == map.byID.cend())
+        return;
+    const qint64 old = own.value();
+    if (number == old)
+        return;
+    const auto holder = map.byNumber.constFind(number);
+    const std::optional<QString> swapped
+        = holder == map.byNumber.cend() ? std::nullopt : std::optional<QString>(holder.value());
+
+    const QByteArray profile = key(profileID);
+    const bool folded = connection().transaction([&](StoreConnection &db) {
+        SqlStatement edits = db.prepare(QStringLiteral("SELECT count(*) FROM ChannelNumberEdit WHERE profileID = ?"));
+        edits.bind(0, profile).exec();
+        if (edits.next() && edits.int64(0) >= kEditsBeforeFolding) {
+            edits.finish();
+            QHash<QString, qint64> changed = map.byID;
+            if (swapped)
+                changed.insert(*swapped, old);
+            changed.insert(channelID, number);
+            writeNumbers(changed, profileID);
+            return true;
+        }
+        edits.finish();
+        SqlStatement insert = db.prepare(
+            QStringLiteral("INSERT INTO ChannelNumberEdit (profileID, channelID, number) VALUES (?, ?, ?)"));
+        if (swapped)
+            insert.bind(0, profile).bind(1, *swapped).bind(2, old).exec();
+        insert.bind(0, profile).bind(1, channelID).bind(2, number).exec();
+        return false;
+    });
+    if (folded) {
+        // writeNumbers() dropped the entry; the next read loads the folded map.
+        return;
+    }
+    map.byID.insert(channelID, number);
+    map.byNumber.insert(number, channelID);
+    if (swapped) {
+        map.byID.insert(*swapped, old);
+        map.byNumber.insert(old, *swapped);
+    } else if (map.byNumber.value(old) == channelID) {
+        // The number is free now, unless stored data gave it to a second channel as well.
+        map.byNumber.remove(old);
+        for (auto it = map.byID.cbegin(); it != map.byID.cend(); ++it) {
+            if (it.value() == old) {
+                map.byNumber.insert(old, it.key());
+                break;
+            }
+        }
+    }
 }
 
 void CatalogActor::renumberByGroups(QStringList groupNames, QUuid profileID)
@@ -499,24 +535,41 @@ void CatalogActor::writeNumbers(const QHash<QString, qint64> &numbersByID, QUuid
         .bind(0, profile)
         .bind(1, record->data)
         .exec();
+    connection().prepare(QStringLiteral("DELETE FROM ChannelNumberEdit WHERE profileID = ?")).bind(0, profile).exec();
 }
 
 CatalogActor::NumberMap CatalogActor::numbers(QUuid profileID)
 {
-    const auto cached = m_numberCache.constFind(profileID);
-    if (cached != m_numberCache.cend())
+    return cachedNumbers(profileID);
+}
+
+CatalogActor::NumberMap &CatalogActor::cachedNumbers(QUuid profileID)
+{
+    const auto cached = m_numberCache.find(profileID);
+    if (cached != m_numberCache.end())
         return cached.value();
     NumberMap map = connection().readTransaction([&](StoreConnection &db) {
+        const QByteArray profile = key(profileID);
         SqlStatement statement
             = db.prepare(QStringLiteral("SELECT data FROM ChannelNumbersRecord WHERE profileID = ? LIMIT 1"));
-        statement.bind(0, key(profileID)).exec();
+        statement.bind(0, profile).exec();
         ChannelNumbersRecord record { profileID, {} };
         if (statement.next())
             record.data = statement.blob(0);
-        return NumberMap::fromIDs(record.numbers());
+        statement.finish();
+        QHash<QString, qint64> byID = record.numbers();
+        // Edits apply only over a map that reads: one that does not decode leaves every
+        // channel without a number, and an edit needs a number to start from.
+        if (!byID.isEmpty()) {
+            SqlStatement edits = db.prepare(
+                QStringLiteral("SELECT channelID, number FROM ChannelNumberEdit WHERE profileID = ? ORDER BY rowid"));
+            edits.bind(0, profile).exec();
+            while (edits.next())
+                byID.insert(edits.text(0), edits.int64(1));
+        }
+        return NumberMap::fromIDs(std::move(byID));
     });
-    m_numberCache.insert(profileID, map);
-    return map;
+    return m_numberCache.insert(profileID, std::move(map)).value();
 }
 
 Channel CatalogActor::applyNumber(Channel channel, const QHash<QString, qint64> &byID)
@@ -528,19 +581,58 @@ Channel CatalogActor::applyNumber(Channel channel, const QHash<QString, qint64> 
 
 QSet<QString> CatalogActor::epgChannelIDs(QUuid profileID)
 {
-    return connection().readTransaction([&](StoreConnection &db) -> QSet<QString> {
+    return connection().readTransaction([&](StoreConnection &) -> QSet<QString> {
         const std::optional<qint64> importID = currentImportID(profileID);
         if (!importID)
             return {};
-        SqlStatement statement
-            = db.prepare(QStringLiteral("SELECT DISTINCT epgChannelID FROM ChannelRecord "
-                                        "WHERE profileID = ? AND importID = ? AND epgChannelID IS NOT NULL"));
-        statement.bind(0, key(profileID)).bind(1, *importID).exec();
-        QSet<QString> result;
-        while (statement.next())
-            result.insert(statement.text(0));
-        return result;
+        return cachedGuideChannelIDs(profileID, *importID);
     });
+}
+
+const QSet<QString> &CatalogActor::cachedGuideChannelIDs(QUuid profileID, qint64 importID)
+{
+    // Keyed by the import as well: a completed import makes the entry stale by itself.
+    const auto cached = m_guideIDCache.constFind(profileID);
+    if (cached != m_guideIDCache.cend() && cached->importID == importID)
+        return cached->ids;
+    GuideChannelIDs entry;
+    entry.importID = importID;
+    SqlStatement statement
+        = connection().prepare(QStringLiteral("SELECT DISTINCT epgChannelID FROM ChannelRecord "
+                                              "WHERE profileID = ? AND importID = ? AND epgChannelID IS NOT NULL"));
+    statement.bind(0, key(profileID)).bind(1, importID).exec();
+    while (statement.next())
+        entry.ids.insert(statement.text(0));
+    return m_guideIDCache.insert(profileID, std::move(entry))->ids;
+}
+
+const FoldedNameIndex &CatalogActor::cachedFoldedNames(QUuid profileID, qint64 importID)
+{
+    const auto cached = m_nameCache.constFind(profileID);
+    if (cached != m_nameCache.cend() && cached->importID() == importID)
+        return *cached;
+    // The previous import's names go first: two catalogs of one profile are never held at once.
+    m_nameCache.remove(profileID);
+    SqlStatement statement = connection().prepare(QStringLiteral(
+        "SELECT sortIndex, foldedName FROM ChannelRecord WHERE profileID = ? AND importID = ? ORDER BY sortIndex"));
+    statement.bind(0, key(profileID)).bind(1, importID).exec();
+    return *m_nameCache.insert(profileID, FoldedNameIndex(importID, statement));
+}
+
+QList<Channel> CatalogActor::channelsAtPositions(QUuid profileID, qint64 importID, const QList<qint64> &positions)
+{
+    SqlStatement statement = connection().prepare(QStringLiteral("SELECT ") + kChannelColumns
+        + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND sortIndex = ?"));
+    const QByteArray profile = key(profileID);
+    QList<Channel> result;
+    for (const qint64 position : positions) {
+        statement.bind(0, profile).bind(1, importID).bind(2, position).exec();
+        while (statement.next()) {
+            if (std::optional<Channel> channel = readRecord(statement).channel())
+                result.append(std::move(*channel));
+        }
+    }
+    return result;
 }
 
 QList<Channel> CatalogActor::searchChannels(QUuid profileID, QString query, qint64 limit)
@@ -550,11 +642,18 @@ QList<Channel> CatalogActor::searchChannels(QUuid profileID, QString query, qint
         if (!importID || limit <= 0)
             return {};
         const NumberMap map = numbers(profileID);
-        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
-            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND instr(foldedName, ?) > 0 "
-                             "ORDER BY sortIndex LIMIT ?"));
-        statement.bind(0, key(profileID)).bind(1, *importID).bind(2, TextSearch::folded(query)).bind(3, limit).exec();
-        QList<Channel> result = readChannels(statement);
+        const QString folded = TextSearch::folded(query);
+        QList<Channel> result;
+        if (FoldedNameIndex::canFind(folded)) {
+            const QList<qint64> positions = cachedFoldedNames(profileID, *importID).find(folded, limit);
+            result = channelsAtPositions(profileID, *importID, positions);
+        } else {
+            SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
+                + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? "
+                                 "AND instr(foldedName, ?) > 0 ORDER BY sortIndex LIMIT ?"));
+            statement.bind(0, key(profileID)).bind(1, *importID).bind(2, folded).bind(3, limit).exec();
+            result = readChannels(statement);
+        }
         for (Channel &channel : result)
             channel = applyNumber(std::move(channel), map.byID);
         return result;
@@ -596,10 +695,13 @@ void CatalogActor::deleteAll(QUuid profileID)
         for (const QString &sql : { QStringLiteral("DELETE FROM ChannelRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM GroupRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM CatalogStateRecord WHERE profileID = ?"),
-                 QStringLiteral("DELETE FROM ChannelNumbersRecord WHERE profileID = ?") })
+                 QStringLiteral("DELETE FROM ChannelNumbersRecord WHERE profileID = ?"),
+                 QStringLiteral("DELETE FROM ChannelNumberEdit WHERE profileID = ?") })
             db.prepare(sql).bind(0, profile).exec();
     });
     m_numberCache.remove(profileID);
+    m_guideIDCache.remove(profileID);
+    m_nameCache.remove(profileID);
     // Imports of the profile that are under way end with CancelledError and write no more: the
     // running one is woken by dropping its stream, waiting ones see the count when their turn comes.
     ++m_deletions[profileID];

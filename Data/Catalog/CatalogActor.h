@@ -6,6 +6,7 @@
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Stream.h"
 #include "Data/Catalog/ChannelRecord.h"
+#include "Data/Store/FoldedNameIndex.h"
 #include "Data/Store/StoreExecutor.h"
 
 #include <QCoro/QCoroTask>
@@ -36,6 +37,8 @@ class CatalogActor
 public:
     // Rows written per transaction while an import reads its stream.
     static constexpr qint64 kBatchSize = 2000;
+    // Hand edits kept beside a profile's stored map before they are folded into it.
+    static constexpr qint64 kEditsBeforeFolding = 512;
 
     // A profile's numbers. When stored data gives two channels one number, byNumber holds the
     // one met first.
@@ -99,14 +102,28 @@ private:
     qint64 drawImportID(QUuid profileID);
     void insertRows(const QList<ChannelRecord> &rows);
     void writeNumbers(const QHash<QString, qint64> &numbers, QUuid profileID);
+    NumberMap &cachedNumbers(QUuid profileID);
+    const QSet<QString> &cachedGuideChannelIDs(QUuid profileID, qint64 importID);
+    const FoldedNameIndex &cachedFoldedNames(QUuid profileID, qint64 importID);
+    QList<Channel> channelsAtPositions(QUuid profileID, qint64 importID, const QList<qint64> &positions);
     QList<Channel> readChannels(SqlStatement &statement);
     std::optional<ChannelRecord> firstRow(SqlStatement &statement);
 
     mutable StoreExecutor m_executor;
     std::shared_ptr<Clock> m_clock;
 
+    // The current import's guide ids and folded names, read once per import: the guide search
+    // and the name search would otherwise read every row of a large catalog each time.
+    struct GuideChannelIDs
+    {
+        qint64 importID = 0;
+        QSet<QString> ids;
+    };
+
     // Touched on the executor's thread only.
     QHash<QUuid, NumberMap> m_numberCache;
+    QHash<QUuid, GuideChannelIDs> m_guideIDCache;
+    QHash<QUuid, FoldedNameIndex> m_nameCache;
     QHash<QUuid, quint64> m_deletions;
     QHash<QUuid, RunningImport *> m_running;
     QHash<QUuid, std::deque<TurnAwaiter *>> m_waiting;

@@ -30,5 +30,12 @@ StoreSchema CatalogSchema::schema()
                        "profileID BLOB NOT NULL, importID INTEGER NOT NULL, updatedAt REAL NOT NULL)"),
         QStringLiteral("CREATE TABLE ChannelNumbersRecord (profileID BLOB NOT NULL, data BLOB NOT NULL)"),
     });
+    // Hand edits of single numbers since the map was last written whole, applied over it in
+    // insertion order: an edit then writes two rows instead of the whole map of a large catalog.
+    schema.steps.append(QStringList {
+        QStringLiteral("CREATE TABLE ChannelNumberEdit (profileID BLOB NOT NULL, channelID TEXT NOT NULL, "
+                       "number INTEGER NOT NULL)"),
+        QStringLiteral("CREATE INDEX ChannelNumberEditByProfile ON ChannelNumberEdit (profileID)"),
+    });
     return schema;
 }

@@ -22,9 +22,10 @@ QByteArray key(QUuid profileID)
     return profileID.toRfc4122();
 }
 
-QList<EPGProgramme> readProgrammes(SqlStatement &row)
+// Appends in place: a window of 300 channels holds some 15,000 programmes, and joining lists
+// per channel copied every one of them.
+void readProgrammes(SqlStatement &row, QList<EPGProgramme> &result)
 {
-    QList<EPGProgramme> result;
     while (row.next()) {
         ProgrammeRecord record;
         record.channelID = row.text(0);
@@ -37,7 +38,6 @@ QList<EPGProgramme> readProgrammes(SqlStatement &row)
         record.iconURLString = row.optionalText(7);
         result.append(record.programme());
     }
-    return result;
 }
 
 } // namespace
@@ -294,7 +294,7 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
                 .bind(3, QVariant(to.secondsSince1970))
                 .bind(4, QVariant(from.secondsSince1970));
             statement.exec();
-            result += readProgrammes(statement);
+            readProgrammes(statement, result);
         }
         std::stable_sort(result.begin(), result.end(),
             [](const EPGProgramme &a, const EPGProgramme &b) { return a.start < b.start; });
@@ -304,8 +304,35 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
 
 QHash<QString, NowNext> EPGActor::nowNext(QUuid profileID, QStringList channelIDs, Instant at)
 {
-    return EPGRepository::nowNextOf(
-        programmes(profileID, std::move(channelIDs), at, at.addingSeconds(EPGRepository::kNowNextWindow)), at);
+    return connection().readTransaction([&](StoreConnection &db) -> QHash<QString, NowNext> {
+        const std::optional<qint64> importID = currentImportID(profileID);
+        if (!importID)
+            return {};
+        // Only the first two programmes of a channel's window can be its now and next, so each
+        // channel's range stops after two rows instead of reading twelve hours of programmes.
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kProgrammeColumns
+            + QStringLiteral(" FROM ProgrammeRecord WHERE profileID = ? AND importID = ? AND channelID = ? "
+                             "AND start < ? AND stop > ? ORDER BY start LIMIT 2"));
+        const QByteArray profile = key(profileID);
+        const Instant end = at.addingSeconds(EPGRepository::kNowNextWindow);
+        QSet<QString> seen;
+        QList<EPGProgramme> window;
+        for (const QString &id : channelIDs) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            statement.bind(0, profile)
+                .bind(1, *importID)
+                .bind(2, id)
+                .bind(3, QVariant(end.secondsSince1970))
+                .bind(4, QVariant(at.secondsSince1970));
+            statement.exec();
+            readProgrammes(statement, window);
+        }
+        std::stable_sort(window.begin(), window.end(),
+            [](const EPGProgramme &a, const EPGProgramme &b) { return a.start < b.start; });
+        return EPGRepository::nowNextOf(window, at);
+    });
 }
 
 QList<EPGProgramme> EPGActor::searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit)
@@ -325,20 +352,52 @@ QList<EPGProgramme> EPGActor::searchProgrammes(QUuid profileID, QString query, I
             .bind(4, TextSearch::folded(query))
             .bind(5, limit);
         statement.exec();
-        return readProgrammes(statement);
+        QList<EPGProgramme> result;
+        readProgrammes(statement, result);
+        return result;
     });
 }
 
 void EPGActor::deleteAll(QUuid profileID)
 {
-    connection().transaction([&](StoreConnection &db) {
+    const std::optional<qint64> through = beginDeleteAll(profileID);
+    if (!through)
+        return;
+    while (deleteProgrammeChunk(profileID, *through)) { }
+}
+
+std::optional<qint64> EPGActor::beginDeleteAll(QUuid profileID)
+{
+    const std::optional<qint64> through = connection().transaction([&](StoreConnection &db) -> std::optional<qint64> {
         const QByteArray profile = key(profileID);
-        db.prepare(QStringLiteral("DELETE FROM ProgrammeRecord WHERE profileID = ?")).bind(0, profile).exec();
         db.prepare(QStringLiteral("DELETE FROM EPGStateRecord WHERE profileID = ?")).bind(0, profile).exec();
+        SqlStatement highest
+            = db.prepare(QStringLiteral("SELECT max(importID) FROM ProgrammeRecord WHERE profileID = ?"));
+        highest.bind(0, profile).exec();
+        if (!highest.next() || highest.isNull(0))
+            return std::nullopt;
+        return highest.int64(0);
     });
     // Imports of the profile under way end with CancelledError and write no more: the running one
     // is woken by dropping its stream, waiting ones see the count when their turn comes.
     ++m_deletions[profileID];
     if (RunningImport *running = m_running.value(profileID))
         *running->programmes = Stream<EPGProgramme>();
+    return through;
+}
+
+bool EPGActor::deleteProgrammeChunk(QUuid profileID, qint64 throughImport)
+{
+    const bool removed = connection().transaction([&](StoreConnection &db) {
+        SqlStatement statement
+            = db.prepare(QStringLiteral("DELETE FROM ProgrammeRecord WHERE rowid IN (SELECT rowid FROM ProgrammeRecord "
+                                        "WHERE profileID = ? AND importID <= ? LIMIT ?)"));
+        statement.bind(0, key(profileID)).bind(1, throughImport).bind(2, kDeletionChunk).exec();
+        SqlStatement changes = db.prepare(QStringLiteral("SELECT changes()"));
+        changes.exec();
+        return changes.next() && changes.int64(0) > 0;
+    });
+    if (!removed)
+        releaseSpace();
+    return removed;
 }

@@ -58,7 +58,16 @@ public:
     QList<EPGProgramme> programmes(QUuid profileID, QStringList channelIDs, Instant from, Instant to);
     QHash<QString, NowNext> nowNext(QUuid profileID, QStringList channelIDs, Instant at);
     std::optional<Instant> lastUpdated(QUuid profileID);
+    // deleteAll() in one go. PersistedEPGRepository runs it in steps instead: beginDeleteAll()
+    // empties the guide for every query at once and cancels the profile's imports, then
+    // deleteProgrammeChunk() removes the rows, one chunk per turn of the executor, so that
+    // queries keep answering while a guide of millions of rows goes.
     void deleteAll(QUuid profileID);
+    // The highest import whose rows are left to remove; none when the profile has no rows.
+    std::optional<qint64> beginDeleteAll(QUuid profileID);
+    // Removes up to kDeletionChunk rows of the profile's imports up to throughImport (later
+    // imports are not the deletion's); false, after giving back the space, when none was left.
+    bool deleteProgrammeChunk(QUuid profileID, qint64 throughImport);
     std::optional<qint64> currentImportID(QUuid profileID);
     QList<EPGProgramme> searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit);
 

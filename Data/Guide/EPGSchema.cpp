@@ -17,5 +17,20 @@ StoreSchema EPGSchema::schema()
         QStringLiteral("CREATE TABLE EPGStateRecord ("
                        "profileID BLOB NOT NULL, importID INTEGER NOT NULL, updatedAt REAL NOT NULL)"),
     });
+    // The window of a channel ends its index range by start but is cut by stop as well: with
+    // stop in the index, the programmes before the window are passed over without reading rows.
+    schema.steps.append(QStringList {
+        QStringLiteral("DROP INDEX ProgrammeRecordByChannel"),
+        QStringLiteral(
+            "CREATE INDEX ProgrammeRecordByChannel ON ProgrammeRecord (profileID, importID, channelID, start, stop)"),
+    });
+    // A title search tests every programme of its window until it has its results; with stop
+    // and the folded title in the index, the ones that do not match are passed over without
+    // reading their rows.
+    schema.steps.append(QStringList {
+        QStringLiteral("DROP INDEX ProgrammeRecordByStart"),
+        QStringLiteral("CREATE INDEX ProgrammeRecordByStart ON ProgrammeRecord (profileID, importID, start, stop, "
+                       "foldedTitle)"),
+    });
     return schema;
 }

@@ -64,8 +64,17 @@ QCoro::Task<> PersistedEPGRepository::deleteAll(QUuid profileID)
 {
     const std::shared_ptr<EPGActor> actor = m_actor;
     EPGActor *self = actor.get();
-    QCoro::Task<> running = self->executor().serial().run([self, profileID] { self->deleteAll(profileID); });
-    co_await running;
+    QCoro::Task<std::optional<qint64>> beginning
+        = self->executor().serial().run([self, profileID] { return self->beginDeleteAll(profileID); });
+    const std::optional<qint64> through = co_await beginning;
+    if (!through)
+        co_return;
+    for (;;) {
+        QCoro::Task<bool> chunk = self->executor().serial().run(
+            [self, profileID, last = *through] { return self->deleteProgrammeChunk(profileID, last); });
+        if (!co_await chunk)
+            break;
+    }
 }
 
 QCoro::Task<QList<EPGProgramme>> PersistedEPGRepository::searchProgrammes(

@@ -192,6 +192,7 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
             .bind(2, importID)
             .exec();
     });
+    m_nameCache.remove(Catalogue { profileID, int(kind.value()) });
 }
 
 void VODActor::releaseTurn(Catalogue catalogue)
@@ -328,17 +329,41 @@ QList<VODItem> VODActor::searchItems(QUuid profileID, VODKind kind, QString quer
         const std::optional<qint64> importID = currentImportID(profileID, kind);
         if (!importID || limit <= 0)
             return {};
+        const QString folded = TextSearch::folded(query);
+        if (FoldedNameIndex::canFind(folded)) {
+            const QList<qint64> positions = cachedFoldedNames(profileID, kind, *importID).find(folded, limit);
+            SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kItemColumns
+                + QStringLiteral(" FROM VODRecord INDEXED BY VODRecordByPosition WHERE profileID = ? AND "
+                                 "kindRawValue = ? AND importID = ? AND sortIndex = ?"));
+            QList<VODItem> result;
+            for (const qint64 position : positions) {
+                statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, *importID).bind(3, position);
+                statement.exec();
+                result += readItems(statement);
+            }
+            return result;
+        }
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kItemColumns
             + QStringLiteral(" FROM VODRecord INDEXED BY VODRecordByPosition WHERE profileID = ? AND kindRawValue = ? "
                              "AND importID = ? AND instr(foldedName, ?) > 0 ORDER BY sortIndex LIMIT ?"));
-        statement.bind(0, key(profileID))
-            .bind(1, kind.rawValue())
-            .bind(2, *importID)
-            .bind(3, TextSearch::folded(query))
-            .bind(4, limit);
+        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, *importID).bind(3, folded).bind(4, limit);
         statement.exec();
         return readItems(statement);
     });
+}
+
+const FoldedNameIndex &VODActor::cachedFoldedNames(QUuid profileID, VODKind kind, qint64 importID)
+{
+    const Catalogue catalogue { profileID, int(kind.value()) };
+    const auto cached = m_nameCache.constFind(catalogue);
+    if (cached != m_nameCache.cend() && cached->importID() == importID)
+        return *cached;
+    m_nameCache.remove(catalogue);
+    SqlStatement statement = connection().prepare(
+        QStringLiteral("SELECT sortIndex, foldedName FROM VODRecord INDEXED BY VODRecordByPosition WHERE profileID = ? "
+                       "AND kindRawValue = ? AND importID = ? ORDER BY sortIndex"));
+    statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, importID).exec();
+    return *m_nameCache.insert(catalogue, FoldedNameIndex(importID, statement));
 }
 
 QList<VODItem> VODActor::recentlyAdded(QUuid profileID, VODKind kind, qint64 limit)
@@ -387,6 +412,7 @@ void VODActor::deleteAll(QUuid profileID)
     // woken by dropping their streams, waiting ones see the count when their turn comes.
     ++m_deletions[profileID];
     for (const VODKind kind : VODKind::allCases()) {
+        m_nameCache.remove(Catalogue { profileID, int(kind.value()) });
         if (RunningImport *running = m_running.value(Catalogue { profileID, int(kind.value()) }))
             *running->items = Stream<VODItem>();
     }

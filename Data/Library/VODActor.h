@@ -7,6 +7,7 @@
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Stream.h"
 #include "Data/Library/VODRecord.h"
+#include "Data/Store/FoldedNameIndex.h"
 #include "Data/Store/StoreExecutor.h"
 
 #include <QCoro/QCoroTask>
@@ -79,6 +80,7 @@ private:
     qint64 drawImportID(QUuid profileID, VODKind kind);
     void insertRows(const QList<VODRecord> &rows);
     QList<VODItem> readItems(SqlStatement &statement);
+    const FoldedNameIndex &cachedFoldedNames(QUuid profileID, VODKind kind, qint64 importID);
 
     mutable StoreExecutor m_executor;
     std::shared_ptr<Clock> m_clock;
@@ -87,4 +89,7 @@ private:
     QHash<QUuid, quint64> m_deletions;
     QHash<Catalogue, RunningImport *> m_running;
     QHash<Catalogue, std::deque<TurnAwaiter *>> m_waiting;
+    // The current import's folded names per catalogue, read at its first search; keyed by the
+    // import as well, so a completed import makes an entry stale by itself.
+    QHash<Catalogue, FoldedNameIndex> m_nameCache;
 };

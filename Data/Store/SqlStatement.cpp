@@ -2,82 +2,239 @@
 
 #include "Data/Store/StoreError.h"
 
-#include <QSqlError>
+#include <sqlite3.h>
 
-SqlStatement::SqlStatement(const QSqlDatabase &database, const QString &storeName, const QString &sql)
-    : m_query(database)
-    , m_storeName(storeName)
-    , m_sql(sql)
+namespace {
+
+// SQLITE_TRANSIENT without the C cast of its macro: the value is copied before the call returns.
+const sqlite3_destructor_type kCopy = reinterpret_cast<sqlite3_destructor_type>(std::intptr_t(-1));
+
+QString databaseText(sqlite3 *database)
 {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
-        fail(QStringLiteral("preparing"));
+    return QString::fromUtf8(sqlite3_errmsg(database))
+        + QStringLiteral(" (%1)").arg(sqlite3_extended_errcode(database));
+}
+
+} // namespace
+
+SqlStatement::SqlStatement(
+    sqlite3 *database, sqlite3_stmt *statement, bool *inUse, const QString &storeName, QString sql)
+    : m_database(database)
+    , m_statement(statement)
+    , m_inUse(inUse)
+    , m_storeName(storeName)
+    , m_sql(std::move(sql))
+{ }
+
+SqlStatement::SqlStatement(SqlStatement &&other) noexcept
+    : m_database(other.m_database)
+    , m_statement(std::exchange(other.m_statement, nullptr))
+    , m_inUse(std::exchange(other.m_inUse, nullptr))
+    , m_storeName(std::move(other.m_storeName))
+    , m_sql(std::move(other.m_sql))
+    , m_run(other.m_run)
+    , m_rowPending(other.m_rowPending)
+    , m_done(other.m_done)
+{ }
+
+SqlStatement::~SqlStatement()
+{
+    if (!m_statement)
+        return;
+    if (m_inUse) {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        *m_inUse = false;
+    } else {
+        sqlite3_finalize(m_statement);
+    }
+}
+
+sqlite3_stmt *SqlStatement::compile(sqlite3 *database, const QString &storeName, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(database, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw StoreError(StoreError::Case::statementFailed, storeName, QStringLiteral("preparing \"") + sql + u'"',
+            databaseText(database));
+    }
+    return statement;
+}
+
+void SqlStatement::resetIfRun()
+{
+    if (!m_run)
+        return;
+    sqlite3_reset(m_statement);
+    m_run = false;
+    m_rowPending = false;
+    m_done = false;
+}
+
+void SqlStatement::checkBind(int code)
+{
+    if (code != SQLITE_OK)
+        fail(QStringLiteral("binding"));
 }
 
 SqlStatement &SqlStatement::bind(int index, const QVariant &value)
 {
-    m_query.bindValue(index, value);
-    return *this;
+    if (value.isNull()) {
+        resetIfRun();
+        checkBind(sqlite3_bind_null(m_statement, index + 1));
+        return *this;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return bind(index, value.toString());
+    case QMetaType::QByteArray:
+        return bind(index, value.toByteArray());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bindReal(index, value.toDouble());
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return bind(index, qint64(value.toLongLong()));
+    default:
+        fail(QStringLiteral("binding a value of an unknown kind for"));
+    }
 }
 
 SqlStatement &SqlStatement::bind(int index, const QString &value)
 {
-    return bind(index, QVariant(value.isNull() ? QStringLiteral("") : value));
+    resetIfRun();
+    checkBind(sqlite3_bind_text16(m_statement, index + 1,
+        value.isNull() ? reinterpret_cast<const void *>(u"") : value.utf16(),
+        int(value.size() * qsizetype(sizeof(char16_t))), kCopy));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bind(int index, qint64 value)
+{
+    resetIfRun();
+    checkBind(sqlite3_bind_int64(m_statement, index + 1, value));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bindReal(int index, double value)
+{
+    resetIfRun();
+    checkBind(sqlite3_bind_double(m_statement, index + 1, value));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bind(int index, const QByteArray &value)
+{
+    resetIfRun();
+    // A zero-length blob with a null pointer would be stored as NULL.
+    static const char kEmpty = 0;
+    checkBind(sqlite3_bind_blob(
+        m_statement, index + 1, value.isEmpty() ? &kEmpty : value.constData(), int(value.size()), kCopy));
+    return *this;
 }
 
 SqlStatement &SqlStatement::bind(int index, const std::optional<QString> &value)
 {
     if (value)
         return bind(index, *value);
-    return bind(index, QVariant(QMetaType::fromType<QString>()));
+    return bind(index, QVariant());
 }
 
 SqlStatement &SqlStatement::bind(int index, const std::optional<qint64> &value)
 {
-    return bind(index, value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>()));
+    if (value)
+        return bind(index, *value);
+    return bind(index, QVariant());
 }
 
 SqlStatement &SqlStatement::exec()
 {
-    if (!m_query.exec())
+    resetIfRun();
+    m_run = true;
+    const int code = sqlite3_step(m_statement);
+    if (code == SQLITE_ROW)
+        m_rowPending = true;
+    else if (code == SQLITE_DONE)
+        m_done = true;
+    else
         fail(QStringLiteral("running"));
     return *this;
 }
 
 bool SqlStatement::next()
 {
-    if (m_query.next())
+    if (m_rowPending) {
+        m_rowPending = false;
         return true;
-    // QSqlQuery reports a failing step only through lastError().
-    if (m_query.lastError().isValid())
+    }
+    if (m_done || !m_run)
+        return false;
+    const int code = sqlite3_step(m_statement);
+    if (code == SQLITE_ROW)
+        return true;
+    m_done = true;
+    if (code != SQLITE_DONE)
         fail(QStringLiteral("reading"));
     return false;
 }
 
+bool SqlStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+qint64 SqlStatement::int64(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqlStatement::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QString SqlStatement::text(int column) const
+{
+    // UTF-16 from SQLite itself, so that text comes back exactly as it was bound.
+    const void *data = sqlite3_column_text16(m_statement, column);
+    if (!data)
+        return QString();
+    const int bytes = sqlite3_column_bytes16(m_statement, column);
+    return QString(static_cast<const QChar *>(data), bytes / qsizetype(sizeof(QChar)));
+}
+
+QByteArray SqlStatement::blob(int column) const
+{
+    const void *data = sqlite3_column_blob(m_statement, column);
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    return QByteArray(static_cast<const char *>(data), bytes);
+}
+
 std::optional<qint64> SqlStatement::optionalInt64(int column) const
 {
-    const QVariant value = m_query.value(column);
-    if (value.isNull())
+    if (isNull(column))
         return std::nullopt;
-    return value.toLongLong();
+    return int64(column);
 }
 
 std::optional<QString> SqlStatement::optionalText(int column) const
 {
-    const QVariant value = m_query.value(column);
-    if (value.isNull())
+    if (isNull(column))
         return std::nullopt;
-    return value.toString();
+    return text(column);
+}
+
+void SqlStatement::finish()
+{
+    resetIfRun();
 }
 
 void SqlStatement::fail(const QString &what) const
 {
-    // Only the database's own message: QSqlError::text() may carry the driver's rendering of
-    // the statement with its values.
-    const QSqlError error = m_query.lastError();
-    QString databaseText = error.databaseText();
-    if (!error.nativeErrorCode().isEmpty())
-        databaseText += QStringLiteral(" (%1)").arg(error.nativeErrorCode());
-    throw StoreError(
-        StoreError::Case::statementFailed, m_storeName, what + QStringLiteral(" \"") + m_sql + u'"', databaseText);
+    throw StoreError(StoreError::Case::statementFailed, m_storeName, what + QStringLiteral(" \"") + m_sql + u'"',
+        databaseText(m_database));
 }

@@ -1,52 +1,73 @@
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
 
-// One prepared statement with positional parameters. Failures throw StoreError naming the
-// statement's text (which never holds data: every value is a bound parameter) and the
-// database's message, never a bound value.
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement with positional parameters (counted from 0), on the database handle
+// underneath Qt's connection: Qt's query class turns every value of every row into a variant,
+// which made reading a large import several times slower than SQLite itself.
+//
+// Failures throw StoreError naming the statement's text (which never holds data: every value
+// is a bound parameter) and the database's message, never a bound value.
 class SqlStatement
 {
 public:
-    SqlStatement(const QSqlDatabase &database, const QString &storeName, const QString &sql);
+    // A statement the connection keeps prepared for later use: it is handed back on
+    // destruction. Without a flag the statement is the caller's alone and is finalized.
+    SqlStatement(sqlite3 *database, sqlite3_stmt *statement, bool *inUse, const QString &storeName, QString sql);
+    SqlStatement(SqlStatement &&other) noexcept;
+    SqlStatement &operator=(SqlStatement &&) = delete;
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+    ~SqlStatement();
 
+    // Prepares sql on database; throws StoreError.
+    static sqlite3_stmt *compile(sqlite3 *database, const QString &storeName, const QString &sql);
+
+    // Only null, integers, booleans, floating point numbers, text and data.
     SqlStatement &bind(int index, const QVariant &value);
-    // A null QString is bound as the empty text, not as NULL: Qt's driver would store the empty
-    // name of a channel as NULL otherwise.
+    // A null QString is bound as the empty text, not as NULL.
     SqlStatement &bind(int index, const QString &value);
-    SqlStatement &bind(int index, qint64 value) { return bind(index, QVariant(value)); }
+    SqlStatement &bind(int index, qint64 value);
     // Null data is bound as empty data, as with text.
-    SqlStatement &bind(int index, const QByteArray &value)
-    {
-        return bind(index, QVariant(value.isNull() ? QByteArray("") : value));
-    }
+    SqlStatement &bind(int index, const QByteArray &value);
     SqlStatement &bind(int index, const std::optional<QString> &value);
     SqlStatement &bind(int index, const std::optional<qint64> &value);
 
-    // Runs the statement; rows, if any, are read with next().
+    // Runs the statement; rows, if any, are read with next(). Binding again afterwards starts
+    // the statement afresh.
     SqlStatement &exec();
     bool next();
 
-    bool isNull(int column) const { return m_query.isNull(column); }
-    qint64 int64(int column) const { return m_query.value(column).toLongLong(); }
-    double real(int column) const { return m_query.value(column).toDouble(); }
-    QString text(int column) const { return m_query.value(column).toString(); }
-    QByteArray blob(int column) const { return m_query.value(column).toByteArray(); }
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
     std::optional<qint64> optionalInt64(int column) const;
     std::optional<QString> optionalText(int column) const;
 
     // Lets the database release the statement's read cursor before the next one runs.
-    void finish() { m_query.finish(); }
+    void finish();
 
 private:
+    SqlStatement &bindReal(int index, double value);
+    void resetIfRun();
+    void checkBind(int code);
     [[noreturn]] void fail(const QString &what) const;
 
-    QSqlQuery m_query;
+    sqlite3 *m_database;
+    sqlite3_stmt *m_statement;
+    bool *m_inUse;
     QString m_storeName;
     QString m_sql;
+    bool m_run = false;
+    bool m_rowPending = false;
+    bool m_done = false;
 };

@@ -2,8 +2,11 @@
 
 #include "Data/Store/StoreError.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container)
     : m_container(std::move(container))
@@ -22,6 +25,15 @@ StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container
         QSqlDatabase::removeDatabase(m_connectionName);
         throw StoreError(StoreError::Case::openFailed, storeName(), QStringLiteral("opening"), text);
     }
+    const QVariant handle = m_database.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!m_handle) {
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StoreError(StoreError::Case::openFailed, storeName(), QStringLiteral("reaching the database handle"));
+    }
     try {
         // Reading the version is the first real access: a file that is no database fails here.
         const int found = userVersion();
@@ -38,8 +50,13 @@ StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container
                     StoreError::Case::openFailed, storeName(), QStringLiteral("switching to the write-ahead journal"));
         }
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Queries over a large store read rows scattered over the file (the programmes of one
+        // channel lie a page apart each): mapped pages spare a system call and a copy per page.
+        if (!m_container->configuration().inMemory)
+            prepare(QStringLiteral("PRAGMA mmap_size=1073741824")).exec();
         migrate();
     } catch (const StoreError &error) {
+        finalizeAll();
         m_database.close();
         m_database = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -52,11 +69,31 @@ StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container
 
 StoreConnection::~StoreConnection()
 {
+    finalizeAll();
     if (m_database.isValid()) {
         m_database.close();
         m_database = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
+}
+
+SqlStatement StoreConnection::prepare(const QString &sql) const
+{
+    auto found = m_prepared.find(sql);
+    if (found == m_prepared.end())
+        found = m_prepared.emplace(sql, Prepared { SqlStatement::compile(m_handle, storeName(), sql), false }).first;
+    Prepared &prepared = found->second;
+    if (prepared.inUse)
+        return SqlStatement(m_handle, SqlStatement::compile(m_handle, storeName(), sql), nullptr, storeName(), sql);
+    prepared.inUse = true;
+    return SqlStatement(m_handle, prepared.statement, &prepared.inUse, storeName(), sql);
+}
+
+void StoreConnection::finalizeAll() noexcept
+{
+    for (auto &[sql, prepared] : m_prepared)
+        sqlite3_finalize(prepared.statement);
+    m_prepared.clear();
 }
 
 void StoreConnection::execute(const QString &sql) const
@@ -114,6 +151,10 @@ void StoreConnection::rollback() noexcept
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    QSqlQuery query(m_database);
-    query.exec(QStringLiteral("ROLLBACK"));
+    // Statements of the failed operation may still hold their cursors; ROLLBACK needs none.
+    for (auto &[sql, prepared] : m_prepared) {
+        if (prepared.inUse)
+            sqlite3_reset(prepared.statement);
+    }
+    sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -8,6 +8,10 @@
 
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 // The connection of one thread to a store. Qt's database handles belong to the thread that
 // opened them, so each executor opens its own on its own thread and nobody else touches it.
@@ -27,7 +31,9 @@ public:
     const QString &storeName() const { return m_container->name(); }
     const QSqlDatabase &database() const { return m_database; }
 
-    SqlStatement prepare(const QString &sql) const { return SqlStatement(m_database, storeName(), sql); }
+    // Statements are kept prepared for the connection's life, one per text: a query run again
+    // only binds and steps. A statement already in use by an outer caller is prepared afresh.
+    SqlStatement prepare(const QString &sql) const;
     // A statement without parameters and without rows.
     void execute(const QString &sql) const;
 
@@ -50,9 +56,23 @@ private:
     void migrate();
     int userVersion() const;
 
+    struct Prepared
+    {
+        sqlite3_stmt *statement = nullptr;
+        bool inUse = false;
+    };
+    struct TextHash
+    {
+        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    void finalizeAll() noexcept;
+
     std::shared_ptr<const StoreContainer> m_container;
     QString m_connectionName;
     QSqlDatabase m_database;
+    sqlite3 *m_handle = nullptr;
+    // Node-based: a statement's flag stays where it is while others are added.
+    mutable std::unordered_map<QString, Prepared, TextHash> m_prepared;
     bool m_inTransaction = false;
 };
 

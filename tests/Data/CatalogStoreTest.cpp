@@ -368,6 +368,57 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(repository().channelWithNumber(1, kProfile)));
     }
 
+    void numberEditsSurviveReopeningAndFolding()
+    {
+        import({ channel(QStringLiteral("a"), QStringLiteral("News"), 1),
+            channel(QStringLiteral("b"), QStringLiteral("News"), 2),
+            channel(QStringLiteral("c"), QStringLiteral("Sport"), 3) });
+        // Enough swaps of a and b that the edits are folded into the stored map on the way.
+        const qint64 swaps = CatalogActor::kEditsBeforeFolding + 1;
+        for (qint64 i = 0; i < swaps; ++i)
+            awaitTask(repository().setChannelNumber(i % 2 == 0 ? 2 : 1, QStringLiteral("a"), kProfile));
+        awaitTask(repository().setChannelNumber(500, QStringLiteral("c"), kProfile));
+        const QStringList expected { QStringLiteral("b=1"), QStringLiteral("a=2"), QStringLiteral("c=500") };
+        QCOMPARE(numbered(everyChannel()), expected);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM ChannelNumberEdit")) < CatalogActor::kEditsBeforeFolding);
+
+        reopen();
+        QCOMPARE(numbered(everyChannel()), expected);
+        QVERIFY(!awaitTask(repository().channelWithNumber(3, kProfile)));
+        QCOMPARE(awaitTask(repository().channelWithNumber(500, kProfile))->id, QStringLiteral("c"));
+        // The next import builds on the edited numbers and writes the map whole again.
+        import({ channel(QStringLiteral("c"), QStringLiteral("Sport"), 3),
+            channel(QStringLiteral("a"), QStringLiteral("News"), 1) });
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("c=500"), QStringLiteral("a=2") }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ChannelNumberEdit")), qint64(0));
+    }
+
+    void nameSearchAndGuideIDsFollowEveryImport()
+    {
+        import(
+            { channel(QStringLiteral("a"), QStringLiteral("News"), 1, QStringLiteral("x.ch"), QStringLiteral("Alpha")),
+                channel(QStringLiteral("b"), QStringLiteral("News"), 2, std::nullopt, QStringLiteral("Beta")) });
+        QCOMPARE(ids(awaitTask(repository().searchChannels(kProfile, QStringLiteral("alp"), 30))),
+            QStringList({ QStringLiteral("a") }));
+        QCOMPARE(awaitTask(repository().epgChannelIDs(kProfile)), QSet<QString>({ QStringLiteral("x.ch") }));
+
+        import({ channel(
+                     QStringLiteral("c"), QStringLiteral("News"), 1, QStringLiteral("y.ch"), QStringLiteral("Alphorn")),
+            channel(QStringLiteral("d"), QStringLiteral("News"), 2, QStringLiteral("y.ch"),
+                QStringLiteral("Älplermagronen")) });
+        QCOMPARE(ids(awaitTask(repository().searchChannels(kProfile, QStringLiteral("alp"), 30))),
+            QStringList({ QStringLiteral("c"), QStringLiteral("d") }));
+        QCOMPARE(ids(awaitTask(repository().searchChannels(kProfile, QStringLiteral("alp"), 1))),
+            QStringList({ QStringLiteral("c") }));
+        // A match never runs from the end of one name into the next.
+        QVERIFY(awaitTask(repository().searchChannels(kProfile, QStringLiteral("hornalp"), 30)).isEmpty());
+        QCOMPARE(awaitTask(repository().epgChannelIDs(kProfile)), QSet<QString>({ QStringLiteral("y.ch") }));
+
+        awaitTask(repository().deleteAll(kProfile));
+        QVERIFY(awaitTask(repository().searchChannels(kProfile, QStringLiteral("alp"), 30)).isEmpty());
+        QVERIFY(awaitTask(repository().epgChannelIDs(kProfile)).isEmpty());
+    }
+
     void catalogSurvivesReopening()
     {
         import({ channel(QStringLiteral("a"), QStringLiteral("News"), 1, QStringLiteral("srf1.ch"),

@@ -298,6 +298,24 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(1));
     }
 
+    void deleteAllOfALargeGuideLetsQueriesAndImportsIn()
+    {
+        import(listing(2 * int(EPGActor::kDeletionChunk) + 10, QStringLiteral("old")));
+        StartedTask<void> deleting(repository().deleteAll(kProfile));
+        // Both arrive while the rows go chunk by chunk: the query already sees no guide, and
+        // the import's rows are not the deletion's.
+        auto answered = std::make_shared<std::optional<qsizetype>>();
+        askForChannelA(&repository(), answered);
+        StartedTask<void> importing(repository().importProgrammes(kProfile,
+            FakeStreams::of<EPGProgramme>({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("new")) })));
+        QVERIFY(!deleting.failure());
+        QVERIFY(!importing.failure());
+        QVERIFY(answered->has_value());
+        QCOMPARE(**answered, qsizetype(0));
+        QCOMPARE(titles(everything()), QStringList({ QStringLiteral("a new") }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(1));
+    }
+
     void fileDoesNotGrowOverRepeatedImports()
     {
         QList<qint64> sizes;

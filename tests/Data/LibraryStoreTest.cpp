@@ -159,6 +159,33 @@ private Q_SLOTS:
             QStringList({ QStringLiteral("7") }));
     }
 
+    void nameSearchFollowsEveryImportOfItsKind()
+    {
+        import(VODKind::movie,
+            { vodItem(VODKind::movie, 1, QStringLiteral("Drama"), std::nullopt, QStringLiteral("Alpenglühen")) });
+        import(VODKind::series,
+            { vodItem(VODKind::series, 2, QStringLiteral("Drama"), std::nullopt, QStringLiteral("Alpendorf")) });
+        QCOMPARE(sourceIDs(awaitTask(repository().searchItems(kProfile, VODKind::movie, QStringLiteral("alpen"), 10))),
+            QStringList({ QStringLiteral("1") }));
+
+        import(VODKind::movie,
+            { vodItem(VODKind::movie, 3, QStringLiteral("Drama"), std::nullopt, QStringLiteral("Zürcher Alpen")),
+                vodItem(VODKind::movie, 4, QStringLiteral("Drama"), std::nullopt, QStringLiteral("Bergfilm")),
+                vodItem(VODKind::movie, 5, QStringLiteral("Drama"), std::nullopt, QStringLiteral("Älpler")) });
+        QCOMPARE(sourceIDs(awaitTask(repository().searchItems(kProfile, VODKind::movie, QStringLiteral("alp"), 10))),
+            QStringList({ QStringLiteral("3"), QStringLiteral("5") }));
+        QCOMPARE(sourceIDs(awaitTask(repository().searchItems(kProfile, VODKind::movie, QStringLiteral("alp"), 1))),
+            QStringList({ QStringLiteral("3") }));
+        // A match never runs from the end of one name into the next.
+        QVERIFY(
+            awaitTask(repository().searchItems(kProfile, VODKind::movie, QStringLiteral("alpenberg"), 10)).isEmpty());
+        QCOMPARE(sourceIDs(awaitTask(repository().searchItems(kProfile, VODKind::series, QStringLiteral("alp"), 10))),
+            QStringList({ QStringLiteral("2") }));
+
+        awaitTask(repository().deleteAll(kProfile));
+        QVERIFY(awaitTask(repository().searchItems(kProfile, VODKind::movie, QStringLiteral("alp"), 10)).isEmpty());
+    }
+
     void itemsOfTheOtherKindAreNeitherStoredNorCounted()
     {
         import(VODKind::series, { vodItem(VODKind::series, 5, QStringLiteral("Drama")) });

@@ -1,0 +1,121 @@
+#include "Data/Library/PersistedVODRepository.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QUuid kProfile = QUuid::fromString(QStringLiteral("6f1c2b1e-0b7d-4c55-9d2a-3b7e1f0a9c01"));
+const Instant kNow(1'750'000'000);
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "library_bench";
+    static char *argv[] = { name, nullptr };
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+template <class T> T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// Shaped like a large portal's film list: 200 categories, a poster, rating and year on most,
+// the time it was added on nine in ten.
+VODItem makeMovie(qint64 i)
+{
+    VODItem item;
+    item.kind = VODKind::movie;
+    item.sourceID = 100'000 + i;
+    item.name = QStringLiteral("Film %1 – Die Rückkehr").arg(i);
+    item.groupName = QStringLiteral("Kategorie %1").arg(i % 200);
+    if (i % 5 != 0) {
+        item.posterURL = Url::parse(QStringLiteral("http://img.example/movie/%1.jpg").arg(i));
+        item.rating = double(i % 100) / 10.0;
+        item.year = QString::number(1960 + i % 65);
+    }
+    item.containerExtension = QStringLiteral("mkv");
+    if (i % 10 != 0)
+        item.addedAt = kNow.addingSeconds(-double(i * 37 % 5'000'000));
+    return item;
+}
+
+Stream<VODItem> movieStream(qint64 count)
+{
+    return Stream<VODItem>::lazy([count, next = qint64(0)]() mutable -> std::optional<VODItem> {
+        if (next == count)
+            return std::nullopt;
+        return makeMovie(next++);
+    });
+}
+
+StoreConfiguration libraryIn(const QTemporaryDir &folder)
+{
+    StoreConfiguration configuration;
+    configuration.name = QStringLiteral("VOD");
+    configuration.folder = folder.path();
+    return configuration;
+}
+
+void libraryStoreImport(benchmark::State &state)
+{
+    application();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        PersistedVODRepository repository = PersistedVODRepository::open(libraryIn(folder));
+        state.ResumeTiming();
+        wait(repository.importItems(kProfile, VODKind::movie, movieStream(state.range(0))));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One 100,000-film library on disk for every query benchmark.
+PersistedVODRepository &library()
+{
+    application();
+    static QTemporaryDir folder;
+    static PersistedVODRepository repository = [] {
+        PersistedVODRepository opened = PersistedVODRepository::open(libraryIn(folder));
+        wait(opened.importItems(kProfile, VODKind::movie, movieStream(100'000)));
+        return opened;
+    }();
+    return repository;
+}
+
+void libraryItemsInGroup(benchmark::State &state)
+{
+    PersistedVODRepository &repository = library();
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wait(
+            repository.itemsInGroup(kProfile, VODKind::movie, QStringLiteral("Kategorie %1").arg(i++ % 200), 300)));
+}
+
+void librarySearch(benchmark::State &state)
+{
+    PersistedVODRepository &repository = library();
+    // 0: a text that many names hold (the limit ends the scan); 1: one that no name holds.
+    const QString query = state.range(0) == 0 ? QStringLiteral("ruckkehr") : QStringLiteral("zurich");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wait(repository.searchItems(kProfile, VODKind::movie, query, 50)));
+}
+
+void libraryRecentlyAdded(benchmark::State &state)
+{
+    PersistedVODRepository &repository = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wait(repository.recentlyAdded(kProfile, VODKind::movie, 30)));
+}
+
+} // namespace
+
+BENCHMARK(libraryStoreImport)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(libraryItemsInGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(librarySearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(libraryRecentlyAdded)->Unit(benchmark::kMicrosecond)->UseRealTime();
