@@ -2,14 +2,25 @@
 
 #include <QThread>
 
+#include <memory>
+
+namespace {
+
+// Made on a thread's first use and destroyed as that thread ends, so that no CallerThread has
+// to hand a receiver of its own back to its thread for deletion.
+QObject *receiverOfCurrentThread()
+{
+    thread_local const std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+    return receiver.get();
+}
+
+} // namespace
+
 CallerThread::CallerThread()
-    : m_receiver(new QObject)
+    : m_receiver(receiverOfCurrentThread())
 { }
 
-CallerThread::~CallerThread()
-{
-    m_receiver->deleteLater();
-}
+CallerThread::~CallerThread() = default;
 
 QThread *CallerThread::thread() const
 {

@@ -11,6 +11,9 @@ class QThread;
 // through it: a model's coroutine must go on on the main thread, not on the worker thread
 // that happened to complete what it waited for. Posting is safe from any thread; the posted
 // functions run in posting order on the owning thread's event loop.
+//
+// Dropping one is safe on any thread and at any time: it never reaches the owning thread, whose
+// event loop (the main thread's, at exit) may already be gone when a worker lets go of it.
 class CallerThread
 {
 public:
@@ -30,7 +33,7 @@ public:
     }
 
 private:
-    // Lives on the owning thread; posted calls and its deletion are queued on that thread in
-    // order, so a call posted before this object dies is still delivered.
+    // The owning thread's one receiver of posted calls, shared by every CallerThread bound to
+    // that thread and destroyed only as the thread itself ends.
     QObject *m_receiver;
 };

@@ -13,12 +13,8 @@ SerialExecutor::SerialExecutor(const QString &name)
 
 SerialExecutor::~SerialExecutor()
 {
-    Q_ASSERT_X(!isCurrentThread(), "SerialExecutor", "an executor cannot be destroyed by one of its own jobs");
-    // Queued behind every job submitted so far, so those still run.
-    post([] { QThread::currentThread()->quit(); });
-    m_thread->wait();
-    // The thread has ended, so its objects may go from here. Deleting the context discards
-    // any job still queued behind the stop, which fails its waiter with CancelledError.
+    stop();
+    // The thread has ended and nothing was queued behind its end, so its objects may go.
     delete m_context;
     delete m_thread;
 }
@@ -33,7 +29,31 @@ bool SerialExecutor::isCurrentThread() const
     return QThread::currentThread() == m_thread;
 }
 
+void SerialExecutor::stop()
+{
+    Q_ASSERT_X(!isCurrentThread(), "SerialExecutor", "an executor cannot be stopped by one of its own jobs");
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_stopped) {
+            m_stopped = true;
+            // Queued behind every job submitted so far, so those still run.
+            QMetaObject::invokeMethod(
+                m_context, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        }
+    }
+    m_thread->wait();
+}
+
 void SerialExecutor::post(std::function<void()> work) const
 {
-    QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_stopped) {
+            QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+            return;
+        }
+    }
+    // Dropped outside the lock: a job that never runs completes its waiter with CancelledError,
+    // and that waiter may submit again.
+    work = nullptr;
 }

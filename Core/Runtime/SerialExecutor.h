@@ -4,6 +4,7 @@
 #include "Core/Runtime/CancellationToken.h"
 
 #include <QCoro/QCoroTask>
+#include <QMutex>
 #include <QString>
 
 #include <coroutine>
@@ -25,9 +26,9 @@ class QThread;
 // own, or queued jobs would run inside it. A long operation is split into several jobs so that
 // the other queued jobs get their turn in between.
 //
-// Destruction runs every job submitted before it, then ends and joins the thread. Nothing may
-// be submitted once destruction has begun; a job that still slips in behind the stop fails
-// its waiter with CancelledError instead of leaving it waiting for ever.
+// Stopping (and destruction, which stops first) runs every job submitted before it, then ends
+// and joins the thread. A job submitted once the stop has begun fails its waiter with
+// CancelledError instead of leaving it waiting for ever.
 class SerialExecutor
 {
 public:
@@ -38,6 +39,11 @@ public:
 
     QThread *thread() const;
     bool isCurrentThread() const;
+
+    // Ends the thread while the executor itself may still be reachable, so that its owner can
+    // have it joined before the application object goes. Waits for the jobs submitted so far;
+    // calling it again only waits. Not from one of its own jobs.
+    void stop();
 
     // Runs job on the executor's thread. The awaiting coroutine goes on on the thread it
     // awaited from (which must run an event loop), with the job's result or with the very
@@ -64,6 +70,10 @@ private:
 
     QThread *m_thread;
     QObject *m_context;
+    mutable QMutex m_lock;
+    // Set, under the lock, in the same step that queues the end of the thread's loop: nothing is
+    // queued behind it.
+    bool m_stopped = false;
 };
 
 // The result of one job, its value (nothing for void) or its exception, shared by the job and

@@ -416,6 +416,10 @@ public:
         return Stream(std::make_shared<StreamDetail::WorkerSource<T>>(std::move(producer), capacity));
     }
 
+    // Elements from a source of the caller's own making, for one that is neither a list, nor
+    // made on demand, nor a worker: events announced from outside (a test's fake monitor).
+    static Stream fromSource(std::shared_ptr<StreamDetail::Source<T>> source) { return Stream(std::move(source)); }
+
     // The awaiting coroutine goes on on the thread it awaited from.
     QCoro::Task<std::optional<T>> next() { return pull(m_source); }
 

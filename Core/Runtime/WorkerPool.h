@@ -22,6 +22,10 @@ class QThreadPool;
 //
 // A thread that owns something for its whole life (a store's connection) is a SerialExecutor,
 // not a job here.
+//
+// When the application object goes, the pool first finishes every job it holds and ends its
+// threads; work that would wait for the main thread's event loop must have been let go of by
+// then (a dropped stream stops its producer).
 class WorkerPool
 {
 public:

@@ -3,6 +3,7 @@
 #include "Core/Records/Channel.h"
 #include "Core/Records/PlaybackTarget.h"
 #include "Core/Rules/ContentIdentity.h"
+#include "Core/Runtime/CancelledError.h"
 #include "Core/Runtime/TemporaryFile.h"
 #include "Core/Runtime/WorkerPool.h"
 #include "Network/Http/DownloadError.h"
@@ -89,7 +90,11 @@ QCoro::Task<M3UVODIndex::Content> M3UVODIndex::content()
         failure = std::current_exception();
     }
     QCoro::Task<> finishing = m_executor.run([this, &loaded] { finishLoad(loaded); });
-    co_await finishing;
+    try {
+        co_await finishing;
+    } catch (const CancelledError &) {
+        // Stopped while loading: nothing is cached any more, but those who waited get the load.
+    }
     if (failure) {
         decision.loading->reportException(failure);
         decision.loading->reportFinished();

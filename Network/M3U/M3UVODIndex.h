@@ -79,6 +79,9 @@ private:
 
     M3UVODIndex(Url url, FileDownloader::Function download, std::shared_ptr<Clock> clock);
 
+    // Ends the executor's thread; requests from then on fail with CancelledError.
+    void stop() { m_executor.stop(); }
+
     // On the executor: the fresh cache, the load under way, or a new load for the caller.
     Decision decide();
     // On the executor: the load has ended.

@@ -4,7 +4,11 @@
 
 M3UVODIndexRegistry::M3UVODIndexRegistry() = default;
 
-M3UVODIndexRegistry::~M3UVODIndexRegistry() = default;
+M3UVODIndexRegistry::~M3UVODIndexRegistry()
+{
+    for (const std::shared_ptr<M3UVODIndex> &index : std::as_const(m_indexes))
+        index->stop();
+}
 
 std::shared_ptr<M3UVODIndex> M3UVODIndexRegistry::index(
     const Url &url, FileDownloader::Function download, std::shared_ptr<Clock> clock)

@@ -14,7 +14,8 @@ class M3UVODIndex;
 // The movie and series indexes of the playlists, one per address, so that every provider of an
 // address shares its index: the movie list and the series list of one library visit come from
 // one download. The composition root owns the registry and hands it to the playlist providers it
-// makes; the indexes live as long as the registry.
+// makes. The registry ends the indexes' threads when it goes, before the application object
+// does; an index still held elsewhere then fails its requests with CancelledError.
 class M3UVODIndexRegistry
 {
 public:

@@ -337,22 +337,22 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             monitor.announceChange();
         QVERIFY(awaitTask(changes.next()));
-        // At most one more: everything announced so far has been seen once the queue is empty.
-        int more = 0;
-        std::optional<StartedTask<std::optional<SyncMonitoring::Change>>> next;
-        for (;;) {
-            next.emplace(changes.next());
-            for (int i = 0; i < 20 && !next->isDone(); ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!next->isDone())
-                break;
-            QVERIFY(next->result());
-            ++more;
-        }
-        QVERIFY(more <= 1);
+        // Everything announced before that pull went with it.
+        StartedTask<std::optional<SyncMonitoring::Change>> waiting(changes.next());
+        QCoreApplication::processEvents();
+        QVERIFY(!waiting.isDone());
+
+        // Two announced before the waiting pull has gone on: one change.
+        monitor.announceChange();
+        monitor.announceChange();
+        QVERIFY(waiting.result());
+        StartedTask<std::optional<SyncMonitoring::Change>> next(changes.next());
+        QCoreApplication::processEvents();
+        QVERIFY(!next.isDone());
+
         // Dropping the stream ends the pull that still waits.
         changes = Stream<SyncMonitoring::Change>();
-        QVERIFY(next->failure());
+        QVERIFY(errorAs<CancelledError>(next.failure()));
     }
 };
 

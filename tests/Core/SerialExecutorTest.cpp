@@ -142,6 +142,31 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(tasks.front()), -1);
         QCOMPARE(QCoro::waitFor(tasks.back()), 49);
     }
+
+    // Its owner ends the thread while the executor is still reachable: what was queued runs,
+    // what comes later fails at once rather than waiting for a thread that is gone.
+    void stopRunsWhatWasQueuedAndRefusesTheRest()
+    {
+        SerialExecutor executor;
+        std::atomic<int> ran = 0;
+        QSemaphore gate;
+        StartedTask<int> held(executor.run([&gate] {
+            gate.acquire();
+            return -1;
+        }));
+        StartedTask<int> queued(executor.run([&ran] { return ++ran; }));
+        gate.release();
+        executor.stop();
+        QVERIFY(executor.thread()->isFinished());
+        QCOMPARE(ran.load(), 1);
+        QCOMPARE(held.result(), -1);
+        QCOMPARE(queued.result(), 1);
+
+        QVERIFY(errorAs<CancelledError>(waitForOutcome(executor.run([&ran] { return ++ran; })).error));
+        QVERIFY_THROWS_EXCEPTION(CancelledError, executor.runBlocking([&ran] { return ++ran; }));
+        QCOMPARE(ran.load(), 1);
+        executor.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(SerialExecutorTest)

@@ -123,6 +123,10 @@ private Q_SLOTS:
     void cleanup()
     {
         m_monitor.reset();
+        // A check still held goes on and ends (the monitor is gone) rather than staying
+        // suspended, with the service, for ever.
+        if (m_service)
+            m_service->answer(CloudAccountService::noAccount);
         m_service.reset();
     }
 

@@ -125,6 +125,11 @@ class PlaybackControllerTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A dropped engine ends its event stream; the controller's consumer goes on from the event
+    // loop to see that end, and would otherwise stay suspended, with the stream, after the last
+    // case.
+    void cleanup() { QCoreApplication::processEvents(); }
+
     // Each step: "play" (the next channel through playURL), "wait <seconds>", an engine event
     // of the stream that plays now ("failed", "buffering", "playing", "finished"), "old <event>"
     // (a late report of the first stream) or "stop".
