@@ -1,0 +1,906 @@
+#include "UI/Organization/OrganizationModel.h"
+
+#include "Core/Records/PreferenceKey.h"
+#include "Core/Runtime/AppError.h"
+#include "Core/Runtime/Redaction.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+Q_LOGGING_CATEGORY(logOrganization, "ch.zuvo.ondivo.organization")
+
+const QString kChannelPrefix = QStringLiteral("channel:");
+
+// The failure's own text for the log; a store's error may quote a path or an address.
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return Redaction::redact(error.userMessage());
+    } catch (...) { }
+    return AppError::genericMessage();
+}
+
+std::optional<QString> trimmedName(const std::optional<QString> &name)
+{
+    if (!name)
+        return std::nullopt;
+    QString trimmed = name->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+// Items without an own position follow all that have one; equal positions keep the given order.
+template <class T, class KeyOf> QList<T> sortedByPosition(const QList<T> &items, KeyOf sortKeyOf)
+{
+    QList<qint64> keys;
+    keys.reserve(items.size());
+    for (const T &item : items)
+        keys.append(sortKeyOf(item).value_or(std::numeric_limits<qint64>::max()));
+    QList<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype index : order)
+        sorted.append(items[index]);
+    return sorted;
+}
+
+QStringList channelIDs(const QList<Channel> &channels)
+{
+    QStringList ids;
+    ids.reserve(channels.size());
+    for (const Channel &channel : channels)
+        ids.append(channel.id);
+    return ids;
+}
+
+QStringList groupNames(const QList<ChannelGroup> &groups)
+{
+    QStringList names;
+    names.reserve(groups.size());
+    for (const ChannelGroup &group : groups)
+        names.append(group.name);
+    return names;
+}
+
+// Ends the turn of an edit however it leaves, unless the model went away meanwhile.
+class TurnHolder
+{
+public:
+    explicit TurnHolder(OrganizationModel *model, void (OrganizationModel::*end)())
+        : m_model(model)
+        , m_end(end)
+    { }
+    ~TurnHolder()
+    {
+        if (m_model)
+            (m_model.data()->*m_end)();
+    }
+    TurnHolder(const TurnHolder &) = delete;
+    TurnHolder &operator=(const TurnHolder &) = delete;
+
+private:
+    QPointer<OrganizationModel> m_model;
+    void (OrganizationModel::*m_end)();
+};
+
+} // namespace
+
+// Looked up as translatable texts whose key is the German text itself.
+QString OrganizationModel::loadFailedMessage()
+{
+    return tr("Favoriten und Ordner konnten nicht gelesen werden.");
+}
+
+QString OrganizationModel::saveFailedMessage()
+{
+    return tr("Die Änderung konnte nicht gespeichert werden.");
+}
+
+QString OrganizationModel::reorderFailedMessage()
+{
+    return tr("Die Reihenfolge konnte nicht gespeichert werden.");
+}
+
+QString OrganizationModel::folderSaveFailedMessage()
+{
+    return tr("Der Ordner konnte nicht gespeichert werden.");
+}
+
+QString OrganizationModel::folderDeleteFailedMessage()
+{
+    return tr("Der Ordner konnte nicht gelöscht werden.");
+}
+
+OrganizationModel::OrganizationModel(Profile profile, std::shared_ptr<OrganizationRepository> repository,
+    std::shared_ptr<CatalogRepository> catalog, QObject *parent)
+    : QObject(parent)
+    , m_profile(std::move(profile))
+    , m_repository(std::move(repository))
+    , m_catalog(std::move(catalog))
+{ }
+
+OrganizationModel::~OrganizationModel()
+{
+    // Edits still waiting for their turn end without touching the model.
+    m_closing = true;
+    std::deque<std::coroutine_handle<>> waiting;
+    waiting.swap(m_waitingEdits);
+    for (std::coroutine_handle<> edit : waiting)
+        edit.resume();
+}
+
+bool OrganizationModel::Turn::await_ready()
+{
+    if (model->m_closing)
+        return true;
+    if (model->m_editRunning)
+        return false;
+    model->m_editRunning = true;
+    return true;
+}
+
+void OrganizationModel::Turn::await_suspend(std::coroutine_handle<> waiting)
+{
+    model->m_waitingEdits.push_back(waiting);
+}
+
+void OrganizationModel::endTurn()
+{
+    if (m_waitingEdits.empty()) {
+        m_editRunning = false;
+        return;
+    }
+    // The turn passes straight on, so no edit started later can overtake a waiting one.
+    std::coroutine_handle<> next = m_waitingEdits.front();
+    m_waitingEdits.pop_front();
+    next.resume();
+}
+
+void OrganizationModel::setPendingEdit(const std::optional<PendingEdit> &edit)
+{
+    if (edit == m_pendingEdit)
+        return;
+    m_pendingEdit = edit;
+    Q_EMIT pendingEditChanged();
+}
+
+void OrganizationModel::setErrorMessage(const std::optional<QString> &message)
+{
+    if (message == m_errorMessage)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}
+
+void OrganizationModel::clearError()
+{
+    setErrorMessage(std::nullopt);
+}
+
+void OrganizationModel::report(const QString &message, const std::exception_ptr &error)
+{
+    qCCritical(logOrganization).noquote() << QStringLiteral("%1 %2").arg(message, describe(error));
+    setErrorMessage(message);
+}
+
+void OrganizationModel::raiseRevision()
+{
+    ++m_revision;
+    Q_EMIT revisionChanged();
+}
+
+void OrganizationModel::assignPreferences(QHash<QString, Preference> preferences)
+{
+    if (preferences == m_preferences)
+        return;
+    m_preferences = std::move(preferences);
+    Q_EMIT preferencesChanged();
+}
+
+void OrganizationModel::assignFolders(QList<ChannelFolder> folders)
+{
+    if (folders == m_folders)
+        return;
+    m_folders = std::move(folders);
+    Q_EMIT foldersChanged();
+}
+
+// Queries
+
+Preference OrganizationModel::preferenceAt(const QString &key) const
+{
+    const auto found = m_preferences.constFind(key);
+    if (found != m_preferences.constEnd())
+        return *found;
+    Preference fresh;
+    fresh.key = key;
+    return fresh;
+}
+
+Preference OrganizationModel::channelPreference(const Channel &channel) const
+{
+    return preferenceAt(PreferenceKey::channel(channel.id));
+}
+
+Preference OrganizationModel::groupPreference(const QString &name, GroupArea area) const
+{
+    return preferenceAt(PreferenceKey::group(area, name));
+}
+
+std::optional<qint64> OrganizationModel::sortIndex(const QString &key) const
+{
+    const auto found = m_preferences.constFind(key);
+    return found == m_preferences.constEnd() ? std::nullopt : found->sortIndex;
+}
+
+QList<ChannelGroup> OrganizationModel::orderedGroups(const QList<ChannelGroup> &groups, GroupArea area) const
+{
+    return sortedByPosition(
+        groups, [&](const ChannelGroup &group) { return sortIndex(PreferenceKey::group(area, group.name)); });
+}
+
+QList<ChannelGroup> OrganizationModel::visibleGroups(const QList<ChannelGroup> &groups, GroupArea area) const
+{
+    QList<ChannelGroup> visible = orderedGroups(groups, area);
+    visible.removeIf([&](const ChannelGroup &group) { return isGroupHidden(group.name, area); });
+    return visible;
+}
+
+QString OrganizationModel::groupName(const QString &name, GroupArea area) const
+{
+    const auto found = m_preferences.constFind(PreferenceKey::group(area, name));
+    if (found != m_preferences.constEnd() && found->customName)
+        return *found->customName;
+    return name;
+}
+
+bool OrganizationModel::isGroupHidden(const QString &name, GroupArea area) const
+{
+    const auto found = m_preferences.constFind(PreferenceKey::group(area, name));
+    return found != m_preferences.constEnd() && found->isHidden;
+}
+
+bool OrganizationModel::hasCustomGroupOrder(GroupArea area, const QList<ChannelGroup> &groups) const
+{
+    return std::any_of(groups.begin(), groups.end(),
+        [&](const ChannelGroup &group) { return sortIndex(PreferenceKey::group(area, group.name)).has_value(); });
+}
+
+QList<Channel> OrganizationModel::orderedChannels(const QList<Channel> &channels) const
+{
+    return sortedByPosition(
+        channels, [&](const Channel &channel) { return sortIndex(PreferenceKey::channel(channel.id)); });
+}
+
+QList<Channel> OrganizationModel::visibleChannels(const QList<Channel> &channels) const
+{
+    QList<Channel> visible = channels;
+    visible.removeIf([&](const Channel &channel) { return isHidden(channel); });
+    return visible;
+}
+
+QString OrganizationModel::displayName(const Channel &channel) const
+{
+    const auto found = m_preferences.constFind(PreferenceKey::channel(channel.id));
+    if (found != m_preferences.constEnd() && found->customName)
+        return *found->customName;
+    return channel.name;
+}
+
+bool OrganizationModel::isHidden(const Channel &channel) const
+{
+    const auto found = m_preferences.constFind(PreferenceKey::channel(channel.id));
+    return found != m_preferences.constEnd() && found->isHidden;
+}
+
+bool OrganizationModel::isFavorite(const Channel &channel) const
+{
+    const auto found = m_preferences.constFind(PreferenceKey::channel(channel.id));
+    return found != m_preferences.constEnd() && found->isFavorite;
+}
+
+QStringList OrganizationModel::hiddenKeys(const QString &prefix) const
+{
+    QStringList keys;
+    for (auto it = m_preferences.constBegin(); it != m_preferences.constEnd(); ++it) {
+        if (it.key().startsWith(prefix) && it->isHidden)
+            keys.append(it.key());
+    }
+    // QString orders by UTF-16 code units, which differs from code-point order above U+E000.
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](QChar x, QChar y) {
+            const auto rank = [](QChar c) { return c.isSurrogate() ? 0x20000 + c.unicode() : int(c.unicode()); };
+            return rank(x) < rank(y);
+        });
+    });
+    return keys;
+}
+
+// Loading
+
+QCoro::Task<> OrganizationModel::reload()
+{
+    QPointer<OrganizationModel> self(this);
+    const std::shared_ptr<OrganizationRepository> repository = m_repository;
+    const QUuid profileID = m_profile.id;
+    const quint64 ticket = ++m_reloadGeneration;
+    for (;;) {
+        const quint64 changesBefore = self->m_localChanges;
+        QCoro::Task<QHash<QString, Preference>> readingPreferences = repository->preferences(profileID);
+        QCoro::Task<QList<ChannelFolder>> readingFolders = repository->folders(profileID);
+        QHash<QString, Preference> preferences;
+        QList<ChannelFolder> folders;
+        std::exception_ptr failure;
+        try {
+            preferences = co_await std::move(readingPreferences);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The folder read has to end before the task does; its result is of no use.
+            try {
+                co_await std::move(readingFolders);
+            } catch (...) { }
+        } else {
+            try {
+                folders = co_await std::move(readingFolders);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (!self || ticket != self->m_reloadGeneration)
+            co_return;
+        if (failure) {
+            self->report(loadFailedMessage(), failure);
+            co_return;
+        }
+        if (changesBefore != self->m_localChanges)
+            continue;
+        self->assignPreferences(std::move(preferences));
+        self->assignFolders(std::move(folders));
+        break;
+    }
+    co_await self->rebuild();
+}
+
+QCoro::Task<> OrganizationModel::rebuild()
+{
+    QPointer<OrganizationModel> self(this);
+    const quint64 ticket = ++m_rebuildGeneration;
+    const auto superseded = [&] { return !self || ticket != self->m_rebuildGeneration; };
+
+    QList<Preference> favourites;
+    for (const Preference &preference : std::as_const(m_preferences)) {
+        if (preference.isFavorite && preference.key.startsWith(kChannelPrefix))
+            favourites.append(preference);
+    }
+    std::sort(favourites.begin(), favourites.end(), [](const Preference &a, const Preference &b) {
+        if (a.favoriteOrder != b.favoriteOrder)
+            return a.favoriteOrder < b.favoriteOrder;
+        return a.key < b.key;
+    });
+    QStringList favouriteIDs;
+    for (const Preference &preference : std::as_const(favourites))
+        favouriteIDs.append(preference.key.mid(kChannelPrefix.size()));
+    QList<Channel> resolvedFavourites = co_await resolveChannels(favouriteIDs);
+    if (superseded())
+        co_return;
+    if (resolvedFavourites != m_favorites) {
+        m_favorites = std::move(resolvedFavourites);
+        Q_EMIT favoritesChanged();
+    }
+
+    QStringList hiddenIDs = hiddenKeys(kChannelPrefix);
+    for (QString &key : hiddenIDs)
+        key.remove(0, kChannelPrefix.size());
+    QList<Channel> resolvedHidden = co_await resolveChannels(hiddenIDs);
+    if (superseded())
+        co_return;
+    if (resolvedHidden != m_hiddenChannels) {
+        m_hiddenChannels = std::move(resolvedHidden);
+        Q_EMIT hiddenChannelsChanged();
+    }
+
+    const QList<ChannelFolder> folders = m_folders;
+    QHash<QUuid, QList<Channel>> perFolder;
+    for (const ChannelFolder &folder : folders) {
+        QList<Channel> channels = co_await resolveChannels(folder.channelIDs);
+        if (superseded())
+            co_return;
+        perFolder.insert(folder.id, std::move(channels));
+    }
+    if (perFolder != m_folderChannels) {
+        m_folderChannels = std::move(perFolder);
+        Q_EMIT folderChannelsChanged();
+    }
+    raiseRevision();
+}
+
+QCoro::Task<QList<Channel>> OrganizationModel::resolveChannels(QStringList ids)
+{
+    const std::shared_ptr<CatalogRepository> catalog = m_catalog;
+    const QUuid profileID = m_profile.id;
+    QList<Channel> channels;
+    for (const QString &id : std::as_const(ids)) {
+        try {
+            std::optional<Channel> channel = co_await catalog->channel(id, profileID);
+            if (channel)
+                channels.append(std::move(*channel));
+        } catch (...) {
+            qCCritical(logOrganization).noquote()
+                << QStringLiteral("Sender nicht gelesen: %1").arg(describe(std::current_exception()));
+        }
+    }
+    co_return channels;
+}
+
+QCoro::Task<> OrganizationModel::savePreference(Preference preference, bool rebuild)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    co_await storePreference(std::move(preference), rebuild);
+}
+
+QCoro::Task<> OrganizationModel::storePreference(Preference preference, bool rebuild)
+{
+    QPointer<OrganizationModel> self(this);
+    const std::shared_ptr<OrganizationRepository> repository = m_repository;
+    std::exception_ptr failure;
+    try {
+        co_await repository->savePreference(preference, m_profile.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        self->report(saveFailedMessage(), failure);
+        co_return;
+    }
+    ++self->m_localChanges;
+    if (preference.isDefault())
+        self->m_preferences.remove(preference.key);
+    else
+        self->m_preferences.insert(preference.key, preference);
+    Q_EMIT self->preferencesChanged();
+    if (rebuild)
+        co_await self->rebuild();
+}
+
+// Edits
+
+QStringList OrganizationModel::moveRows(const QStringList &list, const QList<int> &sources, int destination)
+{
+    const std::set<int> taken(sources.begin(), sources.end());
+    QStringList moving;
+    for (int source : taken) {
+        if (source >= 0 && source < list.size())
+            moving.append(list[source]);
+    }
+    const qsizetype target = std::clamp<qsizetype>(destination, 0, list.size());
+    QStringList moved;
+    moved.reserve(list.size());
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        if (index == target)
+            moved.append(moving);
+        if (!taken.contains(int(index)))
+            moved.append(list[index]);
+    }
+    if (target == list.size())
+        moved.append(moving);
+    return moved;
+}
+
+std::optional<OrganizationModel::Drop> OrganizationModel::dropMove(
+    const QStringList &ids, const QString &dragged, const QString &target)
+{
+    const qsizetype from = ids.indexOf(dragged);
+    const qsizetype to = ids.indexOf(target);
+    if (from < 0 || to < 0 || from == to)
+        return std::nullopt;
+    return Drop { int(from), int(from < to ? to + 1 : to) };
+}
+
+namespace {
+
+// The ids with the one at the index swapped with its neighbour step places away; none when
+// either is missing.
+std::optional<QStringList> swappedWithNeighbour(QStringList ids, const QString &id, int step)
+{
+    const qsizetype i = ids.indexOf(id);
+    if (i < 0)
+        return std::nullopt;
+    const qsizetype j = i + step;
+    if (j < 0 || j >= ids.size())
+        return std::nullopt;
+    ids.swapItemsAt(i, j);
+    return ids;
+}
+
+} // namespace
+
+QCoro::Task<> OrganizationModel::toggleFavorite(Channel channel)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    Preference preference = channelPreference(channel);
+    if (preference.isFavorite) {
+        preference.isFavorite = false;
+        preference.favoriteOrder = 0;
+    } else {
+        preference.isFavorite = true;
+        preference.favoriteOrder = m_favorites.size();
+    }
+    co_await storePreference(std::move(preference), true);
+}
+
+QCoro::Task<> OrganizationModel::moveFavorites(QList<int> sources, int destination)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    co_await writeFavoriteOrder(moveRows(channelIDs(m_favorites), sources, destination));
+}
+
+QCoro::Task<> OrganizationModel::moveFavorite(Channel channel, int step)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    std::optional<QStringList> ids = swappedWithNeighbour(channelIDs(m_favorites), channel.id, step);
+    if (ids)
+        co_await writeFavoriteOrder(std::move(*ids));
+}
+
+QCoro::Task<> OrganizationModel::dropFavorite(QString dragged, QString target)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    const QStringList ids = channelIDs(m_favorites);
+    const std::optional<Drop> drop = dropMove(ids, dragged, target);
+    if (!drop)
+        co_return;
+    QStringList moved = moveRows(ids, QList<int>(1, drop->source), drop->destination);
+    co_await writeFavoriteOrder(std::move(moved));
+}
+
+QCoro::Task<> OrganizationModel::writeFavoriteOrder(QStringList ids)
+{
+    QPointer<OrganizationModel> self(this);
+    const std::shared_ptr<OrganizationRepository> repository = m_repository;
+    std::exception_ptr failure;
+    try {
+        co_await repository->reorderFavorites(std::move(ids), m_profile.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        self->report(reorderFailedMessage(), failure);
+    else
+        ++self->m_localChanges;
+    // Either way the favourites show what the store holds afterwards.
+    co_await self->reload();
+}
+
+QCoro::Task<> OrganizationModel::dropChannel(QString dragged, QString target, QList<Channel> channels)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    const QStringList ids = channelIDs(orderedChannels(channels));
+    const std::optional<Drop> drop = dropMove(ids, dragged, target);
+    if (!drop)
+        co_return;
+    QStringList moved = moveRows(ids, QList<int>(1, drop->source), drop->destination);
+    co_await writeChannelOrder(std::move(moved));
+}
+
+QCoro::Task<> OrganizationModel::moveChannels(QList<Channel> channels, QList<int> sources, int destination)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    co_await writeChannelOrder(moveRows(channelIDs(orderedChannels(channels)), sources, destination));
+}
+
+QCoro::Task<> OrganizationModel::saveChannelOrder(QStringList ids)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    co_await writeChannelOrder(std::move(ids));
+}
+
+QCoro::Task<> OrganizationModel::writeChannelOrder(QStringList ids)
+{
+    QPointer<OrganizationModel> self(this);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        // Looked up again after every save: another change may have landed meanwhile.
+        Preference preference = self->preferenceAt(PreferenceKey::channel(ids[i]));
+        if (preference.sortIndex == i)
+            continue;
+        preference.sortIndex = i;
+        co_await self->storePreference(std::move(preference), false);
+        if (!self)
+            co_return;
+    }
+    self->raiseRevision();
+}
+
+QCoro::Task<> OrganizationModel::moveGroups(
+    GroupArea area, QList<ChannelGroup> groups, QList<int> sources, int destination)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    co_await writeGroupOrder(moveRows(groupNames(orderedGroups(groups, area)), sources, destination), area);
+}
+
+QCoro::Task<> OrganizationModel::moveGroup(QString name, GroupArea area, QList<ChannelGroup> groups, int step)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    QStringList names = groupNames(orderedGroups(groups, area));
+    const qsizetype i = names.indexOf(name);
+    if (i < 0)
+        co_return;
+    const qsizetype j = i + step;
+    if (j < 0 || j >= names.size())
+        co_return;
+    names.move(i, j);
+    co_await writeGroupOrder(std::move(names), area);
+}
+
+QCoro::Task<> OrganizationModel::saveGroupOrder(QStringList names, GroupArea area)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    co_await writeGroupOrder(std::move(names), area);
+}
+
+QCoro::Task<> OrganizationModel::writeGroupOrder(QStringList names, GroupArea area)
+{
+    QPointer<OrganizationModel> self(this);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Preference preference = self->groupPreference(names[i], area);
+        if (preference.sortIndex == i)
+            continue;
+        preference.sortIndex = i;
+        co_await self->storePreference(std::move(preference), false);
+        if (!self)
+            co_return;
+    }
+    self->raiseRevision();
+}
+
+QCoro::Task<> OrganizationModel::resetGroupOrder(GroupArea area, QList<ChannelGroup> groups)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    QPointer<OrganizationModel> self(this);
+    for (const ChannelGroup &group : std::as_const(groups)) {
+        const auto found = self->m_preferences.constFind(PreferenceKey::group(area, group.name));
+        if (found == self->m_preferences.constEnd() || !found->sortIndex)
+            continue;
+        Preference preference = *found;
+        preference.sortIndex.reset();
+        co_await self->storePreference(std::move(preference), false);
+        if (!self)
+            co_return;
+    }
+    self->raiseRevision();
+}
+
+QCoro::Task<> OrganizationModel::setChannelHidden(bool hidden, Channel channel)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    Preference preference = channelPreference(channel);
+    preference.isHidden = hidden;
+    co_await storePreference(std::move(preference), true);
+}
+
+QCoro::Task<> OrganizationModel::setGroupHidden(bool hidden, QString name, GroupArea area)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    Preference preference = groupPreference(name, area);
+    preference.isHidden = hidden;
+    co_await storePreference(std::move(preference), true);
+}
+
+QCoro::Task<> OrganizationModel::unhide(QString key)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    const auto found = m_preferences.constFind(key);
+    if (found == m_preferences.constEnd())
+        co_return;
+    Preference preference = *found;
+    preference.isHidden = false;
+    co_await storePreference(std::move(preference), true);
+}
+
+QCoro::Task<> OrganizationModel::renameChannel(Channel channel, std::optional<QString> name)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    Preference preference = channelPreference(channel);
+    preference.customName = trimmedName(name);
+    co_await storePreference(std::move(preference), true);
+}
+
+QCoro::Task<> OrganizationModel::renameGroup(QString groupName, GroupArea area, std::optional<QString> name)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    Preference preference = groupPreference(groupName, area);
+    preference.customName = trimmedName(name);
+    co_await storePreference(std::move(preference), true);
+}
+
+ChannelFolder OrganizationModel::currentFolder(const ChannelFolder &folder) const
+{
+    for (const ChannelFolder &held : m_folders) {
+        if (held.id == folder.id)
+            return held;
+    }
+    return folder;
+}
+
+QCoro::Task<> OrganizationModel::createFolder(QString name, std::optional<Channel> channel)
+{
+    const std::optional<QString> trimmed = trimmedName(name);
+    if (!trimmed)
+        co_return;
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    ChannelFolder folder { QUuid::createUuid(), *trimmed, {} };
+    if (channel)
+        folder.channelIDs.append(channel->id);
+    co_await writeFolder(std::move(folder));
+}
+
+QCoro::Task<> OrganizationModel::renameFolder(ChannelFolder folder, QString name)
+{
+    const std::optional<QString> trimmed = trimmedName(name);
+    if (!trimmed)
+        co_return;
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    ChannelFolder renamed = currentFolder(folder);
+    renamed.name = *trimmed;
+    co_await writeFolder(std::move(renamed));
+}
+
+QCoro::Task<> OrganizationModel::deleteFolder(ChannelFolder folder)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    QPointer<OrganizationModel> self(this);
+    const std::shared_ptr<OrganizationRepository> repository = m_repository;
+    std::exception_ptr failure;
+    try {
+        co_await repository->deleteFolder(folder.id, m_profile.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        self->report(folderDeleteFailedMessage(), failure);
+    else
+        ++self->m_localChanges;
+    co_await self->reload();
+}
+
+QCoro::Task<> OrganizationModel::addToFolder(Channel channel, ChannelFolder folder)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    ChannelFolder filled = currentFolder(folder);
+    if (filled.channelIDs.contains(channel.id))
+        co_return;
+    filled.channelIDs.append(channel.id);
+    co_await writeFolder(std::move(filled));
+}
+
+QCoro::Task<> OrganizationModel::removeFromFolder(Channel channel, ChannelFolder folder)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    ChannelFolder emptied = currentFolder(folder);
+    emptied.channelIDs.removeAll(channel.id);
+    co_await writeFolder(std::move(emptied));
+}
+
+QCoro::Task<> OrganizationModel::moveFolderChannel(Channel channel, ChannelFolder folder, int step)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    ChannelFolder moved = currentFolder(folder);
+    std::optional<QStringList> ids = swappedWithNeighbour(moved.channelIDs, channel.id, step);
+    if (!ids)
+        co_return;
+    moved.channelIDs = std::move(*ids);
+    co_await writeFolder(std::move(moved));
+}
+
+QCoro::Task<> OrganizationModel::dropFolderChannel(QString dragged, QString target, ChannelFolder folder)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    ChannelFolder moved = currentFolder(folder);
+    const std::optional<Drop> drop = dropMove(moved.channelIDs, dragged, target);
+    if (!drop)
+        co_return;
+    moved.channelIDs = moveRows(moved.channelIDs, QList<int>(1, drop->source), drop->destination);
+    co_await writeFolder(std::move(moved));
+}
+
+QCoro::Task<> OrganizationModel::saveFolder(ChannelFolder folder)
+{
+    if (!co_await turn())
+        co_return;
+    TurnHolder holder(this, &OrganizationModel::endTurn);
+    co_await writeFolder(std::move(folder));
+}
+
+QCoro::Task<> OrganizationModel::writeFolder(ChannelFolder folder)
+{
+    QPointer<OrganizationModel> self(this);
+    const std::shared_ptr<OrganizationRepository> repository = m_repository;
+    std::exception_ptr failure;
+    try {
+        co_await repository->saveFolder(folder, m_profile.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        self->report(folderSaveFailedMessage(), failure);
+        co_return;
+    }
+    ++self->m_localChanges;
+    // The store keeps a known folder in its place and puts a new one last; so does the list.
+    auto held = std::find_if(self->m_folders.begin(), self->m_folders.end(),
+        [&](const ChannelFolder &existing) { return existing.id == folder.id; });
+    if (held != self->m_folders.end())
+        *held = std::move(folder);
+    else
+        self->m_folders.append(std::move(folder));
+    Q_EMIT self->foldersChanged();
+    co_await self->rebuild();
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "Core/Contracts/CatalogRepository.h"
+#include "Core/Contracts/OrganizationRepository.h"
+#include "Core/Records/Channel.h"
+#include "Core/Records/ChannelFolder.h"
+#include "Core/Records/ChannelGroup.h"
+#include "Core/Records/GroupArea.h"
+#include "Core/Records/Preference.h"
+#include "Core/Records/Profile.h"
+#include "UI/Organization/OrganizationPendingEdit.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+
+// One profile's own arrangement of its channel lists: favourites and their order, folders,
+// hidden channels and groups, own names and the own order of channels and groups. Every list a
+// screen shows passes through the queries here. Lives on the main thread and stores nothing
+// itself: every change goes to the organization store first.
+//
+// Edits run one after another through one queue, and each builds what it saves from the state at
+// the moment it writes, so two quick edits of one channel or folder both survive. A reload that
+// started before a later local change or reload drops its results.
+//
+// Queries read only the preferences; views that bind to them pass revision along, which rises
+// after every rebuild and every saved order.
+//
+// Failures never reach the caller: they are logged and shown through errorMessage.
+class OrganizationModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each profile session makes its own organization model.")
+    Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString pendingEditID READ pendingEditID NOTIFY pendingEditChanged)
+
+public:
+    using PendingEdit = OrganizationPendingEdit;
+
+    static QString loadFailedMessage();
+    static QString saveFailedMessage();
+    static QString reorderFailedMessage();
+    static QString folderSaveFailedMessage();
+    static QString folderDeleteFailedMessage();
+
+    OrganizationModel(Profile profile, std::shared_ptr<OrganizationRepository> repository,
+        std::shared_ptr<CatalogRepository> catalog, QObject *parent = nullptr);
+    ~OrganizationModel() override;
+
+    const Profile &profile() const { return m_profile; }
+
+    // Each under its own key; a preference that says nothing is not kept after a local save.
+    const QHash<QString, Preference> &preferences() const { return m_preferences; }
+    // In stored order.
+    const QList<ChannelFolder> &folders() const { return m_folders; }
+    // The favourites the catalog knows, in favourite order.
+    const QList<Channel> &favorites() const { return m_favorites; }
+    // Per folder id, its channels the catalog knows, in the folder's order.
+    const QHash<QUuid, QList<Channel>> &folderChannels() const { return m_folderChannels; }
+    // The hidden channels the catalog knows, by preference key.
+    const QList<Channel> &hiddenChannels() const { return m_hiddenChannels; }
+    qint64 revision() const { return m_revision; }
+
+    const std::optional<PendingEdit> &pendingEdit() const { return m_pendingEdit; }
+    QString pendingEditID() const { return m_pendingEdit ? m_pendingEdit->id() : QString(); }
+    void setPendingEdit(const std::optional<PendingEdit> &edit);
+
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    Q_INVOKABLE void clearError();
+
+    // Queries. An item without a preference is visible, no favourite, keeps its own name and its
+    // source's position.
+    QList<ChannelGroup> orderedGroups(const QList<ChannelGroup> &groups, GroupArea area) const;
+    QList<ChannelGroup> visibleGroups(const QList<ChannelGroup> &groups, GroupArea area) const;
+    QString groupName(const QString &name, GroupArea area) const;
+    bool isGroupHidden(const QString &name, GroupArea area) const;
+    bool hasCustomGroupOrder(GroupArea area, const QList<ChannelGroup> &groups) const;
+    QList<Channel> orderedChannels(const QList<Channel> &channels) const;
+    // Keeps the given order.
+    QList<Channel> visibleChannels(const QList<Channel> &channels) const;
+    QString displayName(const Channel &channel) const;
+    bool isHidden(const Channel &channel) const;
+    bool isFavorite(const Channel &channel) const;
+    Preference channelPreference(const Channel &channel) const;
+    Preference groupPreference(const QString &name, GroupArea area) const;
+    // Keys of the hidden preferences that begin with the prefix, in code-point order.
+    QStringList hiddenKeys(const QString &prefix) const;
+
+    // Reads preferences and folders, then rebuilds. A failure leaves everything as it was.
+    QCoro::Task<> reload();
+    // Recomputes the favourites, hidden channels and folder channels from the catalog.
+    QCoro::Task<> rebuild();
+    // The channels the catalog knows, in the order of the ids; unknown ids are left out.
+    QCoro::Task<QList<Channel>> resolveChannels(QStringList ids);
+    // Stores one preference; on success updates preferences and, when asked, rebuilds.
+    QCoro::Task<> savePreference(Preference preference, bool rebuild);
+
+    void report(const QString &message, const std::exception_ptr &error);
+
+    // Edits. Each waits for the edits before it, then works on the state of that moment.
+    QCoro::Task<> toggleFavorite(Channel channel);
+    QCoro::Task<> moveFavorites(QList<int> sources, int destination);
+    QCoro::Task<> moveFavorite(Channel channel, int step);
+    QCoro::Task<> dropFavorite(QString dragged, QString target);
+    QCoro::Task<> dropChannel(QString dragged, QString target, QList<Channel> channels);
+    QCoro::Task<> moveChannels(QList<Channel> channels, QList<int> sources, int destination);
+    QCoro::Task<> saveChannelOrder(QStringList ids);
+    QCoro::Task<> moveGroups(GroupArea area, QList<ChannelGroup> groups, QList<int> sources, int destination);
+    QCoro::Task<> moveGroup(QString name, GroupArea area, QList<ChannelGroup> groups, int step);
+    QCoro::Task<> saveGroupOrder(QStringList names, GroupArea area);
+    QCoro::Task<> resetGroupOrder(GroupArea area, QList<ChannelGroup> groups);
+    QCoro::Task<> setChannelHidden(bool hidden, Channel channel);
+    QCoro::Task<> setGroupHidden(bool hidden, QString name, GroupArea area);
+    QCoro::Task<> unhide(QString key);
+    QCoro::Task<> renameChannel(Channel channel, std::optional<QString> name);
+    QCoro::Task<> renameGroup(QString groupName, GroupArea area, std::optional<QString> name);
+    QCoro::Task<> createFolder(QString name, std::optional<Channel> channel);
+    QCoro::Task<> renameFolder(ChannelFolder folder, QString name);
+    QCoro::Task<> deleteFolder(ChannelFolder folder);
+    QCoro::Task<> addToFolder(Channel channel, ChannelFolder folder);
+    QCoro::Task<> removeFromFolder(Channel channel, ChannelFolder folder);
+    QCoro::Task<> moveFolderChannel(Channel channel, ChannelFolder folder, int step);
+    QCoro::Task<> dropFolderChannel(QString dragged, QString target, ChannelFolder folder);
+    QCoro::Task<> saveFolder(ChannelFolder folder);
+
+    // The list row move of list views: the elements at the sources, in their order, go in front
+    // of the element that stood at the destination (at the end when it equals the length).
+    static QStringList moveRows(const QStringList &list, const QList<int> &sources, int destination);
+    // The single source and the destination that put the dragged id in the target's place; none
+    // when either is missing or they are the same.
+    struct Drop
+    {
+        int source;
+        int destination;
+    };
+    static std::optional<Drop> dropMove(const QStringList &ids, const QString &dragged, const QString &target);
+
+Q_SIGNALS:
+    void preferencesChanged();
+    void foldersChanged();
+    void favoritesChanged();
+    void folderChannelsChanged();
+    void hiddenChannelsChanged();
+    void revisionChanged();
+    void pendingEditChanged();
+    void errorMessageChanged();
+
+private:
+    // Waits until the queue lets this edit run; false when the model is going away.
+    struct Turn
+    {
+        OrganizationModel *model;
+        bool await_ready();
+        void await_suspend(std::coroutine_handle<> waiting);
+        bool await_resume() const { return !model->m_closing; }
+    };
+    Turn turn() { return Turn { this }; }
+    void endTurn();
+
+    void raiseRevision();
+    void setErrorMessage(const std::optional<QString> &message);
+    void assignPreferences(QHash<QString, Preference> preferences);
+    void assignFolders(QList<ChannelFolder> folders);
+    // The stored preference under the key, or a fresh one that says nothing.
+    Preference preferenceAt(const QString &key) const;
+    std::optional<qint64> sortIndex(const QString &key) const;
+
+    // The bodies of the edits, run while holding the queue's turn.
+    QCoro::Task<> storePreference(Preference preference, bool rebuild);
+    QCoro::Task<> writeFavoriteOrder(QStringList ids);
+    QCoro::Task<> writeChannelOrder(QStringList ids);
+    QCoro::Task<> writeGroupOrder(QStringList names, GroupArea area);
+    QCoro::Task<> writeFolder(ChannelFolder folder);
+    // The folder as the model holds it now, or the caller's value when the model holds none.
+    ChannelFolder currentFolder(const ChannelFolder &folder) const;
+
+    const Profile m_profile;
+    const std::shared_ptr<OrganizationRepository> m_repository;
+    const std::shared_ptr<CatalogRepository> m_catalog;
+
+    QHash<QString, Preference> m_preferences;
+    QList<ChannelFolder> m_folders;
+    QList<Channel> m_favorites;
+    QHash<QUuid, QList<Channel>> m_folderChannels;
+    QList<Channel> m_hiddenChannels;
+    qint64 m_revision = 0;
+    std::optional<PendingEdit> m_pendingEdit;
+    std::optional<QString> m_errorMessage;
+
+    // Rises with every reload started; a reload whose number is no longer current drops what it
+    // read.
+    quint64 m_reloadGeneration = 0;
+    // Rises with every change stored from here; a reload that read across one reads again, as
+    // what it read may predate the change.
+    quint64 m_localChanges = 0;
+    // Rises with every rebuild started; only the latest one assigns its lists.
+    quint64 m_rebuildGeneration = 0;
+
+    bool m_editRunning = false;
+    bool m_closing = false;
+    std::deque<std::coroutine_handle<>> m_waitingEdits;
+};
