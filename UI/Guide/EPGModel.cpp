@@ -1,0 +1,279 @@
+#include "UI/Guide/EPGModel.h"
+
+#include "Core/Records/DateInterval.h"
+#include "Core/Runtime/AppError.h"
+#include "Core/Runtime/CancelledError.h"
+#include "Core/Runtime/LiveTVError.h"
+#include "Core/Runtime/Log.h"
+#include "Core/Runtime/Redaction.h"
+#include "Network/M3U/M3UPlaylistError.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+// The failure's text for the log; a store's or provider's error may quote an address.
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return Redaction::redact(error.debugDescription());
+    } catch (...) { }
+    return AppError::genericMessage();
+}
+
+bool namesNoGuide(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const M3UPlaylistError &error) {
+        return error.errorCase() == M3UPlaylistError::Case::noEPGSource;
+    } catch (...) { }
+    return false;
+}
+
+// The program's own text of a failed import: an error's own message, else the guide's fallback.
+// Only our errors carry messages; a library's text never reaches the screen.
+QString messageFor(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+    } catch (const AppError &error) {
+        const QString message = error.userMessage();
+        if (!message.isEmpty() && message != AppError::genericMessage())
+            return message;
+    } catch (...) { }
+    return EPGModel::loadFailedMessage();
+}
+
+NowNext shifted(const NowNext &pair, double offset)
+{
+    NowNext moved;
+    if (pair.now)
+        moved.now = pair.now->shifted(offset);
+    if (pair.next)
+        moved.next = pair.next->shifted(offset);
+    return moved;
+}
+
+// Runs without the model, so that a session closing meanwhile leaves nothing dangling. Answers
+// false when the catalog knows no guide id and nothing was imported.
+QCoro::Task<bool> importGuide(QUuid profileID, std::shared_ptr<EPGRepository> epg,
+    std::shared_ptr<CatalogRepository> catalog, std::shared_ptr<EPGProviding> provider, std::shared_ptr<Clock> clock)
+{
+    const QSet<QString> ids = co_await catalog->epgChannelIDs(profileID);
+    if (ids.isEmpty())
+        co_return false;
+    const Instant now = clock->now();
+    const DateInterval window { now.addingSeconds(-EPGModel::kImportPast),
+        EPGModel::kImportPast + EPGModel::kImportAhead };
+    Stream<EPGProgramme> programmes = co_await provider->fetchProgrammes(ids, window);
+    co_await epg->importProgrammes(profileID, std::move(programmes));
+    co_return true;
+}
+
+} // namespace
+
+// Looked up as a translatable text whose key is the German text itself.
+QString EPGModel::loadFailedMessage()
+{
+    return tr("Der Programmführer konnte nicht geladen werden.");
+}
+
+EPGModel::EPGModel(Profile profile, std::shared_ptr<EPGRepository> epg, std::shared_ptr<CatalogRepository> catalog,
+    std::shared_ptr<CredentialStore> credentialStore, ProviderFactory makeProvider,
+    PlaylistProviderFactory makePlaylistProvider, std::shared_ptr<Clock> clock, double staleAfter,
+    OffsetSource epgOffset, QObject *parent)
+    : QObject(parent)
+    , m_profile(std::move(profile))
+    , m_epg(std::move(epg))
+    , m_catalog(std::move(catalog))
+    , m_credentialStore(std::move(credentialStore))
+    , m_makeProvider(std::move(makeProvider))
+    , m_makePlaylistProvider(std::move(makePlaylistProvider))
+    , m_clock(std::move(clock))
+    , m_staleAfter(staleAfter)
+    , m_epgOffset(std::move(epgOffset))
+{ }
+
+EPGModel::~EPGModel() = default;
+
+void EPGModel::setStatus(const Status &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void EPGModel::setRevision(int revision)
+{
+    if (revision == m_revision)
+        return;
+    m_revision = revision;
+    Q_EMIT revisionChanged();
+}
+
+void EPGModel::setNowNext(const QHash<QString, NowNext> &nowNext)
+{
+    if (nowNext == m_nowNext)
+        return;
+    m_nowNext = nowNext;
+    Q_EMIT nowNextChanged();
+}
+
+std::optional<NowNext> EPGModel::nowNext(const Channel &channel) const
+{
+    if (!channel.epgChannelID)
+        return std::nullopt;
+    const auto found = m_nowNext.constFind(*channel.epgChannelID);
+    if (found == m_nowNext.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QStringList EPGModel::guideIDs(const QList<Channel> &channels)
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const Channel &channel : channels) {
+        if (channel.epgChannelID && !seen.contains(*channel.epgChannelID)) {
+            seen.insert(*channel.epgChannelID);
+            ids.append(*channel.epgChannelID);
+        }
+    }
+    return ids;
+}
+
+QCoro::Task<> EPGModel::loadNowNext(QList<Channel> channels)
+{
+    const QStringList ids = guideIDs(channels);
+    if (ids.isEmpty())
+        co_return;
+    const double offset = m_epgOffset();
+    const Instant at = m_clock->now().addingSeconds(-offset);
+    const std::shared_ptr<EPGRepository> epg = m_epg;
+    QPointer<EPGModel> self(this);
+    QHash<QString, NowNext> found;
+    std::exception_ptr failure;
+    try {
+        found = co_await epg->nowNext(m_profile.id, ids, at);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qCCritical(logEpg).noquote()
+            << QStringLiteral("Jetzt/Danach konnte nicht geladen werden: %1").arg(describe(failure));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QHash<QString, NowNext> updated = m_nowNext;
+    for (const QString &id : ids) {
+        const auto entry = found.constFind(id);
+        if (entry == found.cend())
+            updated.remove(id);
+        else
+            updated.insert(id, shifted(*entry, offset));
+    }
+    setNowNext(updated);
+}
+
+QCoro::Task<> EPGModel::refreshIfNeeded()
+{
+    if (isUpdating())
+        co_return;
+    const std::shared_ptr<EPGRepository> epg = m_epg;
+    QPointer<EPGModel> self(this);
+    std::optional<Instant> lastImport;
+    std::exception_ptr failure;
+    try {
+        lastImport = co_await epg->lastUpdated(m_profile.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        qCCritical(logEpg).noquote() << QStringLiteral("EPG-Stand unbekannt, lade neu: %1").arg(describe(failure));
+    if (!self)
+        co_return;
+    if (lastImport) {
+        const double age = m_clock->now().secondsSince(*lastImport);
+        if (age >= 0 && age < m_staleAfter)
+            co_return;
+    }
+    co_await refresh();
+}
+
+QCoro::Task<> EPGModel::refresh()
+{
+    // Checked and switched before the first suspension: a second call while an import runs
+    // returns here.
+    if (isUpdating())
+        co_return;
+    setStatus(Status::updating());
+    QPointer<EPGModel> self(this);
+    bool imported = false;
+    std::exception_ptr failure;
+    try {
+        imported = co_await runImport();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setStatus(namesNoGuide(failure) ? Status::idle() : Status::failed(messageFor(failure)));
+        co_return;
+    }
+    if (imported) {
+        setNowNext({});
+        setRevision(m_revision + 1);
+    }
+    setStatus(Status::idle());
+}
+
+QCoro::Task<bool> EPGModel::runImport()
+{
+    const std::optional<SourceCredentials> credentials = m_credentialStore->loadCredentials(m_profile.id);
+    if (!credentials)
+        throw LiveTVError::missingCredentials();
+    std::shared_ptr<EPGProviding> provider;
+    if (const auto portal = credentials->xtreamCredentials()) {
+        provider = m_makeProvider(*portal);
+    } else {
+        if (!m_makePlaylistProvider)
+            throw LiveTVError::unsupportedSource();
+        provider = m_makePlaylistProvider(*credentials->playlistURL());
+    }
+    return importGuide(m_profile.id, m_epg, m_catalog, std::move(provider), m_clock);
+}
+
+QCoro::Task<EPGModel::Programmes> EPGModel::programmes(QList<Channel> channels, Instant start, Instant end)
+{
+    const QStringList ids = guideIDs(channels);
+    if (ids.isEmpty())
+        co_return Programmes();
+    const double offset = m_epgOffset();
+    const std::shared_ptr<EPGRepository> epg = m_epg;
+    const QList<EPGProgramme> found
+        = co_await epg->programmes(m_profile.id, ids, start.addingSeconds(-offset), end.addingSeconds(-offset));
+    Programmes grouped;
+    for (const EPGProgramme &programme : found)
+        grouped[programme.channelID].append(programme.shifted(offset));
+    co_return grouped;
+}
+
+void EPGModel::resetNowNext()
+{
+    setNowNext({});
+    setRevision(m_revision + 1);
+}
+
+void EPGModel::clearFailure()
+{
+    if (m_status.statusCase() == Status::Case::failed)
+        setStatus(Status::idle());
+}

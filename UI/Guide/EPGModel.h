@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Core/Contracts/CatalogRepository.h"
+#include "Core/Contracts/CredentialStore.h"
+#include "Core/Contracts/EPGProviding.h"
+#include "Core/Contracts/EPGRepository.h"
+#include "Core/Records/Channel.h"
+#include "Core/Records/EPGProgramme.h"
+#include "Core/Records/NowNext.h"
+#include "Core/Records/Profile.h"
+#include "Core/Records/XtreamCredentials.h"
+#include "Core/Runtime/Clock.h"
+#include "Core/Runtime/Instant.h"
+#include "Core/Runtime/Url.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The programme guide of one profile session on the screen side: it decides when the stored guide
+// is too old, imports a fresh one from the profile's source, keeps now and next of the channels
+// the screens show and answers the grid's window queries.
+//
+// The user's guide offset is applied here and nowhere else: the store keeps the source's times,
+// everything leaving this model is in display time (stored time plus the offset, read anew at
+// every use). Lives on the main thread; failures of an import end in status(), never at the
+// caller.
+class EPGModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each profile session makes its own guide model.")
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY statusChanged)
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY statusChanged)
+
+public:
+    class Status
+    {
+    public:
+        enum class Case { idle, updating, failed };
+
+        static Status idle() { return Status(Case::idle, QString()); }
+        static Status updating() { return Status(Case::updating, QString()); }
+        static Status failed(QString message) { return Status(Case::failed, std::move(message)); }
+
+        Case statusCase() const { return m_case; }
+        // The text to show; empty unless failed.
+        const QString &message() const { return m_message; }
+
+        friend bool operator==(const Status &, const Status &) = default;
+
+    private:
+        Status(Case statusCase, QString message)
+            : m_case(statusCase)
+            , m_message(std::move(message))
+        { }
+
+        Case m_case;
+        QString m_message;
+    };
+
+    using ProviderFactory = std::function<std::shared_ptr<EPGProviding>(const XtreamCredentials &)>;
+    using PlaylistProviderFactory = std::function<std::shared_ptr<EPGProviding>(const Url &)>;
+    // Seconds to add to stored times; read on the main thread at every use.
+    using OffsetSource = std::function<double()>;
+    using Programmes = QHash<QString, QList<EPGProgramme>>;
+
+    // The age after which the session re-imports a guide: six hours.
+    static constexpr double kStaleAfter = 21600;
+    // How far back and ahead of now an import reaches.
+    static constexpr double kImportPast = 21600;
+    static constexpr double kImportAhead = 259200;
+
+    static QString loadFailedMessage();
+
+    // makePlaylistProvider may be empty: playlist profiles then cannot import a guide.
+    EPGModel(Profile profile, std::shared_ptr<EPGRepository> epg, std::shared_ptr<CatalogRepository> catalog,
+        std::shared_ptr<CredentialStore> credentialStore, ProviderFactory makeProvider,
+        PlaylistProviderFactory makePlaylistProvider, std::shared_ptr<Clock> clock, double staleAfter,
+        OffsetSource epgOffset, QObject *parent = nullptr);
+    ~EPGModel() override;
+
+    const Profile &profile() const { return m_profile; }
+
+    const Status &status() const { return m_status; }
+    void setStatus(const Status &status);
+    bool isUpdating() const { return m_status.statusCase() == Status::Case::updating; }
+    QString failureMessage() const { return m_status.message(); }
+
+    // Rises after every completed import and every resetNowNext(); screens reload on a change.
+    int revision() const { return m_revision; }
+    void setRevision(int revision);
+
+    // The cached pairs in display time, per guide id.
+    const QHash<QString, NowNext> &nowNextMap() const { return m_nowNext; }
+    void setNowNext(const QHash<QString, NowNext> &nowNext);
+    // The cached pair of the channel's guide id; nothing without a guide id or an entry.
+    std::optional<NowNext> nowNext(const Channel &channel) const;
+
+    // Fetches now and next of the channels' guide ids in one query and replaces or removes their
+    // entries; entries of other ids stay. A failure is logged and changes nothing.
+    QCoro::Task<> loadNowNext(QList<Channel> channels);
+    // Imports the guide when none was imported yet, when the last import is staleAfter or more
+    // ago, or when its date lies ahead of the clock (a clock set back must not keep a guide
+    // forever).
+    QCoro::Task<> refreshIfNeeded();
+    // Imports the guide now, unless an import already runs. The outcome shows only in status(),
+    // revision() and the now/next cache.
+    QCoro::Task<> refresh();
+    // The programmes of the channels' guide ids overlapping the range (display time), per guide
+    // id in start order, in display time. Store failures reach the caller.
+    QCoro::Task<Programmes> programmes(QList<Channel> channels, Instant start, Instant end);
+    // Used when the offset changes: every screen reloads its now/next in the new display time.
+    Q_INVOKABLE void resetNowNext();
+    // The user dismissed the failure; a running import stays as it is.
+    Q_INVOKABLE void clearFailure();
+
+    // The distinct guide ids of the channels, in the order first met.
+    static QStringList guideIDs(const QList<Channel> &channels);
+
+Q_SIGNALS:
+    void statusChanged();
+    void revisionChanged();
+    void nowNextChanged();
+
+private:
+    // Chooses the provider (throwing when the source offers none) and runs the import.
+    QCoro::Task<bool> runImport();
+
+    const Profile m_profile;
+    const std::shared_ptr<EPGRepository> m_epg;
+    const std::shared_ptr<CatalogRepository> m_catalog;
+    const std::shared_ptr<CredentialStore> m_credentialStore;
+    const ProviderFactory m_makeProvider;
+    const PlaylistProviderFactory m_makePlaylistProvider;
+    const std::shared_ptr<Clock> m_clock;
+    const double m_staleAfter;
+    const OffsetSource m_epgOffset;
+
+    Status m_status = Status::idle();
+    int m_revision = 0;
+    QHash<QString, NowNext> m_nowNext;
+};

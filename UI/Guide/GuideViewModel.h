@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Core/Contracts/CatalogRepository.h"
+#include "Core/Records/Channel.h"
+#include "Core/Records/ChannelGroup.h"
+#include "Core/Records/EPGProgramme.h"
+#include "Core/Runtime/Clock.h"
+#include "Core/Runtime/Instant.h"
+#include "UI/Guide/EPGModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the guide grid needs of the profile's live model: its groups, its profile, its channel
+// store and its guide model.
+class LiveGuideSource
+{
+public:
+    virtual ~LiveGuideSource() = default;
+
+    virtual QList<ChannelGroup> groups() const = 0;
+    virtual QUuid profileID() const = 0;
+    virtual std::shared_ptr<CatalogRepository> catalog() const = 0;
+    virtual EPGModel *epg() const = 0;
+};
+
+// The state of the programme-guide grid: the live group shown, its channels and their programmes
+// in a three-hour window. Nothing is cached per group: every choice asks the stores again.
+//
+// The user may move the window or pick another group before a load has finished. Every load
+// carries a generation, and a result that a newer request has superseded is dropped, so the grid
+// always ends with the answer to the latest request. Lives on the main thread; no operation
+// throws, failures end in errorMessage.
+class GuideViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The live screen makes its guide model.")
+    Q_PROPERTY(QString selectedGroupName READ selectedGroupName NOTIFY selectedGroupChanged)
+    Q_PROPERTY(double windowStartSeconds READ windowStartSeconds NOTIFY windowStartChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+
+public:
+    // Three hours.
+    static constexpr double windowLength = 10800;
+    // The most channels of one group that the grid reads.
+    static constexpr qint64 kChannelLimit = 300;
+
+    using GroupFilter = std::function<bool(const ChannelGroup &)>;
+    using ChannelFilter = std::function<bool(const Channel &)>;
+    using Programmes = QHash<QString, QList<EPGProgramme>>;
+
+    static QString channelsFailedMessage();
+    static QString programmesFailedMessage();
+    // The half-hour boundary before the half hour that holds the instant (counted in UTC).
+    static Instant windowStartFor(Instant instant);
+
+    GuideViewModel(std::shared_ptr<LiveGuideSource> live, std::shared_ptr<Clock> clock, GroupFilter isAllowed,
+        ChannelFilter isVisible, QObject *parent = nullptr);
+    ~GuideViewModel() override;
+
+    const std::optional<ChannelGroup> &selectedGroup() const { return m_selectedGroup; }
+    QString selectedGroupName() const { return m_selectedGroup ? m_selectedGroup->name : QString(); }
+    const QList<Channel> &channels() const { return m_channels; }
+    const Programmes &programmes() const { return m_programmes; }
+    Instant windowStart() const { return m_windowStart; }
+    double windowStartSeconds() const { return m_windowStart.secondsSince1970; }
+    Instant windowEnd() const { return m_windowStart.addingSeconds(windowLength); }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+
+    // The live model's groups in their order that the filter lets through.
+    QList<ChannelGroup> allowedGroups() const;
+    // The programmes of the channel's guide id; empty without one.
+    QList<EPGProgramme> programmesFor(const Channel &channel) const;
+
+    // Keeps the selected group while it is allowed and still listed, else picks the first allowed
+    // group, then loads its channels and programmes; with no allowed group empties the grid.
+    QCoro::Task<> load();
+    QCoro::Task<> select(ChannelGroup group);
+    // Moves the window by whole hours (negative is earlier) and reloads the programmes.
+    QCoro::Task<> shift(int hours);
+    QCoro::Task<> jumpToNow();
+
+Q_SIGNALS:
+    void selectedGroupChanged();
+    void channelsChanged();
+    void programmesChanged();
+    void windowStartChanged();
+    void errorMessageChanged();
+
+private:
+    void setSelectedGroup(const std::optional<ChannelGroup> &group);
+    void setChannels(const QList<Channel> &channels);
+    void setProgrammes(const Programmes &programmes);
+    void setWindowStart(Instant start);
+    void setErrorMessage(const std::optional<QString> &message);
+    bool isStillListed(const ChannelGroup &group) const;
+
+    QCoro::Task<> loadChannels(ChannelGroup group);
+    QCoro::Task<> loadProgrammes();
+
+    const std::shared_ptr<LiveGuideSource> m_live;
+    const std::shared_ptr<Clock> m_clock;
+    const GroupFilter m_isAllowed;
+    const ChannelFilter m_isVisible;
+
+    std::optional<ChannelGroup> m_selectedGroup;
+    QList<Channel> m_channels;
+    Programmes m_programmes;
+    Instant m_windowStart;
+    std::optional<QString> m_errorMessage;
+    // Raised by every load that starts; a load whose generation is no longer current drops its
+    // result.
+    quint64 m_channelGeneration = 0;
+    quint64 m_programmeGeneration = 0;
+};
