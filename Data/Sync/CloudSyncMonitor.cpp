@@ -9,22 +9,100 @@
 #include <condition_variable>
 #include <mutex>
 
-// One open change stream. A signal that arrives while an earlier one still waits for the consumer
-// only leaves the pending mark, so a slow consumer reloads once instead of once per import.
-struct CloudSyncMonitor::Listener
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool pending = false;
-    bool finished = false;
-};
-
-// Shared with the stream producers, which leave the table from their own thread when their
-// consumer drops the stream.
+// Shared with the streams, which leave the table when their consumer drops them.
 struct CloudSyncMonitor::Listeners
 {
     std::mutex mutex;
     QHash<QUuid, std::shared_ptr<Listener>> entries;
+};
+
+// One open change stream. A signal only leaves the pending mark and a pull takes it: every import
+// signalled before a pull is one change and no change waits anywhere else, so a slow consumer
+// reloads once instead of once per import.
+struct CloudSyncMonitor::Listener final : StreamDetail::Source<SyncMonitoring::Change>
+{
+    using Step = StreamDetail::Step<SyncMonitoring::Change>;
+
+    Listener(std::weak_ptr<Listeners> table, QUuid id)
+        : table(std::move(table))
+        , id(id)
+    { }
+
+    std::optional<Step> tryTake() override
+    {
+        const std::lock_guard lock(mutex);
+        return takeLocked();
+    }
+
+    Step take() override
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return pending || finished || closed; });
+        return *takeLocked();
+    }
+
+    bool wakeWhenReady(std::function<void()> wakeConsumer) override
+    {
+        const std::lock_guard lock(mutex);
+        if (pending || finished || closed)
+            return false;
+        wake = std::move(wakeConsumer);
+        return true;
+    }
+
+    // The consumer went away: its entry leaves the table at once, so later signals go to the
+    // others only.
+    void close() override
+    {
+        if (const std::shared_ptr<Listeners> listeners = table.lock()) {
+            const std::lock_guard lock(listeners->mutex);
+            listeners->entries.remove(id);
+        }
+        signal(closed);
+    }
+
+    void signal(bool &flag)
+    {
+        std::function<void()> wakeConsumer;
+        {
+            const std::lock_guard lock(mutex);
+            flag = true;
+            wakeConsumer = std::exchange(wake, nullptr);
+        }
+        changed.notify_all();
+        if (wakeConsumer)
+            wakeConsumer();
+    }
+
+    // A signal sent before the monitor went away is still delivered before the end.
+    std::optional<Step> takeLocked()
+    {
+        if (ended)
+            return Step(std::in_place_index<1>);
+        if (closed) {
+            ended = true;
+            return Step(std::in_place_index<1>);
+        }
+        if (pending) {
+            pending = false;
+            return Step(std::in_place_index<0>, SyncMonitoring::Change {});
+        }
+        if (finished) {
+            ended = true;
+            return Step(std::in_place_index<1>);
+        }
+        return std::nullopt;
+    }
+
+    const std::weak_ptr<Listeners> table;
+    const QUuid id;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool pending = false;
+    bool finished = false;
+    bool closed = false;
+    bool ended = false;
+    std::function<void()> wake;
 };
 
 CloudSyncMonitor::CloudSyncMonitor(
@@ -45,13 +123,13 @@ CloudSyncMonitor::~CloudSyncMonitor()
 {
     if (m_service)
         m_service->disconnect(this);
-    std::lock_guard lock(m_listeners->mutex);
-    for (const std::shared_ptr<Listener> &listener : std::as_const(m_listeners->entries)) {
-        std::lock_guard listenerLock(listener->mutex);
-        listener->finished = true;
-        listener->changed.notify_all();
+    QHash<QUuid, std::shared_ptr<Listener>> entries;
+    {
+        std::lock_guard lock(m_listeners->mutex);
+        entries.swap(m_listeners->entries);
     }
-    m_listeners->entries.clear();
+    for (const std::shared_ptr<Listener> &listener : std::as_const(entries))
+        listener->signal(listener->finished);
 }
 
 qsizetype CloudSyncMonitor::listenerCount() const
@@ -158,71 +236,25 @@ QCoro::Task<> CloudSyncMonitor::refreshAndNotify()
 
 void CloudSyncMonitor::notifyListeners()
 {
-    std::lock_guard lock(m_listeners->mutex);
-    for (const std::shared_ptr<Listener> &listener : std::as_const(m_listeners->entries)) {
-        std::lock_guard listenerLock(listener->mutex);
-        listener->pending = true;
-        listener->changed.notify_all();
+    QList<std::shared_ptr<Listener>> listeners;
+    {
+        std::lock_guard lock(m_listeners->mutex);
+        listeners = m_listeners->entries.values();
     }
+    // Outside the table's lock: waking a consumer may drop its stream, which leaves the table.
+    for (const std::shared_ptr<Listener> &listener : std::as_const(listeners))
+        listener->signal(listener->pending);
 }
 
 Stream<SyncMonitoring::Change> CloudSyncMonitor::changes()
 {
-    auto listener = std::make_shared<Listener>();
     const QUuid id = QUuid::createUuid();
+    auto listener = std::make_shared<Listener>(m_listeners, id);
     {
         std::lock_guard lock(m_listeners->mutex);
         m_listeners->entries.insert(id, listener);
     }
-    // A stream dropped before its producer ran never runs it: the entry then leaves the table
-    // with the producer itself.
-    class Entry
-    {
-    public:
-        Entry(std::shared_ptr<Listeners> listeners, QUuid id)
-            : m_listeners(std::move(listeners))
-            , m_id(id)
-        { }
-        Entry(const Entry &) = delete;
-        Entry &operator=(const Entry &) = delete;
-        ~Entry()
-        {
-            std::lock_guard lock(m_listeners->mutex);
-            m_listeners->entries.remove(m_id);
-        }
-
-    private:
-        std::shared_ptr<Listeners> m_listeners;
-        QUuid m_id;
-    };
-    auto entry = std::make_shared<Entry>(m_listeners, id);
-    return Stream<Change>::fromWorker(
-        [entry, listener, id, listeners = m_listeners](StreamWriter<Change> &writer) {
-            // The consumer went away: its entry leaves the table at once, so later signals go to
-            // the others only.
-            const CancellationRegistration registration = writer.token().onCancel([listener, id, listeners] {
-                {
-                    std::lock_guard lock(listeners->mutex);
-                    listeners->entries.remove(id);
-                }
-                std::lock_guard lock(listener->mutex);
-                listener->finished = true;
-                listener->changed.notify_all();
-            });
-            // A signal sent before the monitor went away is still delivered before the end.
-            for (;;) {
-                {
-                    std::unique_lock lock(listener->mutex);
-                    listener->changed.wait(lock, [&] { return listener->pending || listener->finished; });
-                    if (!listener->pending)
-                        return;
-                    listener->pending = false;
-                }
-                if (!writer.push(Change {}))
-                    return;
-            }
-        },
-        1);
+    return Stream<Change>::fromSource(std::move(listener));
 }
 
 SyncProblem CloudSyncMonitor::syncProblem(const CloudError &error)

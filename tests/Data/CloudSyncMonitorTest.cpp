@@ -313,9 +313,8 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             m_service->endEvent(QUuid::createUuid(), Type::import, 1000 + i, true);
         m_monitor.reset();
-        // One waits for the consumer and later ones leave at most one more behind.
-        const int seen = drain(stream);
-        QVERIFY2(seen >= 1 && seen <= 2, qPrintable(QString::number(seen)));
+        // Every import the consumer has not taken yet is one change.
+        QCOMPARE(drain(stream), 1);
     }
 
     void droppedStreamLeavesTheListeners()
