@@ -1,5 +1,7 @@
 #include "Core/Runtime/AppError.h"
 
+#include "Core/Runtime/Redaction.h"
+
 QString AppError::userMessage() const
 {
     return genericMessage();
@@ -23,4 +25,16 @@ const char *AppError::what() const noexcept
 QString AppError::genericMessage()
 {
     return QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden.");
+}
+
+QString AppError::logText(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return genericMessage();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return Redaction::redact(error.userMessage());
+    } catch (...) { }
+    return genericMessage();
 }

@@ -20,6 +20,9 @@ public:
     const char *what() const noexcept override;
 
     static QString genericMessage();
+    // A failure as one log argument: an AppError's user message with addresses redacted, the
+    // generic message for anything else.
+    static QString logText(const std::exception_ptr &failure);
 
 private:
     mutable QByteArray m_what;
