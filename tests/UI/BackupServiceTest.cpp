@@ -4,12 +4,14 @@
 #include "Core/Runtime/Text.h"
 #include "UI/App/BackupFile.h"
 #include "tests/support/FakeError.h"
+#include "tests/support/FakeProgressRepository.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/UserDataStores.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 // Backups made and restored against the real user-data store of a device in a temporary folder.
@@ -374,6 +376,34 @@ private Q_SLOTS:
         QCOMPARE(here.settings->errorMessage(), std::optional(SettingsModel::saveFailedMessage()));
         // The profile data went in before the settings.
         QCOMPARE(here.preferenceKeys(kHome), QStringList { QStringLiteral("channel:a") });
+    }
+
+    void failedWriteStopsBeforeTheSettings()
+    {
+        Device here({ profile(kHome, QStringLiteral("Zuhause")), profile(kOther, QStringLiteral("Anders")) });
+        const auto progress = std::make_shared<FakeProgressRepository>();
+        progress->failWith(FakeError::make());
+        BackupService service(
+            here.settings.get(), here.stores.profiles, here.stores.organization, progress, here.clock);
+        const QByteArray file = fileOf(backupOf({ backupProfile(profile(kHome, QStringLiteral("Zuhause")),
+                                                      { favourite(QStringLiteral("channel:a")) }),
+            backupProfile(profile(kOther, QStringLiteral("Anders")), { favourite(QStringLiteral("channel:b")) }) }));
+
+        QVERIFY(waitForOutcome(service.restore(file)).errorAs<FakeError>());
+        // What went in before the failure stays; the next profile and the settings are untouched.
+        QCOMPARE(here.preferenceKeys(kHome), QStringList { QStringLiteral("channel:a") });
+        QCOMPARE(here.preferenceKeys(kOther), QStringList());
+        QCOMPARE(here.settings->settings(), AppSettings());
+    }
+
+    void numberThatCannotBeWrittenFailsTheExport()
+    {
+        Device here({ profile(kHome, QStringLiteral("Zuhause")) });
+        here.settings->update(
+            [](AppSettings &settings) { settings.bufferSeconds = std::numeric_limits<double>::infinity(); });
+        const auto failure = waitForOutcome(here.service.exportBackup()).errorAs<JsonError>();
+        QVERIFY(failure);
+        QCOMPARE(failure->errorCase(), JsonError::Case::invalidValue);
     }
 
     void backupWithoutProfilesRestoresTheSettings()
