@@ -43,7 +43,8 @@ WatchProgress WatchProgress::readJson(const Json::ObjectReader &json)
     const double position = json.requiredDouble(QStringLiteral("position"));
     const double duration = json.requiredDouble(QStringLiteral("duration"));
     const bool watched = json.requiredBool(QStringLiteral("watched"));
-    const Instant updatedAt = json.requiredInstantIso8601(QStringLiteral("updatedAt"));
+    const Instant updatedAt = json.requiredParsed(
+        QStringLiteral("updatedAt"), &Instant::fromIso8601WholeSeconds, Json::iso8601DateDescription());
     return WatchProgress(std::move(target), position, duration, watched, updatedAt);
 }
 

@@ -29,8 +29,8 @@ struct WatchProgress
     double fraction() const;
 
     // All five keys are required. Progress reaches JSON only inside the backup document, whose
-    // dates are ISO 8601 text in whole seconds. A position or duration that is not finite is
-    // refused by the writer rather than written as null.
+    // dates are ISO 8601 text in whole seconds (a fraction fails the read). A position or duration that is not finite
+    // is refused by the writer rather than written as null.
     static WatchProgress readJson(const Json::ObjectReader &json);
     void writeJson(Json::ObjectWriter &json) const;
 

@@ -137,6 +137,14 @@ std::optional<Instant> Instant::fromIso8601(const QString &text)
     return Instant(seconds);
 }
 
+std::optional<Instant> Instant::fromIso8601WholeSeconds(const QString &text)
+{
+    // The seconds end at index 19; a fraction would begin right there.
+    if (text.size() > 19 && text.at(19) == u'.')
+        return std::nullopt;
+    return fromIso8601(text);
+}
+
 size_t qHash(Instant instant, size_t seed) noexcept
 {
     // +0.0 and -0.0 compare equal and must hash alike.

@@ -31,6 +31,9 @@ struct Instant
     // Accepts "YYYY-MM-DDTHH:MM:SSZ", optionally with a fraction and with a "+HH:MM"/"-HH:MM"
     // offset in place of "Z". Anything else reads as none.
     static std::optional<Instant> fromIso8601(const QString &text);
+    // As fromIso8601, but a text with a fraction of a second reads as none: files whose writer
+    // keeps whole seconds only are refused when they carry more.
+    static std::optional<Instant> fromIso8601WholeSeconds(const QString &text);
 
     friend constexpr bool operator==(Instant, Instant) = default;
     friend constexpr auto operator<=>(Instant a, Instant b) { return a.secondsSince1970 <=> b.secondsSince1970; }

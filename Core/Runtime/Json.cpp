@@ -141,6 +141,11 @@ QJsonValue Json::number(double value, const QStringList &codingPath)
     return QJsonValue(value);
 }
 
+QString Json::iso8601DateDescription()
+{
+    return QStringLiteral("Expected date string to be ISO8601-formatted.");
+}
+
 QString Json::unlabelledKey()
 {
     return QStringLiteral("_0");
@@ -242,7 +247,7 @@ QUuid Json::ValueReader::toUuid() const
 
 Instant Json::ValueReader::toInstantIso8601() const
 {
-    return toParsed(&Instant::fromIso8601, QStringLiteral("Expected date string to be ISO8601-formatted."));
+    return toParsed(&Instant::fromIso8601, iso8601DateDescription());
 }
 
 Instant Json::ValueReader::toInstantSeconds() const

@@ -127,6 +127,9 @@ public:
     // {caseName: {label: value}}; unlabelled payloads take unlabelledKey() as the label.
     static QJsonObject enumCase(const QString &caseName, const QString &label, const QJsonValue &value);
 
+    // What a date that is no ISO 8601 text of the expected form fails with.
+    static QString iso8601DateDescription();
+
     // The path element of an array element: "Index 3".
     static QString indexKey(qsizetype index);
 };

@@ -119,7 +119,7 @@ QCoro::Task<> SettingsModel::saveAfterQuiet(QPointer<SettingsModel> self, std::s
     co_await self->save(std::move(settings));
 }
 
-QCoro::Task<> SettingsModel::save(AppSettings settings)
+QCoro::Task<SettingsModel::SaveOutcome> SettingsModel::save(AppSettings settings)
 {
     QPointer<SettingsModel> self(this);
     const std::shared_ptr<SettingsRepository> repository = m_repository;
@@ -130,16 +130,25 @@ QCoro::Task<> SettingsModel::save(AppSettings settings)
         failure = std::current_exception();
     }
     if (!failure)
-        co_return;
+        co_return SaveOutcome {};
     qCCritical(logSettings).noquote() << QStringLiteral("Einstellungen nicht gespeichert: %1").arg(describe(failure));
     if (self)
         self->setErrorMessage(saveFailedMessage());
+    co_return SaveOutcome { failure };
 }
 
 QCoro::Task<> SettingsModel::flush()
 {
     cancelPendingSave();
     co_await save(m_settings);
+}
+
+QCoro::Task<> SettingsModel::flushReportingFailure()
+{
+    cancelPendingSave();
+    const SaveOutcome outcome = co_await save(m_settings);
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
 }
 
 QCoro::Task<> SettingsModel::load()

@@ -12,6 +12,7 @@
 #include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -75,6 +76,9 @@ public:
     // Drops the waiting save, if any, and writes the current settings now, whether or not a save
     // was waiting.
     QCoro::Task<> flush();
+    // As flush(), and a failed write is then thrown to the caller too, for callers whose own
+    // outcome depends on it.
+    QCoro::Task<> flushReportingFailure();
 
     // A debounced save is waiting for its quiet period to end.
     bool hasPendingSave() const { return m_pendingSave.has_value(); }
@@ -90,7 +94,12 @@ private:
     void storeSettings(AppSettings settings, bool byUser = true);
     void scheduleSave();
     void cancelPendingSave();
-    QCoro::Task<> save(AppSettings settings);
+    struct SaveOutcome
+    {
+        // Already logged and shown; null after success.
+        std::exception_ptr failure;
+    };
+    QCoro::Task<SaveOutcome> save(AppSettings settings);
     static QCoro::Task<> saveAfterQuiet(QPointer<SettingsModel> self, std::shared_ptr<Clock> clock, double seconds,
         CancellationSource pending, AppSettings settings);
 

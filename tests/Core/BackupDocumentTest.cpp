@@ -1,10 +1,14 @@
 #include "Core/Records/BackupDocument.h"
 
 #include "Core/Runtime/Text.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
+
+Q_DECLARE_METATYPE(BackupDocument)
 
 namespace {
 
@@ -80,6 +84,78 @@ QByteArray minimalProfile(const QByteArray &without = {})
     return "{" + members.join(QStringLiteral(", ")).toUtf8() + "}";
 }
 
+// The documents that the files under tests/data/backup hold.
+BackupDocument fullGolden()
+{
+    const QUuid home(QStringLiteral("{6ba7b810-9dad-11d1-80b4-00c04fd430c8}"));
+    const QUuid holidays(QStringLiteral("{0a000000-0000-4000-8000-00000000002a}"));
+
+    AppSettings settings;
+    settings.accent = AccentChoice::green;
+    settings.appearance = AppearanceMode::light;
+    settings.aspect = AspectMode::fill;
+    settings.autoPlayNextEpisode = false;
+    settings.bufferSeconds = 1.5;
+    settings.epgOffsetMinutes = -30;
+    settings.hiddenHomeSections = { HomeSection::movies, HomeSection::onAir };
+    settings.homeOrder = HomeSection::normalizedOrder({ HomeSection::series });
+    settings.lockedGroups.insert(
+        Text::uuidString(home), { QStringLiteral("live:Erwachsene"), QStringLiteral("series:Krimi") });
+    settings.lockedGroups.insert(Text::uuidString(holidays), { QStringLiteral("movie:Horror") });
+    settings.resumeLastChannelOnLaunch = true;
+    settings.showsChannelNames = false;
+    settings.tileSize = TileSize::large;
+    settings.timeZoneID = QStringLiteral("Europe/Zurich");
+
+    PlaybackTarget episode;
+    episode.kind = PlaybackTarget::Kind::episode;
+    episode.streamID = 9007199254740993;
+    episode.containerExtension = QStringLiteral("mkv");
+    episode.title = QStringLiteral("Zweite Folge");
+    episode.subtitle = QStringLiteral("Die Serie \u00B7 S1 E2");
+    episode.posterURL = Url::parse(QStringLiteral("https://img.example.test/s/77.jpg"));
+    episode.seriesID = 77;
+    episode.groupName = QStringLiteral("Krimi");
+    episode.seriesName = QStringLiteral("Die Serie");
+    episode.directURL = Url::parse(QStringLiteral("http://cdn.example.test/series/77/2.mkv"));
+    episode.seasonNumber = 1;
+    episode.episodeNumber = 2;
+    PlaybackTarget movie;
+    movie.kind = PlaybackTarget::Kind::movie;
+    movie.streamID = 12;
+    movie.containerExtension = QStringLiteral("mp4");
+    movie.title = QStringLiteral("Der Film");
+
+    const ProfileBackup first {
+        .profile = Profile { home, QStringLiteral("Zuhause"), ProfileKind::xtream,
+            QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08") },
+        .preferences = { Preference { QStringLiteral("channel:xtream-42"), true, 0, false, std::nullopt, std::nullopt },
+            Preference { QStringLiteral("group:live:DE: News"), false, 2, true, QStringLiteral("Nachrichten"), 3 } },
+        .folders = { ChannelFolder { QUuid(QStringLiteral("{0a000000-0000-4000-8000-0000000000f1}")),
+            QStringLiteral("Kinder"), { QStringLiteral("m3u-1"), QStringLiteral("xtream-42") } } },
+        // 20:15:05.750: the fraction is not written.
+        .progress = { WatchProgress(episode, 610.5, 2700, false, Instant(1769804105.75)),
+            WatchProgress(movie, 0, 0, true, Instant(1769673600)) },
+    };
+    const ProfileBackup second { Profile { holidays, QStringLiteral("Ferien"), ProfileKind::m3u, std::nullopt }, {}, {},
+        {} };
+    return BackupDocument { 1, Instant(1769882700), settings, { first, second } };
+}
+
+BackupDocument emptyGolden()
+{
+    return BackupDocument { 1, Instant(1740853805), AppSettings(), {} };
+}
+
+BackupDocument withWholeSeconds(BackupDocument document)
+{
+    for (ProfileBackup &profile : document.profiles) {
+        for (WatchProgress &entry : profile.progress)
+            entry.updatedAt = Instant(std::floor(entry.updatedAt.secondsSince1970));
+    }
+    return document;
+}
+
 } // namespace
 
 class BackupDocumentTest : public QObject
@@ -123,8 +199,17 @@ private Q_SLOTS:
             << QStringList { "settings" };
         QTest::newRow("settings partly unreadable")
             << QByteArray(R"({"version": 1, "createdAt": "2026-01-31T18:05:00Z", "settings": {"tileSize": 1,)"
-                          R"( "homeOrder": "x", "accent": "gold"}, "profiles": []})")
+                          R"( "homeOrder": "x", "accent": null}, "profiles": []})")
             << QStringList {};
+        QTest::newRow("accent no longer offered") << QByteArray(
+            R"({"version": 1, "createdAt": "2026-01-31T18:05:00Z", "settings": {"accent": "gold"},)"
+            R"( "profiles": []})") << QStringList { "settings", "accent" };
+        QTest::newRow("version 0 reads") << QByteArray(
+            R"({"version": 0, "createdAt": "2026-01-31T18:05:00Z", "settings": {}, "profiles": []})")
+                                         << QStringList {};
+        QTest::newRow("date with a fraction")
+            << QByteArray(R"({"version": 1, "createdAt": "2026-01-31T18:05:00.750Z", "settings": {}, "profiles": []})")
+            << QStringList { "createdAt" };
         QTest::newRow("settings unreadable") << QByteArray(
             R"({"version": 1, "createdAt": "2026-01-31T18:05:00Z", "settings": {"aspect": "zoom"},)"
             R"( "profiles": []})") << QStringList { "settings", "aspect" };
@@ -142,6 +227,12 @@ private Q_SLOTS:
                    + R"( {"kind": "movie", "streamID": 1, "containerExtension": "mp4", "title": "T"}, "position": 1,)"
                    + R"( "duration": 2, "updatedAt": "2026-01-31T18:05:00Z"}]}]})")
             << QStringList { "profiles", "Index 0", "progress", "Index 0", "watched" };
+        QTest::newRow("progress dated with a fraction")
+            << QByteArray("{" + head + R"(, "profiles": [{"profile": {"id": "6BA7B810-9DAD-11D1-80B4-00C04FD430C8",)"
+                   + R"( "name": "N", "kind": "xtream"}, "preferences": [], "folders": [], "progress": [{"target":)"
+                   + R"( {"kind": "movie", "streamID": 1, "containerExtension": "mp4", "title": "T"}, "position": 1,)"
+                   + R"( "duration": 2, "watched": true, "updatedAt": "2025-03-01T18:30:05.750Z"}]}]})")
+            << QStringList { "profiles", "Index 0", "progress", "Index 0", "updatedAt" };
     }
 
     void reading()
@@ -156,6 +247,37 @@ private Q_SLOTS:
         } catch (const JsonError &error) {
             QCOMPARE(error.codingPath(), failingPath);
         }
+    }
+
+    void goldenFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<BackupDocument>("document");
+        QTest::newRow("two profiles, every optional member") << "backup/full.json" << fullGolden();
+        QTest::newRow("no profiles, default settings") << "backup/empty.json" << emptyGolden();
+    }
+
+    void goldenFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(BackupDocument, document);
+        const QByteArray golden = TestSupport::readFile(TestSupport::dataPath(file));
+        QCOMPARE(document.fileData(), golden);
+        QCOMPARE(BackupDocument::fromFileData(golden), withWholeSeconds(document));
+        // Readers take the slash unescaped as well.
+        QByteArray plain = golden;
+        QCOMPARE(BackupDocument::fromFileData(plain.replace("\\/", "/")), withWholeSeconds(document));
+    }
+
+    void nullOptionalsReadAsAbsent()
+    {
+        QByteArray file = TestSupport::readFile(TestSupport::dataPath(QStringLiteral("backup/full.json")));
+        file.replace("\"sourceFingerprint\": \"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08\"",
+            "\"sourceFingerprint\": null");
+        file.replace("\"customName\": \"Nachrichten\"", "\"customName\": null");
+        const BackupDocument document = BackupDocument::fromFileData(file);
+        QCOMPARE(document.profiles.at(0).profile.sourceFingerprint, std::nullopt);
+        QCOMPARE(document.profiles.at(0).preferences.at(1).customName, std::nullopt);
     }
 
     void equality()
