@@ -12,6 +12,7 @@
 #include "UI/SignIn/PlaylistAddressError.h"
 #include "UI/SignIn/PlaylistFileImport.h"
 #include "tests/support/FakeError.h"
+#include "tests/support/FakeXtreamAuthenticator.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/NetworkTestSupport.h"
@@ -165,6 +166,8 @@ private:
     std::shared_ptr<SwitchableProfileRepository> m_profiles;
     std::shared_ptr<ManualClock> m_gate;
     bool m_waitForPortal = false;
+    // The credentials each portal client was made for.
+    QList<XtreamCredentials> m_clientsMade;
     QList<Profile> m_signedIn;
     std::unique_ptr<LoginViewModel> m_model;
 
@@ -179,6 +182,9 @@ private:
         }
         return std::make_unique<LoginViewModel>(
             [this](XtreamCredentials credentials) -> std::shared_ptr<XtreamAuthenticating> {
+                m_clientsMade.append(credentials);
+                if (credentials.serverURL.host() == QLatin1String("portal.example.test"))
+                    return std::make_shared<FakeXtreamAuthenticator>();
                 if (m_waitForPortal)
                     return std::make_shared<WaitingAuthenticator>(m_gate);
                 return std::make_shared<XtreamClient>(credentials, std::make_shared<URLSessionHTTPClient>(20));
@@ -241,6 +247,7 @@ private Q_SLOTS:
         m_profiles = std::make_shared<SwitchableProfileRepository>(PersistedProfileRepository::open(configuration));
         m_gate = std::make_shared<ManualClock>();
         m_waitForPortal = false;
+        m_clientsMade.clear();
         m_signedIn.clear();
         m_model = makeModel();
     }
@@ -376,6 +383,15 @@ private Q_SLOTS:
         QCOMPARE(password.count(), 2);
         QCOMPARE(m_model->server(), typedServer);
         QCOMPARE(m_model->username(), QStringLiteral("  anna "));
+    }
+
+    void aPortalIsNamedAfterItsHostAlone()
+    {
+        fillPortal(QStringLiteral("anna"), kPassword, QStringLiteral("Portal.EXAMPLE.test:8080/c/index.php?a=b"));
+        awaitTask(m_model->signIn());
+        QCOMPARE(m_clientsMade.size(), 1);
+        QCOMPARE(m_clientsMade.first().serverURL.text(), QStringLiteral("http://portal.example.test:8080"));
+        QCOMPARE(storedProfiles().value(0).name, QStringLiteral("portal.example.test"));
     }
 
     void portalFailures_data()
