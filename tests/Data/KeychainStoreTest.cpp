@@ -260,6 +260,36 @@ private Q_SLOTS:
         store.removePIN();
     }
 
+    void attemptItemForm_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("count only") << QByteArray("{\"failedAttempts\":2}") << true;
+        QTest::newRow("with lock-out") << QByteArray("{\"failedAttempts\":0,\"lockoutUntil\":1700000060.5}") << true;
+        QTest::newRow("not json") << QByteArray("2") << false;
+        QTest::newRow("no count") << QByteArray("{\"lockoutUntil\":1}") << false;
+        QTest::newRow("negative count") << QByteArray("{\"failedAttempts\":-1}") << false;
+        QTest::newRow("fraction") << QByteArray("{\"failedAttempts\":1.5}") << false;
+        QTest::newRow("end as text") << QByteArray("{\"failedAttempts\":1,\"lockoutUntil\":\"bald\"}") << false;
+    }
+
+    void attemptItemForm()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, readable);
+        KeychainPINStore store(kPINService);
+        KeychainItems::replace(kPINService, QStringLiteral("parental-attempts"), data);
+        const auto error = keychainError([&] { store.attempts(); });
+        QCOMPARE(error, readable ? std::nullopt : std::optional<KeychainError>(KeychainError::corruptData()));
+        // A write mends it, in the same form.
+        const PINAttempts written { 1, Instant(1'700'000'060.5) };
+        store.setAttempts(written);
+        QCOMPARE(store.attempts(), written);
+        QCOMPARE(QJsonDocument::fromJson(*KeychainItems::find(kPINService, QStringLiteral("parental-attempts"))),
+            QJsonDocument::fromJson("{\"failedAttempts\":1,\"lockoutUntil\":1700000060.5}"));
+        KeychainItems::remove(kPINService, QStringLiteral("parental-attempts"));
+    }
+
     void errorsCompareByCaseAndStatus()
     {
         QCOMPARE(KeychainError::unexpectedStatus(5), KeychainError::unexpectedStatus(5));
