@@ -18,6 +18,9 @@ HomeModel::HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progre
     , m_isPublishable(std::move(isPublishable))
     , m_vod(std::move(vod))
     , m_clock(std::move(clock))
+    , m_continueWatchingList(new PosterList(this))
+    , m_recentMovieList(new PosterList(this))
+    , m_recentSeriesList(new PosterList(this))
 { }
 
 HomeModel::~HomeModel() = default;
@@ -135,6 +138,7 @@ void HomeModel::setContinueWatching(const QList<WatchProgress> &progress)
     if (progress == m_continueWatching)
         return;
     m_continueWatching = progress;
+    m_continueWatchingList->setProgress(progress);
     Q_EMIT continueWatchingChanged();
 }
 
@@ -143,6 +147,7 @@ void HomeModel::setRecentMovies(const QList<VODItem> &items)
     if (items == m_recentMovies)
         return;
     m_recentMovies = items;
+    m_recentMovieList->setItems(items);
     Q_EMIT recentMoviesChanged();
 }
 
@@ -151,6 +156,7 @@ void HomeModel::setRecentSeries(const QList<VODItem> &items)
     if (items == m_recentSeries)
         return;
     m_recentSeries = items;
+    m_recentSeriesList->setItems(items);
     Q_EMIT recentSeriesChanged();
 }
 

@@ -10,6 +10,7 @@
 #include "Core/Records/WatchProgress.h"
 #include "Core/Runtime/Clock.h"
 #include "UI/Home/HomeFeatured.h"
+#include "UI/Library/PosterList.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -34,6 +35,9 @@ class HomeModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Each profile session makes its own home model.")
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadFailedChanged)
+    Q_PROPERTY(PosterList *continueWatchingList READ continueWatchingList CONSTANT)
+    Q_PROPERTY(PosterList *recentMovieList READ recentMovieList CONSTANT)
+    Q_PROPERTY(PosterList *recentSeriesList READ recentSeriesList CONSTANT)
 
 public:
     using Featured = HomeFeatured;
@@ -56,6 +60,9 @@ public:
     const QList<VODItem> &recentSeries() const { return m_recentSeries; }
     // The last read of continue watching failed.
     bool loadFailed() const { return m_loadFailed; }
+    PosterList *continueWatchingList() const { return m_continueWatchingList; }
+    PosterList *recentMovieList() const { return m_recentMovieList; }
+    PosterList *recentSeriesList() const { return m_recentSeriesList; }
 
     // Reads continue watching, publishes the shelf, then reads the recent rows.
     QCoro::Task<> load();
@@ -100,6 +107,9 @@ private:
     QList<VODItem> m_recentMovies;
     QList<VODItem> m_recentSeries;
     bool m_loadFailed = false;
+    PosterList *m_continueWatchingList;
+    PosterList *m_recentMovieList;
+    PosterList *m_recentSeriesList;
     // What the shelf shows since the last publication; none before the first.
     std::optional<QList<TopShelfItem>> m_publishedItems;
 };

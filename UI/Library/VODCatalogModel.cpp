@@ -23,6 +23,7 @@ VODCatalogModel::VODCatalogModel(VODKind kind, Profile profile, std::shared_ptr<
     , m_clock(std::move(clock))
     , m_makePlaylistProvider(std::move(makePlaylistProvider))
     , m_phase(LoadPhase::loadingPhase())
+    , m_groupList(new VODGroupList(this))
 { }
 
 VODCatalogModel::RunEnd::RunEnd(QPointer<VODCatalogModel> owner, JoinedRun &run)
@@ -292,6 +293,7 @@ void VODCatalogModel::setGroups(const QList<ChannelGroup> &groups)
     if (groups == m_groups)
         return;
     m_groups = groups;
+    m_groupList->setGroups(groups);
     Q_EMIT groupsChanged();
 }
 

@@ -14,6 +14,7 @@
 #include "Core/Runtime/Url.h"
 #include "UI/Library/JoinedRun.h"
 #include "UI/Library/LoadPhase.h"
+#include "UI/Library/VODGroupList.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -47,6 +48,7 @@ class VODCatalogModel : public QObject
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(QString refreshError READ refreshErrorText WRITE setRefreshErrorText NOTIFY refreshErrorChanged)
+    Q_PROPERTY(VODGroupList *groupList READ groupList CONSTANT)
 
 public:
     using Phase = LoadPhase;
@@ -73,6 +75,7 @@ public:
     QString phaseMessage() const { return m_phase.message(); }
     // In stored order, channelCount holding the number of items.
     const QList<ChannelGroup> &groups() const { return m_groups; }
+    VODGroupList *groupList() const { return m_groupList; }
     bool isRefreshing() const { return m_refreshing > 0; }
     const std::optional<QString> &refreshError() const { return m_refreshError; }
     QString refreshErrorText() const { return m_refreshError.value_or(QString()); }
@@ -147,6 +150,7 @@ private:
 
     LoadPhase m_phase;
     QList<ChannelGroup> m_groups;
+    VODGroupList *m_groupList;
     // Refreshes running, joined ones included.
     int m_refreshing = 0;
     std::optional<QString> m_refreshError;

@@ -1,32 +1,12 @@
 #include "UI/Search/SearchModel.h"
 
 #include "Core/Runtime/Text.h"
+#include "UI/Library/VODFactLine.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>
 
-#include <charconv>
-
 namespace {
-
-// As printf's "%.1f" in the C locale, whatever the user's locale.
-QString oneDecimal(double value)
-{
-    char buffer[64];
-    const std::to_chars_result written
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-    return QString::fromLatin1(buffer, written.ptr - buffer);
-}
-
-QString itemFacts(const VODItem &item)
-{
-    QStringList parts;
-    if (item.year)
-        parts.append(*item.year);
-    if (item.rating)
-        parts.append(QStringLiteral("★ ") + oneDecimal(*item.rating));
-    return parts.join(QStringLiteral(" · "));
-}
 
 QString addressText(const std::optional<Url> &url)
 {
@@ -48,7 +28,7 @@ SearchResultList::Row itemRow(const VODItem &item)
     SearchResultList::Row row;
     row.id = item.id();
     row.title = item.name;
-    row.subtitle = itemFacts(item);
+    row.subtitle = vodFactLine(item);
     row.image = addressText(item.posterURL);
     row.group = item.groupName;
     return row;

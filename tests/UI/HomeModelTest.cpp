@@ -15,6 +15,7 @@
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestUrl.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,8 +132,14 @@ private Q_SLOTS:
         m_lockedGroups = { QStringLiteral("Erwachsene") };
 
         auto home = model();
+        QAbstractItemModelTester tester(
+            home->continueWatchingList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         awaitTask(home->load());
         QCOMPARE(home->continueWatching().size(), 15);
+        QCOMPARE(home->continueWatchingList()->rowCount(), 15);
+        QCOMPARE(home->continueWatchingList()->index(0).data(PosterList::IdRole).toString(), QStringLiteral("movie-1"));
+        QCOMPARE(home->continueWatchingList()->index(0).data(PosterList::FractionRole).toDouble(), 600.0 / 3600.0);
+        QCOMPARE(home->recentMovieList()->index(0).data(PosterList::IdRole).toString(), QStringLiteral("movie-3"));
         QCOMPARE(home->continueWatching().first().target.streamID, 1);
         QVERIFY(!home->loadFailed());
         QCOMPARE(m_shelf->published.size(), 1);

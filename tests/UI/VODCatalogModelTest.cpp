@@ -16,6 +16,7 @@
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestUrl.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -232,6 +233,7 @@ private Q_SLOTS:
         m_provider->movies = movies();
         m_provider->failure = FakeError::make(QStringLiteral("Der Server ist nicht erreichbar."));
         auto catalog = model();
+        QAbstractItemModelTester tester(catalog->groupList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         awaitTask(catalog->load());
         QCOMPARE(catalog->phase().phaseCase(), LoadPhase::failed);
 
@@ -242,6 +244,8 @@ private Q_SLOTS:
         QCOMPARE(phases.count(), 2);
         QCOMPARE(catalog->groups().size(), 2);
         QCOMPARE(catalog->groups().first().channelCount, 2);
+        QCOMPARE(catalog->groupList()->rowCount(), 2);
+        QCOMPARE(catalog->groupList()->index(0).data(VODGroupList::CountRole).toLongLong(), 2);
 
         // Once ready, a load looks at nothing, not even the age of the cache.
         m_clock->advance(200000);
