@@ -23,7 +23,30 @@ HomeModel::HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progre
     , m_recentSeriesList(new PosterList(this))
 { }
 
+HomeModel::HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progress,
+    std::shared_ptr<TopShelfPublishing> topShelf, SettingsModel *settings, ParentalControl *parental,
+    std::shared_ptr<VODRepository> vod, std::shared_ptr<Clock> clock, QObject *parent)
+    : HomeModel(
+        std::move(profile), std::move(progress), std::move(topShelf),
+        [guard = QPointer<SettingsModel>(settings)] { return guard && guard->settings().topShelfEnabled; },
+        lockListFilter(parental), std::move(vod), std::move(clock), parent)
+{
+    connect(settings, &SettingsModel::settingsChanged, this, &HomeModel::shelfRulesChanged);
+    connect(parental, &ParentalControl::revisionChanged, this, &HomeModel::shelfRulesChanged);
+}
+
 HomeModel::~HomeModel() = default;
+
+HomeModel::Publishable HomeModel::lockListFilter(ParentalControl *parental)
+{
+    return [guard = QPointer<ParentalControl>(parental)](const WatchProgress &progress) {
+        if (!guard)
+            return false;
+        const GroupArea area
+            = progress.target.kind == PlaybackTarget::Kind::episode ? GroupArea::series : GroupArea::movie;
+        return !guard->isGroupInLockList(area, progress.target.groupName.value_or(QString()));
+    };
+}
 
 QCoro::Task<> HomeModel::load()
 {

@@ -11,6 +11,8 @@
 #include "Core/Runtime/Clock.h"
 #include "UI/Home/HomeFeatured.h"
 #include "UI/Library/PosterList.h"
+#include "UI/Parental/ParentalControl.h"
+#include "UI/Settings/SettingsModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -52,6 +54,11 @@ public:
     HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progress,
         std::shared_ptr<TopShelfPublishing> topShelf, std::function<bool()> isEnabled, Publishable isPublishable,
         std::shared_ptr<VODRepository> vod, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+    // The session's form: the shelf setting from the settings and the lock list of the parental
+    // control (whatever the PIN and the unlock window say), published again when either changes.
+    HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progress,
+        std::shared_ptr<TopShelfPublishing> topShelf, SettingsModel *settings, ParentalControl *parental,
+        std::shared_ptr<VODRepository> vod, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
     ~HomeModel() override;
 
     // Unfinished movies and episodes, newest first.
@@ -70,6 +77,9 @@ public:
     void publishTopShelf();
     QCoro::Task<> loadRecent();
 
+    // Whether an entry may go on the shelf: not when its group is in the lock list (the series
+    // area for an episode, the movie area for a movie).
+    static Publishable lockListFilter(ParentalControl *parental);
     // The shelf entry of one progress.
     static TopShelfItem shelfItem(const WatchProgress &progress);
     // The carousel: up to three titles to resume, the last channel, then the favourites other

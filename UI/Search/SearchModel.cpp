@@ -120,6 +120,20 @@ SearchModel::SearchModel(Profile profile, std::shared_ptr<CatalogRepository> cat
         connect(organization, &OrganizationModel::revisionChanged, this, &SearchModel::refilter);
 }
 
+SearchModel::SearchModel(Profile profile, std::shared_ptr<CatalogRepository> catalog,
+    std::shared_ptr<VODRepository> vod, std::shared_ptr<EPGRepository> epg, std::shared_ptr<Clock> clock,
+    std::function<double()> epgOffset, ParentalControl *parental, std::optional<UserDefaults> history,
+    OrganizationModel *organization, QObject *parent)
+    : SearchModel(
+        std::move(profile), std::move(catalog), std::move(vod), std::move(epg), std::move(clock), std::move(epgOffset),
+        // Without its parental control a session is going: nothing of a listed group shows.
+        [guard = QPointer<ParentalControl>(parental)](
+            GroupArea area, const std::optional<QString> &group) { return !guard || guard->isLocked(area, group); },
+        std::move(history), organization, parent)
+{
+    connect(parental, &ParentalControl::revisionChanged, this, &SearchModel::locksChanged);
+}
+
 SearchModel::~SearchModel() = default;
 
 void SearchModel::setQuery(const QString &query)

@@ -8,6 +8,7 @@
 #include "Core/Runtime/Clock.h"
 #include "Data/UserData/UserDefaults.h"
 #include "UI/Organization/OrganizationModel.h"
+#include "UI/Parental/ParentalControl.h"
 #include "UI/Search/SearchProgrammeResult.h"
 #include "UI/Search/SearchResultList.h"
 #include "UI/Search/SearchResults.h"
@@ -79,6 +80,11 @@ public:
     SearchModel(Profile profile, std::shared_ptr<CatalogRepository> catalog, std::shared_ptr<VODRepository> vod,
         std::shared_ptr<EPGRepository> epg, std::shared_ptr<Clock> clock, std::function<double()> epgOffset,
         LockQuery isLocked, std::optional<UserDefaults> history, OrganizationModel *organization = nullptr,
+        QObject *parent = nullptr);
+    // The session's form: locks from the parental control, filtered again whenever they change.
+    SearchModel(Profile profile, std::shared_ptr<CatalogRepository> catalog, std::shared_ptr<VODRepository> vod,
+        std::shared_ptr<EPGRepository> epg, std::shared_ptr<Clock> clock, std::function<double()> epgOffset,
+        ParentalControl *parental, std::optional<UserDefaults> history, OrganizationModel *organization = nullptr,
         QObject *parent = nullptr);
     ~SearchModel() override;
 

@@ -5,7 +5,9 @@
 #include "Data/UserData/PersistedProfileRepository.h"
 #include "Data/UserData/PersistedProgressRepository.h"
 #include "tests/support/FakeError.h"
+#include "tests/support/FakePINStore.h"
 #include "tests/support/FakeProgressRepository.h"
+#include "tests/support/FakeSettingsRepository.h"
 #include "tests/support/FakeStreams.h"
 #include "tests/support/FakeTopShelfPublisher.h"
 #include "tests/support/FakeVODRepository.h"
@@ -186,6 +188,34 @@ private Q_SLOTS:
         QCOMPARE(m_shelf->published.size(), 4);
         QVERIFY(m_shelf->published.last().items.isEmpty());
         QCOMPARE(m_shelf->published.last().updatedAt, m_clock->now());
+    }
+
+    void shelfFollowsTheSettingsAndTheLockList()
+    {
+        PlaybackTarget episode = movieTarget(3, QStringLiteral("Krimi"));
+        episode.kind = PlaybackTarget::Kind::episode;
+        saveProgress({ WatchProgress(movieTarget(1, QStringLiteral("Krimi")), 600, 3600, false, Instant()),
+            WatchProgress(episode, 600, 3600, false, Instant()) });
+        SettingsModel settings(std::make_shared<FakeSettingsRepository>(), m_clock, 0.4);
+        auto pins = std::make_shared<FakePINStore>();
+        pins->setPIN(QStringLiteral("1234"));
+        ParentalControl parental(kProfileID, &settings, pins, m_clock);
+        Profile profile;
+        profile.id = kProfileID;
+        HomeModel home(profile, m_progress, m_shelf, &settings, &parental, m_vod, m_clock);
+        awaitTask(home.load());
+        QCOMPARE(ids(m_shelf->published.last().items),
+            (QStringList { QStringLiteral("episode-3"), QStringLiteral("movie-1") }));
+
+        // A series group of the name locks the episode only; an open unlock window changes nothing.
+        parental.setLocked(true, GroupArea::series, QStringLiteral("Krimi"));
+        QCOMPARE(ids(m_shelf->published.last().items), QStringList { QStringLiteral("movie-1") });
+        QVERIFY(parental.unlock(QStringLiteral("1234")));
+        QCOMPARE(ids(m_shelf->published.last().items), QStringList { QStringLiteral("movie-1") });
+        const qsizetype published = m_shelf->published.size();
+        settings.update([](AppSettings &changed) { changed.topShelfEnabled = false; });
+        QCOMPARE(m_shelf->published.size(), published + 1);
+        QVERIFY(m_shelf->published.last().items.isEmpty());
     }
 
     void shelfItems_data()

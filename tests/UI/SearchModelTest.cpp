@@ -7,6 +7,8 @@
 #include "tests/support/FakeEPGRepository.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeOrganizationRepository.h"
+#include "tests/support/FakePINStore.h"
+#include "tests/support/FakeSettingsRepository.h"
 #include "tests/support/FakeStreams.h"
 #include "tests/support/FakeVODRepository.h"
 #include "tests/support/ManualClock.h"
@@ -419,6 +421,31 @@ private Q_SLOTS:
         // Everything of the scope locked is nothing found.
         search->setScope(SearchScope::live);
         QVERIFY(search->isNothingFound());
+    }
+
+    void followsTheParentalControl()
+    {
+        Stores stores;
+        fill(*stores.catalog, *stores.vod, *stores.epg);
+        SettingsModel settings(std::make_shared<FakeSettingsRepository>(), m_clock, 0.4);
+        auto pins = std::make_shared<FakePINStore>();
+        pins->setPIN(QStringLiteral("1234"));
+        ParentalControl parental(kProfileID, &settings, pins, m_clock);
+        parental.setLocked(true, GroupArea::movie, QStringLiteral("Krimi"));
+        SearchModel search(
+            profile(), stores.catalog, stores.vod, stores.epg, m_clock, [] { return 0.0; }, &parental, std::nullopt);
+        search.setQuery(QStringLiteral("Zürich"));
+        awaitTask(search.search());
+        QCOMPARE(search.results().movies.size(), 1);
+
+        // The unlock window shows the locked titles, its end hides them again, without a search.
+        QVERIFY(parental.unlock(QStringLiteral("1234")));
+        QCOMPARE(search.results().movies.size(), 2);
+        parental.lockNow();
+        QCOMPARE(search.results().movies.size(), 1);
+        parental.setLocked(true, GroupArea::series, QStringLiteral("Doku"));
+        QVERIFY(search.results().series.isEmpty());
+        QCOMPARE(stores.catalog->searches, 1);
     }
 
     void hiddenEntriesAreNotShown()
