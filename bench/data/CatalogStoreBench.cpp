@@ -1,5 +1,6 @@
 #include "Core/Rules/TextSearch.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
+#include "bench/data/StoreRecords.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -25,33 +26,6 @@ template <class T> T wait(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-// Shaped like a large portal's catalog: 400 groups, guide ids on most channels, numbers from
-// the source on most, logos and catch-up on some.
-QList<Channel> makeChannels(qsizetype count)
-{
-    QList<Channel> channels;
-    channels.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        Channel channel;
-        channel.id = QStringLiteral("m3u-%1").arg(quint64(i) * 2654435761ULL % 0xFFFFFFFFFULL, 0, 36);
-        channel.name = QStringLiteral("Kanal %1 Zürich HD").arg(i);
-        channel.source
-            = ChannelSource::url(*Url::parse(QStringLiteral("http://portal.example:8080/live/user/pass/%1.ts").arg(i)));
-        channel.logoURL = Url::parse(QStringLiteral("http://logos.example/%1.png").arg(i));
-        channel.groupName = QStringLiteral("Gruppe %1").arg(i % 400);
-        if (i % 10 != 0)
-            channel.epgChannelID = QStringLiteral("guide%1.ch").arg(i);
-        if (i % 7 == 0) {
-            channel.archiveDays = 7;
-            channel.catchupType = QStringLiteral("default");
-        }
-        if (i % 5 != 0)
-            channel.sourceNumber = i + 1;
-        channels.append(std::move(channel));
-    }
-    return channels;
-}
-
 StoreConfiguration catalogIn(const QTemporaryDir &folder)
 {
     StoreConfiguration configuration;
@@ -63,7 +37,7 @@ StoreConfiguration catalogIn(const QTemporaryDir &folder)
 void storeImport(benchmark::State &state)
 {
     application();
-    const QList<Channel> channels = makeChannels(state.range(0));
+    const QList<Channel> channels = StoreRecords::channels(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
@@ -79,7 +53,7 @@ void storeImport(benchmark::State &state)
 void bareInsertLoop(benchmark::State &state)
 {
     application();
-    const QList<Channel> channels = makeChannels(state.range(0));
+    const QList<Channel> channels = StoreRecords::channels(state.range(0));
     QList<ChannelRecord> rows;
     for (qsizetype i = 0; i < channels.size(); ++i)
         rows.append(ChannelRecord::make(channels[i], kProfile, 1, i));
@@ -127,7 +101,7 @@ PersistedCatalogRepository &catalog()
     static QTemporaryDir folder;
     static PersistedCatalogRepository repository = [] {
         PersistedCatalogRepository opened = PersistedCatalogRepository::open(catalogIn(folder));
-        wait(opened.importChannels(kProfile, Stream<Channel>::fromList(makeChannels(100'000))));
+        wait(opened.importChannels(kProfile, Stream<Channel>::fromList(StoreRecords::channels(100'000))));
         return opened;
     }();
     return repository;

@@ -1,4 +1,5 @@
 #include "Data/Guide/PersistedEPGRepository.h"
+#include "bench/data/StoreRecords.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -25,32 +26,6 @@ template <class T> T wait(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-// Shaped like a refreshed guide: 1000 channels of half-hour programmes from 6 hours before to
-// 3 days after the refresh, a description on every one and an image on some.
-EPGProgramme makeProgramme(qint64 i)
-{
-    const qint64 channel = i % 1000;
-    const Instant start = kDay.addingSeconds(-6 * 3600.0 + 1800.0 * double(i / 1000));
-    EPGProgramme programme;
-    programme.channelID = QStringLiteral("guide%1.ch").arg(channel);
-    programme.start = start;
-    programme.stop = start.addingSeconds(1800);
-    programme.title = QStringLiteral("Sendung %1 aus Zürich").arg(i);
-    programme.description = QStringLiteral("Eine Beschreibung der Sendung %1 mit einigen Sätzen Inhalt.").arg(i);
-    if (i % 4 == 0)
-        programme.iconURL = Url::parse(QStringLiteral("http://img.example/%1.jpg").arg(i));
-    return programme;
-}
-
-Stream<EPGProgramme> programmeStream(qint64 count)
-{
-    return Stream<EPGProgramme>::lazy([count, next = qint64(0)]() mutable -> std::optional<EPGProgramme> {
-        if (next == count)
-            return std::nullopt;
-        return makeProgramme(next++);
-    });
-}
-
 StoreConfiguration guideIn(const QTemporaryDir &folder)
 {
     StoreConfiguration configuration;
@@ -67,7 +42,7 @@ void guideStoreImport(benchmark::State &state)
         QTemporaryDir folder;
         PersistedEPGRepository repository = PersistedEPGRepository::open(guideIn(folder));
         state.ResumeTiming();
-        wait(repository.importProgrammes(kProfile, programmeStream(state.range(0))));
+        wait(repository.importProgrammes(kProfile, StoreRecords::programmes(state.range(0), kDay)));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -91,7 +66,7 @@ void guideBareInsertLoop(benchmark::State &state)
                 const QByteArray profile = kProfile.toRfc4122();
                 const qint64 to = std::min<qint64>(state.range(0), from + EPGActor::kBatchSize);
                 for (qint64 i = from; i < to; ++i) {
-                    const ProgrammeRecord row = ProgrammeRecord::make(makeProgramme(i), kProfile, 1);
+                    const ProgrammeRecord row = ProgrammeRecord::make(StoreRecords::programme(i, kDay), kProfile, 1);
                     insert.bind(0, profile)
                         .bind(1, row.importID)
                         .bind(2, row.channelID)
@@ -118,7 +93,7 @@ PersistedEPGRepository &guide()
     static QTemporaryDir folder;
     static PersistedEPGRepository repository = [] {
         PersistedEPGRepository opened = PersistedEPGRepository::open(guideIn(folder));
-        wait(opened.importProgrammes(kProfile, programmeStream(1'000'000)));
+        wait(opened.importProgrammes(kProfile, StoreRecords::programmes(1'000'000, kDay)));
         return opened;
     }();
     return repository;

@@ -1,4 +1,5 @@
 #include "Data/Library/PersistedVODRepository.h"
+#include "bench/data/StoreRecords.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -25,35 +26,6 @@ template <class T> T wait(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-// Shaped like a large portal's film list: 200 categories, a poster, rating and year on most,
-// the time it was added on nine in ten.
-VODItem makeMovie(qint64 i)
-{
-    VODItem item;
-    item.kind = VODKind::movie;
-    item.sourceID = 100'000 + i;
-    item.name = QStringLiteral("Film %1 – Die Rückkehr").arg(i);
-    item.groupName = QStringLiteral("Kategorie %1").arg(i % 200);
-    if (i % 5 != 0) {
-        item.posterURL = Url::parse(QStringLiteral("http://img.example/movie/%1.jpg").arg(i));
-        item.rating = double(i % 100) / 10.0;
-        item.year = QString::number(1960 + i % 65);
-    }
-    item.containerExtension = QStringLiteral("mkv");
-    if (i % 10 != 0)
-        item.addedAt = kNow.addingSeconds(-double(i * 37 % 5'000'000));
-    return item;
-}
-
-Stream<VODItem> movieStream(qint64 count)
-{
-    return Stream<VODItem>::lazy([count, next = qint64(0)]() mutable -> std::optional<VODItem> {
-        if (next == count)
-            return std::nullopt;
-        return makeMovie(next++);
-    });
-}
-
 StoreConfiguration libraryIn(const QTemporaryDir &folder)
 {
     StoreConfiguration configuration;
@@ -70,7 +42,7 @@ void libraryStoreImport(benchmark::State &state)
         QTemporaryDir folder;
         PersistedVODRepository repository = PersistedVODRepository::open(libraryIn(folder));
         state.ResumeTiming();
-        wait(repository.importItems(kProfile, VODKind::movie, movieStream(state.range(0))));
+        wait(repository.importItems(kProfile, VODKind::movie, StoreRecords::movies(state.range(0), kNow)));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -82,7 +54,7 @@ PersistedVODRepository &library()
     static QTemporaryDir folder;
     static PersistedVODRepository repository = [] {
         PersistedVODRepository opened = PersistedVODRepository::open(libraryIn(folder));
-        wait(opened.importItems(kProfile, VODKind::movie, movieStream(100'000)));
+        wait(opened.importItems(kProfile, VODKind::movie, StoreRecords::movies(100'000, kNow)));
         return opened;
     }();
     return repository;

@@ -1,0 +1,118 @@
+#include "UI/Library/MovieDetailModel.h"
+
+#include "Core/Runtime/AppError.h"
+#include "UI/Library/VODLoadErrorMessage.h"
+
+MovieDetailModel::MovieDetailModel(
+    VODItem item, VODCatalogModel *catalog, std::shared_ptr<VODPlayerControl> player, QObject *parent)
+    : QObject(parent)
+    , m_item(std::move(item))
+    , m_catalog(catalog)
+    , m_player(std::move(player))
+    , m_phase(LoadPhase::loadingPhase())
+{ }
+
+MovieDetailModel::~MovieDetailModel() = default;
+
+PlaybackTarget MovieDetailModel::target() const
+{
+    std::optional<PlaybackTarget> movie = PlaybackTarget::forMovie(m_item);
+    if (!movie) {
+        PlaybackTarget fallback;
+        fallback.kind = PlaybackTarget::Kind::movie;
+        fallback.streamID = m_item.sourceID;
+        fallback.containerExtension = PlaybackTarget::defaultContainerExtension.toString();
+        fallback.title = m_item.name;
+        movie = fallback;
+    }
+    if (m_detail && m_detail->containerExtension)
+        movie->containerExtension = *m_detail->containerExtension;
+    return *movie;
+}
+
+bool MovieDetailModel::isWatched() const
+{
+    return m_progress && m_progress->watched;
+}
+
+std::optional<double> MovieDetailModel::resumePosition() const
+{
+    if (!m_progress || m_progress->watched || !(m_progress->position > minimumResumePosition))
+        return std::nullopt;
+    return m_progress->position;
+}
+
+QCoro::Task<> MovieDetailModel::load()
+{
+    QPointer<MovieDetailModel> self(this);
+    std::optional<MovieDetail> detail;
+    std::exception_ptr failure;
+    try {
+        if (!m_catalog)
+            throw AppError();
+        detail = co_await m_catalog->movieDetail(m_item);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setPhase(LoadPhase::failure(vodLoadErrorMessage(failure)));
+    } else {
+        setDetail(detail);
+        setPhase(LoadPhase::readyPhase());
+    }
+    co_await loadProgress();
+}
+
+QCoro::Task<> MovieDetailModel::loadProgress()
+{
+    QPointer<MovieDetailModel> self(this);
+    const std::shared_ptr<VODPlayerControl> player = m_player;
+    QList<PlaybackTarget> targets;
+    targets.append(target());
+    const QHash<QString, WatchProgress> progress = co_await player->fetchProgress(targets);
+    if (!self)
+        co_return;
+    const auto found = progress.constFind(target().key());
+    setProgress(found == progress.cend() ? std::nullopt : std::optional(*found));
+}
+
+QCoro::Task<> MovieDetailModel::play()
+{
+    const std::shared_ptr<VODPlayerControl> player = m_player;
+    co_await player->play(target());
+}
+
+QCoro::Task<> MovieDetailModel::toggleWatched()
+{
+    QPointer<MovieDetailModel> self(this);
+    const std::shared_ptr<VODPlayerControl> player = m_player;
+    co_await player->setWatched(!isWatched(), target());
+    if (self)
+        co_await loadProgress();
+}
+
+void MovieDetailModel::setPhase(const LoadPhase &phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void MovieDetailModel::setDetail(const std::optional<MovieDetail> &detail)
+{
+    if (detail == m_detail)
+        return;
+    m_detail = detail;
+    Q_EMIT detailChanged();
+}
+
+void MovieDetailModel::setProgress(const std::optional<WatchProgress> &progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    Q_EMIT progressChanged();
+}
