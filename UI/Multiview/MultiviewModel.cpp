@@ -32,6 +32,7 @@ ReconnectPolicy MultiviewModel::reconnectPolicy()
 MultiviewModel::MultiviewModel(Profile profile, std::shared_ptr<CredentialStore> credentialStore, MakeEngine makeEngine,
     std::shared_ptr<Clock> clock, UserDefaults defaults, QObject *parent)
     : QObject(parent)
+    , m_slotModel(new MultiviewSlotList(this))
     , m_layout(MultiviewLayout::fromRawValue(defaults.text(layoutKey())).value_or(MultiviewLayout::grid))
     , m_profile(std::move(profile))
     , m_credentialStore(std::move(credentialStore))
@@ -115,6 +116,7 @@ bool MultiviewModel::add(Channel channel)
     slot.engine = m_makeEngine();
     slot.playback = std::make_shared<PlaybackController>(slot.engine, reconnectPolicy(), m_clock, 0);
     m_slots.append(slot);
+    m_slotModel->append(rowOf(slot));
     Q_EMIT slotsChanged();
     // The first picture gets the sound; later ones join muted.
     if (!m_audioSlotID)
@@ -136,6 +138,7 @@ void MultiviewModel::replace(QUuid slotID, Channel channel)
     }
     setMessage(std::nullopt);
     m_slots[index].channel = channel;
+    m_slotModel->replaceAt(int(index), rowOf(m_slots.at(index)));
     Q_EMIT slotsChanged();
     m_slots.at(index).playback->playURL(liveResolver(std::move(channel)));
 }
@@ -148,6 +151,7 @@ void MultiviewModel::remove(QUuid slotID)
     const Slot removed = m_slots.at(index);
     removed.playback->stop();
     m_slots.removeAt(index);
+    m_slotModel->removeAt(int(index));
     Q_EMIT slotsChanged();
     if (m_audioSlotID == removed.id)
         setAudioSlotID(m_slots.isEmpty() ? std::nullopt : std::optional(m_slots.first().id));
@@ -178,6 +182,7 @@ void MultiviewModel::dismiss()
         slot.playback->stop();
     if (!m_slots.isEmpty()) {
         m_slots.clear();
+        m_slotModel->clear();
         Q_EMIT slotsChanged();
     }
     setAudioSlotID(std::nullopt);
@@ -203,6 +208,18 @@ PlaybackController::UrlSource MultiviewModel::liveResolver(Channel channel) cons
     };
 }
 
+MultiviewSlotList::Row MultiviewModel::rowOf(const Slot &slot)
+{
+    MultiviewSlotList::Row row;
+    row.id = slot.id;
+    row.channelID = slot.channel.id;
+    row.channelName = slot.channel.name;
+    row.logoURL = slot.channel.logoURL ? slot.channel.logoURL->text() : QString();
+    row.engine = slot.engine.get();
+    row.playback = slot.playback.get();
+    return row;
+}
+
 qsizetype MultiviewModel::indexOf(const QUuid &slotID) const
 {
     for (qsizetype index = 0; index < m_slots.size(); ++index) {
@@ -223,6 +240,7 @@ void MultiviewModel::setAudioSlotID(const std::optional<QUuid> &id)
     if (id == m_audioSlotID)
         return;
     m_audioSlotID = id;
+    m_slotModel->setAudioSlotID(id);
     Q_EMIT audioSlotIDChanged();
 }
 

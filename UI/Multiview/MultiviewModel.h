@@ -8,6 +8,7 @@
 #include "Player/Controller/PlaybackController.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "UI/Multiview/MultiviewLayout.h"
+#include "UI/Multiview/MultiviewSlotList.h"
 
 #include <QList>
 #include <QObject>
@@ -33,6 +34,7 @@ class MultiviewModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The profile session makes the multiview.")
     Q_PROPERTY(int slotCount READ slotCount NOTIFY slotsChanged)
+    Q_PROPERTY(MultiviewSlotList *slots READ slotModel CONSTANT)
     Q_PROPERTY(QUuid audioSlotID READ audioSlotIDValue NOTIFY audioSlotIDChanged)
     Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
@@ -72,6 +74,8 @@ public:
     ~MultiviewModel() override;
 
     const QList<Slot> &slotList() const { return m_slots; }
+    // The slots for the screen's tiles.
+    MultiviewSlotList *slotModel() const { return m_slotModel; }
     int slotCount() const { return int(m_slots.size()); }
     const std::optional<QUuid> &audioSlotID() const { return m_audioSlotID; }
     QUuid audioSlotIDValue() const { return m_audioSlotID.value_or(QUuid()); }
@@ -120,6 +124,7 @@ Q_SIGNALS:
     void isPickingChannelChanged();
 
 private:
+    static MultiviewSlotList::Row rowOf(const Slot &slot);
     qsizetype indexOf(const QUuid &slotID) const;
     bool isShownElsewhere(const Channel &channel, const std::optional<QUuid> &except) const;
     void setAudioSlotID(const std::optional<QUuid> &id);
@@ -127,6 +132,7 @@ private:
     void setPresented(bool presented);
 
     QList<Slot> m_slots;
+    MultiviewSlotList *m_slotModel;
     std::optional<QUuid> m_audioSlotID;
     std::optional<QString> m_message;
     bool m_isPresented = false;

@@ -6,6 +6,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordBuilders.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -153,6 +154,39 @@ private Q_SLOTS:
         QCOMPARE(results, added);
         QCOMPARE(rig.model->audioSlotID().has_value(), !rig.model->slotList().isEmpty());
         QVERIFY(rig.model->slotList().size() <= MultiviewModel::kMaxSlots);
+    }
+
+    void theSlotListFollowsTheSlots()
+    {
+        Rig rig;
+        MultiviewSlotList *list = rig.model->slotModel();
+        QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto rows = [&] {
+            QStringList described;
+            for (int row = 0; row < list->rowCount(); ++row) {
+                const QModelIndex index = list->index(row);
+                const auto *engine = index.data(MultiviewSlotList::EngineRole).value<HybridPlaybackEngine *>();
+                QString text = index.data(MultiviewSlotList::ChannelIDRole).toString();
+                if (index.data(MultiviewSlotList::HasSoundRole).toBool())
+                    text += '*';
+                if (index.data(MultiviewSlotList::SlotIDRole).toUuid() != rig.idAt(row)
+                    || engine != rig.model->slotList().at(row).engine.get())
+                    text += '?';
+                described << text;
+            }
+            return described.join(' ');
+        };
+        rig.model->add(portalChannel(1));
+        rig.model->add(portalChannel(2));
+        rig.model->add(portalChannel(3));
+        QCOMPARE(rows(), QStringLiteral("portal-1* portal-2 portal-3"));
+        rig.model->selectAudio(rig.idAt(1));
+        rig.model->replace(rig.idAt(2), portalChannel(4));
+        QCOMPARE(rows(), QStringLiteral("portal-1 portal-2* portal-4"));
+        rig.model->remove(rig.idAt(1));
+        QCOMPARE(rows(), QStringLiteral("portal-1* portal-4"));
+        rig.model->dismiss();
+        QCOMPARE(list->rowCount(), 0);
     }
 
     void eachSlotPlaysItsChannelsAddressFromTheCredentials()
