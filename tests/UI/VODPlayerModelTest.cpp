@@ -397,6 +397,14 @@ private Q_SLOTS:
         QVERIFY(rig.model->isPresented());
         QCOMPARE(rig.controller->status(),
             PlaybackControllerStatus::failed(LiveTVError::missingCredentials().userMessage()));
+
+        // "Erneut versuchen" once the credentials are back plays the same item.
+        rig.credentials->saveCredentials(portal(), kProfileID);
+        awaitTask(rig.model->retry());
+        Rig::settle();
+        QCOMPARE(rig.engine->plays().size(), 1);
+        QCOMPARE(rig.engine->plays().first().url.text(), portalAddress(movie(12)));
+        QCOMPARE(rig.controller->status().kind(), PlaybackControllerStatus::Case::buffering);
     }
 
     void aReconnectGoesOnFromTheLastPosition()
