@@ -1,0 +1,55 @@
+#include "UI/Player/BarVisibility.h"
+
+BarVisibility::BarVisibility(QObject *parent)
+    : BarVisibility(Clock::system(), parent)
+{ }
+
+BarVisibility::BarVisibility(std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
+{ }
+
+BarVisibility::~BarVisibility()
+{
+    if (m_task)
+        m_task->cancel();
+}
+
+void BarVisibility::setHeld(bool held)
+{
+    if (held == m_isHeld)
+        return;
+    m_isHeld = held;
+    Q_EMIT isHeldChanged();
+}
+
+void BarVisibility::reveal(double delay)
+{
+    setVisible(true);
+    if (m_task)
+        m_task->cancel();
+    m_task.emplace();
+    hideLater(QPointer<BarVisibility>(this), m_clock, delay, m_task->token());
+}
+
+QCoro::Task<> BarVisibility::hideLater(
+    QPointer<BarVisibility> self, std::shared_ptr<Clock> clock, double delay, CancellationToken token)
+{
+    try {
+        co_await clock->sleep(delay, token);
+    } catch (...) {
+        co_return;
+    }
+    // A sleep that ended just as a newer reveal cancelled it must not hide the bar either.
+    if (token.isCancelled() || !self || self->m_isHeld)
+        co_return;
+    self->setVisible(false);
+}
+
+void BarVisibility::setVisible(bool visible)
+{
+    if (visible == m_isVisible)
+        return;
+    m_isVisible = visible;
+    Q_EMIT isVisibleChanged();
+}
