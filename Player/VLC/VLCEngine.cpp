@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -268,6 +269,7 @@ void VLCEngine::play(const Url &url, std::optional<double> startPosition, quint6
     // A jump or seek of the earlier media is no reason to save a position of this one.
     m_checkpointPending = false;
     m_reportedPlaying = false;
+    m_reportedBuffering = false;
     m_playerPlaying = false;
     m_playerSeekable = false;
     m_seekTarget = 0;
@@ -390,15 +392,12 @@ void VLCEngine::onReport(quint64 media, VLCMediaPlayer::Report::Kind kind, float
     using Kind = VLCMediaPlayer::Report::Kind;
     switch (kind) {
     case Kind::opening:
-        m_reportedPlaying = false;
-        yield(PlaybackEvent::buffering());
+        reportBuffering();
         break;
     case Kind::buffering:
         // libvlc reports the fill level as it rises; a full buffer is no longer a wait.
-        if (cache < 100) {
-            m_reportedPlaying = false;
-            yield(PlaybackEvent::buffering());
-        }
+        if (cache < 100)
+            reportBuffering();
         break;
     case Kind::playing:
         onPlaying(snapshot);
@@ -427,9 +426,21 @@ void VLCEngine::onReport(quint64 media, VLCMediaPlayer::Report::Kind kind, float
     }
 }
 
+void VLCEngine::reportBuffering()
+{
+    m_reportedPlaying = false;
+    // A seek makes libvlc report every step of the refill, dozens within a second; the stream
+    // keeps only the newest reports, so a flood of them would push out the checkpoint of the
+    // seek. One report per wait says all there is.
+    if (std::exchange(m_reportedBuffering, true))
+        return;
+    yield(PlaybackEvent::buffering());
+}
+
 void VLCEngine::onPlaying(const Snapshot &snapshot)
 {
     m_reportedPlaying = true;
+    m_reportedBuffering = false;
     setPaused(false);
     reloadTracks();
     // libvlc may open a new audio output for the new media; it must start as muted as we are.
@@ -466,6 +477,7 @@ void VLCEngine::onTimeChanged(const Snapshot &snapshot)
     applyPendingStartPosition(snapshot.seekable);
     if (!m_reportedPlaying && snapshot.playing) {
         m_reportedPlaying = true;
+        m_reportedBuffering = false;
         yield(PlaybackEvent::playing());
     }
     if (!positionIsReportable())

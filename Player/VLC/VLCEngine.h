@@ -137,6 +137,7 @@ private:
     void applyPendingStartPosition(bool seekable);
     // False while a start position is pending or not reached yet: no position is reported then.
     bool positionIsReportable();
+    void reportBuffering();
     void reloadTracks();
     void takeTracks(const TrackState &tracks);
     void post(std::function<void(VLCMediaPlayer &)> job);
@@ -178,6 +179,7 @@ private:
     // end of the film although no time change reported the new position.
     double m_seekTarget = 0;
     bool m_reportedPlaying = false;
+    bool m_reportedBuffering = false;
 
     // The player as the newest report of the current media described it.
     bool m_playerPlaying = false;
