@@ -53,7 +53,7 @@ class LiveTVViewModel : public QObject
     Q_PROPERTY(HealthCase health READ healthCase NOTIFY healthChanged)
     Q_PROPERTY(QString healthMessage READ healthMessage NOTIFY healthChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
-    Q_PROPERTY(QString refreshError READ refreshErrorText WRITE clearRefreshErrorText NOTIFY refreshErrorChanged)
+    Q_PROPERTY(QString refreshError READ refreshErrorText NOTIFY refreshErrorChanged)
     Q_PROPERTY(double accountExpirySeconds READ accountExpirySeconds NOTIFY accountExpiryChanged)
     Q_PROPERTY(quint64 catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
     Q_PROPERTY(bool isPlayerPresented READ isPlayerPresented NOTIFY isPlayerPresentedChanged)
@@ -149,7 +149,7 @@ public:
     QString refreshErrorText() const { return m_refreshError.value_or(QString()); }
     // The live screen clears the message when its alert closes.
     void setRefreshError(const std::optional<QString> &message);
-    void clearRefreshErrorText(const QString &) { setRefreshError(std::nullopt); }
+    Q_INVOKABLE void clearRefreshError() { setRefreshError(std::nullopt); }
     const Health &health() const { return m_health; }
     HealthCase healthCase() const { return m_health.stageCase(); }
     QString healthMessage() const { return m_health.message(); }

@@ -6,6 +6,7 @@
 #include "Data/UserData/PersistedProfileRepository.h"
 #include "Network/Http/URLSessionHTTPClient.h"
 #include "Network/Xtream/XtreamClient.h"
+#include "UI/Live/LiveTVGuideSource.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeEPGProvider.h"
 #include "tests/support/FakeEPGRepository.h"
@@ -205,6 +206,8 @@ private:
     std::shared_ptr<Portal> m_portal;
     std::shared_ptr<FakePlaybackEngine> m_engine;
     std::shared_ptr<PlaybackController> m_controller;
+    std::shared_ptr<FakeEPGProvider> m_guideProvider;
+    std::shared_ptr<FakeEPGRepository> m_guide;
     std::unique_ptr<EPGModel> m_epg;
     std::unique_ptr<LiveTVViewModel> m_model;
     double m_offset = 0;
@@ -300,11 +303,12 @@ private Q_SLOTS:
         m_engine = std::make_shared<FakePlaybackEngine>(m_clock);
         m_controller = std::make_shared<PlaybackController>(
             m_engine, ReconnectPolicy { 2, 6, 12, std::nullopt, 30 }, m_clock, 0.4);
-        auto guideProvider = std::make_shared<FakeEPGProvider>();
+        m_guideProvider = std::make_shared<FakeEPGProvider>();
+        m_guide = std::make_shared<FakeEPGRepository>();
         m_epg = std::make_unique<EPGModel>(
-            profile(), std::make_shared<FakeEPGRepository>(), m_catalog, m_credentials,
-            [guideProvider](const XtreamCredentials &) { return guideProvider; }, EPGModel::PlaylistProviderFactory(),
-            m_clock, EPGModel::kStaleAfter, [this] { return m_offset; });
+            profile(), m_guide, m_catalog, m_credentials,
+            [provider = m_guideProvider](const XtreamCredentials &) { return provider; },
+            EPGModel::PlaylistProviderFactory(), m_clock, EPGModel::kStaleAfter, [this] { return m_offset; });
         m_offset = 0;
         m_resume = false;
         m_autoRefresh = false;
@@ -355,7 +359,7 @@ private Q_SLOTS:
 
     void emptyCatalogIsSynchronisedFromTheSource()
     {
-        m_provider->channels = { channel(QStringLiteral("a"), QStringLiteral("Eins"), 1),
+        m_provider->channels = { channel(QStringLiteral("a"), QStringLiteral("Eins"), 1, QStringLiteral("ard.de")),
             channel(QStringLiteral("b"), QStringLiteral("Zwei"), 2) };
         QSignalSpy revisions(m_model.get(), &LiveTVViewModel::catalogRevisionChanged);
         loadModel();
@@ -364,6 +368,34 @@ private Q_SLOTS:
             m_model->groups(), (QList<ChannelGroup> { { QStringLiteral("Eins"), 1 }, { QStringLiteral("Zwei"), 1 } }));
         QCOMPARE(m_model->catalogRevision(), quint64(1));
         QCOMPARE(revisions.size(), 1);
+        // The guide is brought up to date in the background.
+        QTRY_COMPARE(m_guideProvider->requests.size(), 1);
+    }
+
+    void guideGridSeesTheLiveGroups()
+    {
+        importStandardCatalog();
+        loadModel();
+        GuideViewModel guide(
+            std::make_shared<LiveTVGuideSource>(m_model.get()), m_clock,
+            [](const ChannelGroup &group) { return group.name != u"News"; }, [](const Channel &) { return true; });
+        awaitTask(guide.load());
+        QCOMPARE(guide.selectedGroupName(), QStringLiteral("Sport"));
+        QCOMPARE(idsOf(guide.channels()), (QStringList { "s1", "s2" }));
+    }
+
+    void playLoadsNowAndNextForTheBanner()
+    {
+        importCatalog({ channel(QStringLiteral("a"), QStringLiteral("A"), 1, QStringLiteral("ard.de")) });
+        m_guideProvider->programmes = { programme(QStringLiteral("ard.de"), at(19, 30), at(20, 15)),
+            programme(QStringLiteral("ard.de"), at(20, 15), at(21)) };
+        loadModel();
+        QTRY_COMPARE(m_epg->revision(), 1);
+        const Channel a = stored(QStringLiteral("a"));
+        m_model->play(a, { a }, true);
+        QTRY_VERIFY(m_epg->nowNext(a));
+        QCOMPARE(m_epg->nowNext(a)->now->start, at(19, 30));
+        QCOMPARE(m_epg->nowNext(a)->next->start, at(20, 15));
     }
 
     void failedLoad_data()
@@ -502,6 +534,18 @@ private Q_SLOTS:
         awaitTask(m_model->refreshIfStale());
         QCOMPARE(m_provider->calls, refreshed ? 1 : 0);
         QCOMPARE(m_model->groups().first().name, refreshed ? QStringLiteral("Neu") : QStringLiteral("News"));
+    }
+
+    void unreadableImportDateRefreshesNothing()
+    {
+        importStandardCatalog();
+        m_autoRefresh = true;
+        loadModel();
+        m_catalog->failing = { QStringLiteral("lastUpdated") };
+        QtMessageRecorder log;
+        awaitTask(m_model->refreshIfStale());
+        QCOMPARE(m_provider->calls, 0);
+        QVERIFY(log.messages().contains(QStringLiteral("Alter der Senderliste unbekannt: Speicher defekt")));
     }
 
     void overlappingRefreshesJoinTheRunningOne()
@@ -1256,6 +1300,11 @@ private Q_SLOTS:
         QVERIFY(!m_model->resumeState());
         QVERIFY(!awaitTask(m_profiles->store->liveResumeState(kProfileID)));
         QCOMPARE(m_model->nowPlaying()->id, QStringLiteral("s1"));
+
+        m_profiles->failingWrites = { int(m_profiles->written.size()) + 1 };
+        awaitTask(m_model->forgetLastChannel());
+        QVERIFY(log.messages().contains(QStringLiteral("Letzter Sender nicht gelöscht: Speicher voll")));
+        QVERIFY(!m_model->lastChannel());
     }
 
     void reloadLastChannelOnlyWhileNothingPlays()
