@@ -155,6 +155,9 @@ public:
 // What the portal closures of the composition root would answer.
 struct Portal
 {
+    std::shared_ptr<Clock> clock;
+    // Seconds on the clock before the zone lookup answers.
+    double zoneDelay = 0;
     std::optional<QTimeZone> zone;
     bool zoneFails = false;
     int zoneAsked = 0;
@@ -165,6 +168,8 @@ struct Portal
 QCoro::Task<std::optional<QTimeZone>> askZone(std::shared_ptr<Portal> portal)
 {
     ++portal->zoneAsked;
+    if (portal->zoneDelay > 0)
+        co_await portal->clock->sleep(portal->zoneDelay);
     if (portal->zoneFails)
         throw FakeError();
     co_return portal->zone;
@@ -300,6 +305,7 @@ private Q_SLOTS:
         m_provider = std::make_shared<FakeLiveChannelProvider>();
         m_playlist = std::make_shared<FakeLiveCatalogStreaming>();
         m_portal = std::make_shared<Portal>();
+        m_portal->clock = m_clock;
         m_engine = std::make_shared<FakePlaybackEngine>(m_clock);
         m_controller = std::make_shared<PlaybackController>(
             m_engine, ReconnectPolicy { 2, 6, 12, std::nullopt, 30 }, m_clock, 0.4);
@@ -1134,16 +1140,26 @@ private Q_SLOTS:
         QCOMPARE(m_portal->zoneAsked, 0);
     }
 
-    void playDuringTheZoneLookupStaysInForce()
+    void playOrCloseDuringTheZoneLookupStaysInForce()
     {
         importStandardCatalog();
         loadModel();
-        StartedTask<bool> catchup(m_model->playCatchup(programme("x", at(19), at(20)), portalChannel(7)));
-        // The lookup has answered already with this fake; a later play must win either way.
+        m_portal->zoneDelay = 1;
+        StartedTask<bool> overtaken(m_model->playCatchup(programme("x", at(19), at(20)), portalChannel(7)));
         m_model->play(stored("n1"), { stored("n1") }, true);
-        catchup.result();
+        advance(1);
+        QVERIFY(!overtaken.result());
         QCOMPARE(m_model->nowPlaying()->id, QStringLiteral("n1"));
         QVERIFY(!m_model->catchupProgramme());
+        QVERIFY(!m_model->timeshiftOrigin());
+
+        makeModel();
+        StartedTask<bool> closed(m_model->playCatchup(programme("x", at(19), at(20)), portalChannel(7)));
+        m_model->closePlayer();
+        advance(1);
+        QVERIFY(!closed.result());
+        QVERIFY(!m_model->isPlayerPresented());
+        QVERIFY(!m_model->nowPlaying());
     }
 
     void retryRestartsTheCatchupFromItsStart()
