@@ -131,12 +131,13 @@ QCoro::Task<> LiveTVViewModel::load()
         co_await joined;
         co_return;
     }
+    QPointer<LiveTVViewModel> self(this);
     auto done = std::make_shared<LiveTaskHandle>();
     m_loadTask = done;
-    runLoad(QPointer<LiveTVViewModel>(this), done);
+    runLoad(self, done);
     auto finished = LiveTaskHandle::waitFor(done);
     co_await finished;
-    if (m_loadTask == done)
+    if (self && m_loadTask == done)
         m_loadTask = nullptr;
 }
 

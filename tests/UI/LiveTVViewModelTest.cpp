@@ -454,6 +454,23 @@ private Q_SLOTS:
         QCOMPARE(m_model->nowPlaying()->id, QStringLiteral("n1"));
     }
 
+    void modelGoneWhileLoadingAndPlaying()
+    {
+        importStandardCatalog();
+        m_provider->channels = { channel(QStringLiteral("x"), QStringLiteral("Neu"), 1) };
+        StartedTask<void> loading(m_model->start());
+        m_model.reset();
+        loading.result();
+        makeModel();
+        loadModel();
+        m_model->play(stored("n1"), { stored("n1") }, true);
+        StartedTask<void> refreshing(m_model->refresh());
+        m_model.reset();
+        refreshing.result();
+        settle();
+        QCOMPARE(m_catalog->groupsRead, QStringList { "News" });
+    }
+
     void startChannel_data()
     {
         QTest::addColumn<QStringList>("hidden");
