@@ -837,6 +837,30 @@ private Q_SLOTS:
         QVERIFY(!m_model->groupBanner());
     }
 
+    void aSwitchOvertakenWhileLoadingStartsNothing()
+    {
+        importStandardCatalog();
+        loadModel();
+        m_model->play(stored("n1"), { stored("n1") }, true);
+        QTRY_COMPARE(m_model->queue().size(), 3);
+        m_catalog->groupsRead.clear();
+        m_model->changeGroup(1);
+        advance(0.25);
+        QCOMPARE(m_catalog->groupsRead, QStringList { "Sport" });
+        // The next press comes while Sport is still being read.
+        m_model->changeGroup(1);
+        QCOMPARE(m_model->pendingGroup()->name, QStringLiteral("Kinder"));
+        settle();
+        QCOMPARE(m_model->nowPlaying()->id, QStringLiteral("n1"));
+        QCOMPARE(m_model->pendingGroup()->name, QStringLiteral("Kinder"));
+        advance(0.25);
+        QTRY_COMPARE(m_model->nowPlaying()->id, QStringLiteral("k1"));
+        QVERIFY(!m_model->pendingGroup());
+        settle();
+        QCOMPARE(m_model->nowPlaying()->id, QStringLiteral("k1"));
+        QVERIFY(!m_model->previousChannel() || m_model->previousChannel()->id == u"n1");
+    }
+
     void groupSwitchWithoutChannelsOrReachableGroups()
     {
         importCatalog({ channel(QStringLiteral("a1"), QStringLiteral("A"), 1),
@@ -1137,7 +1161,9 @@ private Q_SLOTS:
     {
         // A failure is not remembered; a portal without a zone is asked once.
         m_portal->zoneFails = true;
+        QtMessageRecorder log;
         QVERIFY(!awaitTask(m_model->lookUpServerTimeZone()));
+        QVERIFY(log.messages().contains(QStringLiteral("Server-Zeitzone unbekannt: Fake failure")));
         m_portal->zoneFails = false;
         QVERIFY(!awaitTask(m_model->lookUpServerTimeZone()));
         QVERIFY(!awaitTask(m_model->lookUpServerTimeZone()));
