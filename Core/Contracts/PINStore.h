@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Records/PINAttempts.h"
+
 #include <QString>
 
 // The one parental PIN shared by all profiles. Only a salted digest is ever stored, never the
@@ -22,4 +24,10 @@ public:
 
     // Removing when none is set is no error.
     virtual void removePIN() = 0;
+
+    // The device's count of wrong entries and its lock-out, stored apart from the PIN: removing
+    // the PIN keeps them. A store that keeps none answers the empty record and forgets what it
+    // is given, so every start begins with fresh tries.
+    virtual PINAttempts attempts() const { return PINAttempts(); }
+    virtual void setAttempts(PINAttempts attempts) { Q_UNUSED(attempts); }
 };

@@ -1,5 +1,7 @@
 #include "Core/Runtime/AppError.h"
 
+#include "Core/Runtime/Redaction.h"
+
 QString AppError::userMessage() const
 {
     return genericMessage();
@@ -23,4 +25,15 @@ const char *AppError::what() const noexcept
 QString AppError::genericMessage()
 {
     return QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden.");
+}
+
+QString AppError::describe(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return Redaction::redact(error.debugDescription());
+    } catch (...) { }
+    return genericMessage();
 }

@@ -20,6 +20,10 @@ public:
     const char *what() const noexcept override;
 
     static QString genericMessage();
+    // A caught failure as a log line's argument: an AppError's debug description with every
+    // secret removed, the generic message for anything else (a library's own text may quote
+    // an address with its credentials).
+    static QString describe(const std::exception_ptr &failure);
 
 private:
     mutable QByteArray m_what;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include <cmath>
 #include <gcrypt.h>
 
 namespace {
@@ -17,6 +18,8 @@ const QString kHash = QStringLiteral("hash");
 const QString kAlgorithm = QStringLiteral("algorithm");
 const QString kIterations = QStringLiteral("iterations");
 const QString kPbkdf2 = QStringLiteral("pbkdf2-sha256");
+const QString kFailedAttempts = QStringLiteral("failedAttempts");
+const QString kLockoutUntil = QStringLiteral("lockoutUntil");
 
 // Strict standard Base64; anything else in the item means it was not written by this store.
 std::optional<QByteArray> base64(const QJsonValue &value)
@@ -44,9 +47,10 @@ bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-KeychainPINStore::KeychainPINStore(QString service, QString account)
+KeychainPINStore::KeychainPINStore(QString service, QString account, QString attemptsAccount)
     : m_service(std::move(service))
     , m_account(std::move(account))
+    , m_attemptsAccount(std::move(attemptsAccount))
 { }
 
 QByteArray KeychainPINStore::hashPIN(const QString &pin, const QByteArray &salt, int iterations)
@@ -132,4 +136,35 @@ bool KeychainPINStore::verifyPIN(QString pin)
 void KeychainPINStore::removePIN()
 {
     KeychainItems::remove(m_service, m_account);
+}
+
+PINAttempts KeychainPINStore::attempts() const
+{
+    const std::optional<QByteArray> data = KeychainItems::find(m_service, m_attemptsAccount);
+    if (!data)
+        return PINAttempts();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw KeychainError::corruptData();
+    const QJsonObject object = document.object();
+    const QJsonValue count = object.value(kFailedAttempts);
+    const QJsonValue until = object.value(kLockoutUntil);
+    if (!count.isDouble() || count.toDouble() < 0 || count.toDouble() != double(count.toInteger())
+        || !(until.isUndefined() || (until.isDouble() && std::isfinite(until.toDouble()))))
+        throw KeychainError::corruptData();
+    PINAttempts attempts;
+    attempts.failedAttempts = count.toInteger();
+    if (until.isDouble())
+        attempts.lockoutUntil = Instant(until.toDouble());
+    return attempts;
+}
+
+void KeychainPINStore::setAttempts(PINAttempts attempts)
+{
+    QJsonObject object;
+    object.insert(kFailedAttempts, attempts.failedAttempts);
+    if (attempts.lockoutUntil)
+        object.insert(kLockoutUntil, attempts.lockoutUntil->secondsSince1970);
+    KeychainItems::replace(m_service, m_attemptsAccount, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

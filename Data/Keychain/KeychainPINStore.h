@@ -13,8 +13,9 @@
 class KeychainPINStore : public PINStore
 {
 public:
-    explicit KeychainPINStore(
-        QString service = QStringLiteral("ch.zuvo.ondivo.parental"), QString account = QStringLiteral("parental-pin"));
+    explicit KeychainPINStore(QString service = QStringLiteral("ch.zuvo.ondivo.parental"),
+        QString account = QStringLiteral("parental-pin"),
+        QString attemptsAccount = QStringLiteral("parental-attempts"));
 
     static constexpr qsizetype saltLength = 16;
     static constexpr qsizetype hashLength = 32;
@@ -24,11 +25,16 @@ public:
 
     const QString &service() const { return m_service; }
     const QString &account() const { return m_account; }
+    const QString &attemptsAccount() const { return m_attemptsAccount; }
 
     bool hasPIN() const override;
     void setPIN(QString pin) override;
     bool verifyPIN(QString pin) override;
     void removePIN() override;
+    // A second item of the same service: JSON with "failedAttempts" (a whole number) and, once a
+    // lock-out has begun, "lockoutUntil" (seconds since 1970).
+    PINAttempts attempts() const override;
+    void setAttempts(PINAttempts attempts) override;
 
     // The current digest: PBKDF2-HMAC-SHA256 of the PIN's UTF-8 bytes.
     static QByteArray hashPIN(const QString &pin, const QByteArray &salt, int iterations);
@@ -48,4 +54,5 @@ private:
 
     QString m_service;
     QString m_account;
+    QString m_attemptsAccount;
 };

@@ -46,3 +46,18 @@ void FakePINStore::removePIN()
         std::rethrow_exception(failure);
     m_item.reset();
 }
+
+PINAttempts FakePINStore::attempts() const
+{
+    if (failure)
+        std::rethrow_exception(failure);
+    return m_attempts;
+}
+
+void FakePINStore::setAttempts(PINAttempts attempts)
+{
+    ++attemptWrites;
+    if (failure)
+        std::rethrow_exception(failure);
+    m_attempts = attempts;
+}

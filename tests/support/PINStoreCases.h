@@ -18,4 +18,5 @@ protected:
 
 private Q_SLOTS:
     void pinIsSetVerifiedAndRemoved();
+    void attemptsAreKeptApartFromThePIN();
 };
