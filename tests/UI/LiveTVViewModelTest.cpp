@@ -7,13 +7,17 @@
 #include "Network/Http/URLSessionHTTPClient.h"
 #include "Network/Xtream/XtreamClient.h"
 #include "UI/Live/LiveTVGuideSource.h"
+#include "UI/Parental/ParentalControl.h"
+#include "UI/Settings/SettingsModel.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeEPGProvider.h"
 #include "tests/support/FakeEPGRepository.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeLiveCatalogStreaming.h"
 #include "tests/support/FakeLiveChannelProvider.h"
+#include "tests/support/FakePINStore.h"
 #include "tests/support/FakePlaybackEngine.h"
+#include "tests/support/FakeSettingsRepository.h"
 #include "tests/support/FakeStreams.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
@@ -1328,6 +1332,38 @@ private Q_SLOTS:
             QCOMPARE(m_model->catchupProgramme()->start, instant->addingSeconds(offset));
             QCOMPARE(m_model->timeshiftOrigin(), instant);
         }
+    }
+
+    void theParentalLockGuardsResumeAndNumbers()
+    {
+        SettingsModel settings(std::make_shared<FakeSettingsRepository>(), m_clock, 0.4);
+        ParentalControl parental(kProfileID, &settings, std::make_shared<FakePINStore>(), m_clock);
+        QVERIFY(parental.setPIN(QStringLiteral("4711")));
+        parental.setLocked(true, GroupArea::live, QStringLiteral("Sport"));
+        m_model->setEligibleGroups([&parental](const QList<ChannelGroup> &groups) {
+            QList<ChannelGroup> open;
+            for (const ChannelGroup &group : groups) {
+                if (!parental.isLocked(GroupArea::live, group.name))
+                    open.append(group);
+            }
+            return open;
+        });
+        importStandardCatalog();
+        awaitTask(m_profiles->store->saveLiveResumeState(LiveResumeState { "s2", {}, at(19) }, kProfileID));
+        m_resume = true;
+
+        awaitTask(m_model->start());
+        QCOMPARE(m_model->nowPlaying()->id, QStringLiteral("n1"));
+        m_model->enterDigit(5);
+        awaitTask(m_model->commitNumber());
+        QCOMPARE(m_model->numberMessageText(), QStringLiteral("Kanal 5 nicht vorhanden"));
+
+        QVERIFY(parental.unlock(QStringLiteral("4711")));
+        m_model->enterDigit(5);
+        awaitTask(m_model->commitNumber());
+        QCOMPARE(m_model->nowPlaying()->id, QStringLiteral("s2"));
+        awaitTask(m_model->flushResumeState());
+        m_model.reset();
     }
 
     void resumeWithoutLastChannelDoesNothing()
