@@ -30,6 +30,6 @@ public:
     // (ContentIdentity::migrateChannelID), however old the stored one is.
     virtual QCoro::Task<std::optional<LiveResumeState>> liveResumeState(QUuid profileID) = 0;
 
-    // Replaces the profile's resume point.
-    virtual QCoro::Task<> saveLiveResumeState(LiveResumeState state, QUuid profileID) = 0;
+    // Replaces the profile's resume point; no state clears it.
+    virtual QCoro::Task<> saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID) = 0;
 };

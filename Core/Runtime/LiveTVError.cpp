@@ -12,6 +12,8 @@ QString LiveTVError::userMessage() const
             "LiveTVError", "Die Zugangsdaten wurden nicht gefunden. Bitte neu anmelden.");
     case Case::unsupportedSource:
         return QCoreApplication::translate("LiveTVError", "Diese Quelle enthält keine Filme und Serien.");
+    case Case::liveUnsupported:
+        return QCoreApplication::translate("LiveTVError", "Die Senderliste dieser Quelle kann nicht gelesen werden.");
     }
     return genericMessage();
 }
@@ -23,6 +25,8 @@ QString LiveTVError::debugDescription() const
         return QStringLiteral("missingCredentials");
     case Case::unsupportedSource:
         return QStringLiteral("unsupportedSource");
+    case Case::liveUnsupported:
+        return QStringLiteral("liveUnsupported");
     }
     return QStringLiteral("unknown");
 }

@@ -11,10 +11,13 @@ public:
     enum class Case {
         missingCredentials,
         unsupportedSource,
+        // A playlist profile whose channel list this program cannot read.
+        liveUnsupported,
     };
 
     static LiveTVError missingCredentials() { return LiveTVError(Case::missingCredentials); }
     static LiveTVError unsupportedSource() { return LiveTVError(Case::unsupportedSource); }
+    static LiveTVError liveUnsupported() { return LiveTVError(Case::liveUnsupported); }
 
     Case errorCase() const { return m_case; }
 

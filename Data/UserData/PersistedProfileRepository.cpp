@@ -63,11 +63,6 @@ QCoro::Task<std::optional<LiveResumeState>> PersistedProfileRepository::liveResu
     co_return co_await running;
 }
 
-QCoro::Task<> PersistedProfileRepository::saveLiveResumeState(LiveResumeState state, QUuid profileID)
-{
-    co_await saveLiveResumeState(std::optional<LiveResumeState>(std::move(state)), profileID);
-}
-
 QCoro::Task<> PersistedProfileRepository::saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID)
 {
     const std::shared_ptr<ProfileActor> actor = m_actor;

@@ -37,9 +37,7 @@ public:
     QCoro::Task<> addProfile(Profile profile) override;
     QCoro::Task<> deleteProfile(QUuid profileID) override;
     QCoro::Task<std::optional<LiveResumeState>> liveResumeState(QUuid profileID) override;
-    QCoro::Task<> saveLiveResumeState(LiveResumeState state, QUuid profileID) override;
-    // No state clears the resume point.
-    QCoro::Task<> saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID);
+    QCoro::Task<> saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID) override;
 
 private:
     std::shared_ptr<ProfileActor> m_actor;

@@ -105,6 +105,11 @@ QCoro::Task<XtreamAccountInfo> XtreamClient::authenticate() const
     return authenticateWith(*this);
 }
 
+QCoro::Task<XtreamAccountInfo> XtreamClient::readAccount() const
+{
+    return readAccountWith(*this);
+}
+
 QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannels() const
 {
     return fetchLiveChannelsWith(*this);
@@ -181,6 +186,14 @@ QCoro::Task<XtreamAccountInfo> XtreamClient::authenticateWith(XtreamClient clien
     const QByteArray body = co_await requestWith(client, std::nullopt, {});
     XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
     auto decoded = XtreamDecoding::onWorker([body] { return makeAccountInfo(XtreamLoginResponse::read(body)); });
+    co_return co_await decoded;
+}
+
+QCoro::Task<XtreamAccountInfo> XtreamClient::readAccountWith(XtreamClient client)
+{
+    const QByteArray body = co_await requestWith(client, std::nullopt, {});
+    XtreamDecoding::requireAnswerSize(body, client.m_maxAnswerBytes);
+    auto decoded = XtreamDecoding::onWorker([body] { return makeAccountSummary(XtreamLoginResponse::read(body)); });
     co_return co_await decoded;
 }
 
@@ -280,6 +293,14 @@ QList<VODItem> XtreamClient::decodeItems(VODKind kind, QByteArray list, const QH
 
 XtreamAccountInfo XtreamClient::makeAccountInfo(const XtreamLoginResponse &response)
 {
+    XtreamAccountInfo info = makeAccountSummary(response);
+    if (info.status.toLower() != u"active")
+        throw XtreamError::accountInactive(info.status);
+    return info;
+}
+
+XtreamAccountInfo XtreamClient::makeAccountSummary(const XtreamLoginResponse &response)
+{
     if (!response.userInfo)
         throw XtreamError::unexpectedResponse();
     const XtreamLoginResponse::UserInfo &user = *response.userInfo;
@@ -291,8 +312,6 @@ XtreamAccountInfo XtreamClient::makeAccountInfo(const XtreamLoginResponse &respo
         throw XtreamError::unexpectedResponse();
 
     const QString status = user.status ? user.status->value : QStringLiteral("Active");
-    if (status.toLower() != u"active")
-        throw XtreamError::accountInactive(status);
 
     std::optional<Instant> expiration;
     if (const std::optional<double> seconds = decimal(user.expDate))

@@ -55,6 +55,9 @@ public:
 
     // Checks the credentials and reads the account summary.
     QCoro::Task<XtreamAccountInfo> authenticate() const override;
+    // The account summary whatever the account's status, so that an expired or blocked account
+    // can be told from a portal that does not answer. Fails like authenticate() otherwise.
+    QCoro::Task<XtreamAccountInfo> readAccount() const;
     // Every live channel in the portal's stream order, categories requested first.
     QCoro::Task<QList<Channel>> fetchLiveChannels() const override;
     // The whole movie or series catalogue, in the portal's order.
@@ -88,6 +91,8 @@ public:
     // Throws unexpectedResponse without a user block or user name, invalidCredentials for an auth
     // flag "0" or "false" (any case), accountInactive for a status other than "active" (any case).
     static XtreamAccountInfo makeAccountInfo(const XtreamLoginResponse &response);
+    // The same without the status test.
+    static XtreamAccountInfo makeAccountSummary(const XtreamLoginResponse &response);
     // Category id text to name; categories without a name are skipped and the first of an id wins.
     static QHash<QString, QString> makeCategoryNames(const QList<XtreamCategoryDTO> &categories);
     // None when the stream id is not a whole decimal integer.
@@ -103,6 +108,7 @@ private:
     static QCoro::Task<QByteArray> requestWith(
         XtreamClient client, std::optional<QString> action, QMap<QString, QString> parameters);
     static QCoro::Task<XtreamAccountInfo> authenticateWith(XtreamClient client);
+    static QCoro::Task<XtreamAccountInfo> readAccountWith(XtreamClient client);
     static QCoro::Task<QList<Channel>> fetchLiveChannelsWith(XtreamClient client);
     static QCoro::Task<QList<VODItem>> fetchItemsWith(XtreamClient client, VODKind kind);
     static QCoro::Task<MovieDetail> fetchMovieDetailWith(XtreamClient client, qint64 sourceID);

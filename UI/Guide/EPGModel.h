@@ -90,6 +90,8 @@ public:
     ~EPGModel() override;
 
     const Profile &profile() const { return m_profile; }
+    // The user's guide offset in seconds, as of now.
+    double epgOffset() const { return m_epgOffset(); }
 
     const Status &status() const { return m_status; }
     void setStatus(const Status &status);

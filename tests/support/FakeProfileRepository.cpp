@@ -58,7 +58,7 @@ QCoro::Task<std::optional<LiveResumeState>> FakeProfileRepository::liveResumeSta
     co_return state;
 }
 
-QCoro::Task<> FakeProfileRepository::saveLiveResumeState(LiveResumeState state, QUuid profileID)
+QCoro::Task<> FakeProfileRepository::saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID)
 {
     throwIfFailing();
     // A profile that is gone keeps no resume point.

@@ -14,7 +14,7 @@ public:
     QCoro::Task<> addProfile(Profile profile) override;
     QCoro::Task<> deleteProfile(QUuid profileID) override;
     QCoro::Task<std::optional<LiveResumeState>> liveResumeState(QUuid profileID) override;
-    QCoro::Task<> saveLiveResumeState(LiveResumeState state, QUuid profileID) override;
+    QCoro::Task<> saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID) override;
 
     // Every later operation fails with this until it is cleared with nullptr.
     void failWith(std::exception_ptr failure) { m_failure = std::move(failure); }
