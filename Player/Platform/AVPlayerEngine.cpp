@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QCoro/QCoroSignal>
+#include <QLocale>
 #include <QMediaMetaData>
 #include <QPointer>
 
