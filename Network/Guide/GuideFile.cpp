@@ -5,23 +5,89 @@
 #include "Core/Runtime/WorkerPool.h"
 #include "Network/Guide/XMLTVParser.h"
 #include "Network/Http/Gzip.h"
+#include "Network/Http/GzipReader.h"
 
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
-// The guide file as the parser reads it; removed with the device, whenever the stream lets go.
-class OwnedGuideFile final : public QFile
+// Programmes parsed ahead of the import that takes them: enough to keep both threads busy, few
+// against the batch the import holds.
+constexpr std::size_t kProgrammesAhead = 1024;
+
+// A guide file that the road owns: removed when its owner goes, whether the reading ended,
+// failed or never started.
+class OwnedPath
 {
 public:
-    explicit OwnedGuideFile(const QString &path)
-        : QFile(path)
+    explicit OwnedPath(QString path)
+        : m_path(std::move(path))
     { }
-    ~OwnedGuideFile() override
+    OwnedPath(OwnedPath &&other) noexcept
+        : m_path(std::exchange(other.m_path, QString()))
+    { }
+    OwnedPath &operator=(OwnedPath &&) = delete;
+    OwnedPath(const OwnedPath &) = delete;
+    OwnedPath &operator=(const OwnedPath &) = delete;
+    ~OwnedPath()
     {
-        close();
         // A guide that cannot be removed is left behind; the reading itself is done.
-        QFile::remove(fileName());
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+bool startsLikeGzip(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw XMLTVError::unreadableFile(path);
+    char bytes[2];
+    return file.read(bytes, 2) == 2 && static_cast<unsigned char>(bytes[0]) == 0x1F
+        && static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+// The producer of a guide's programme stream, on the worker pool: the file is read (and, when it
+// is gzip, inflated on a thread of its own) while the import writes what was read before.
+struct GuideReading
+{
+    OwnedPath file;
+    std::optional<QSet<QString>> channelIDs;
+    Instant intervalStart;
+    Instant intervalEnd;
+
+    void operator()(StreamWriter<EPGProgramme> &writer)
+    {
+        std::unique_ptr<QIODevice> device;
+        std::shared_ptr<const std::exception_ptr> inflating;
+        if (startsLikeGzip(file.path())) {
+            auto reader = std::make_unique<GzipReader>(file.path());
+            reader->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            inflating = reader->failure();
+            device = std::move(reader);
+        } else {
+            device = std::make_unique<QFile>(file.path());
+        }
+        Stream<EPGProgramme> parsed
+            = XMLTVParser::programmes(std::move(device), std::move(channelIDs), intervalStart, intervalEnd);
+        try {
+            while (std::optional<EPGProgramme> programme = parsed.nextBlocking()) {
+                if (!writer.push(std::move(*programme)))
+                    return;
+            }
+        } catch (const XMLTVError &) {
+            // What broke the document was the inflating: that failure is the one to report.
+            if (inflating && *inflating)
+                std::rethrow_exception(*inflating);
+            throw;
+        }
     }
 };
 
@@ -49,23 +115,6 @@ QString copyToPrivateFile(const QString &path)
     return copy.release();
 }
 
-// Unpacks the file that the guide road owns by now and hands it to the parser's stream.
-QCoro::Task<Stream<EPGProgramme>> prepare(QString path, std::optional<QSet<QString>> channelIDs, DateInterval interval)
-{
-    // The job captures by reference: it is awaited before path goes, and GCC 12 mis-copies
-    // closures with non-trivial captures handed into a coroutine frame.
-    auto unpacking = WorkerPool::run([&path] {
-        try {
-            return GuideFile::unpackIfGzipped(path);
-        } catch (...) {
-            QFile::remove(path);
-            throw;
-        }
-    });
-    const QString prepared = co_await unpacking;
-    co_return GuideFile::programmes(prepared, std::move(channelIDs), interval.start, interval.end());
-}
-
 } // namespace
 
 QCoro::Task<Stream<EPGProgramme>> GuideFile::download(FileDownloader::Function download, HTTPRequest request,
@@ -73,8 +122,7 @@ QCoro::Task<Stream<EPGProgramme>> GuideFile::download(FileDownloader::Function d
 {
     QCoro::Task<QString> downloading = download(std::move(request), CancellationToken());
     const QString path = co_await downloading;
-    QCoro::Task<Stream<EPGProgramme>> preparing = prepare(path, std::move(channelIDs), interval);
-    co_return co_await preparing;
+    co_return GuideFile::programmes(path, std::move(channelIDs), interval.start, interval.end());
 }
 
 QCoro::Task<Stream<EPGProgramme>> GuideFile::copy(
@@ -82,8 +130,7 @@ QCoro::Task<Stream<EPGProgramme>> GuideFile::copy(
 {
     auto copying = WorkerPool::run([&path] { return copyToPrivateFile(path); });
     const QString copied = co_await copying;
-    QCoro::Task<Stream<EPGProgramme>> preparing = prepare(copied, std::move(channelIDs), interval);
-    co_return co_await preparing;
+    co_return GuideFile::programmes(copied, std::move(channelIDs), interval.start, interval.end());
 }
 
 QString GuideFile::unpackIfGzipped(const QString &path)
@@ -107,6 +154,7 @@ QString GuideFile::unpackIfGzipped(const QString &path)
 Stream<EPGProgramme> GuideFile::programmes(
     QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd)
 {
-    return XMLTVParser::programmes(
-        std::make_unique<OwnedGuideFile>(path), std::move(channelIDs), intervalStart, intervalEnd);
+    return Stream<EPGProgramme>::fromWorker(
+        GuideReading { OwnedPath(std::move(path)), std::move(channelIDs), intervalStart, intervalEnd },
+        kProgrammesAhead);
 }
