@@ -13,9 +13,13 @@
 
 namespace {
 
-// Programmes parsed ahead of the import that takes them: enough to keep both threads busy, few
-// against the batch the import holds.
-constexpr std::size_t kProgrammesAhead = 1024;
+// Programmes go from the parser to the consumer in batches: handed over one by one, the two
+// threads spent more time waking each other than parsing. Four batches wait at most, a thousand
+// programmes or so, few against the batch the import holds.
+constexpr qsizetype kHandOverBatch = 256;
+constexpr std::size_t kBatchesAhead = 4;
+
+using Batch = QList<EPGProgramme>;
 
 // A guide file that the road owns: removed when its owner goes, whether the reading ended,
 // failed or never started.
@@ -44,6 +48,71 @@ private:
     QString m_path;
 };
 
+// The consumer's side of the batches: one programme per pull, a batch taken from the parser's
+// queue whenever the last one is used up.
+class BatchSource final : public StreamDetail::Source<EPGProgramme>
+{
+public:
+    using Step = StreamDetail::Step<EPGProgramme>;
+
+    explicit BatchSource(std::shared_ptr<StreamDetail::Source<Batch>> batches)
+        : m_batches(std::move(batches))
+    { }
+    ~BatchSource() override { close(); }
+
+    std::optional<Step> tryTake() override
+    {
+        while (m_next == m_batch.size()) {
+            std::optional<StreamDetail::Step<Batch>> step = m_batches->tryTake();
+            if (!step)
+                return std::nullopt;
+            if (std::optional<Step> end = refill(std::move(*step)))
+                return end;
+        }
+        return Step(std::in_place_index<0>, std::move(m_batch[m_next++]));
+    }
+
+    Step take() override
+    {
+        while (m_next == m_batch.size()) {
+            if (std::optional<Step> end = refill(m_batches->take()))
+                return std::move(*end);
+        }
+        return Step(std::in_place_index<0>, std::move(m_batch[m_next++]));
+    }
+
+    bool wakeWhenReady(std::function<void()> wake) override
+    {
+        if (m_next < m_batch.size())
+            return false;
+        return m_batches->wakeWhenReady(std::move(wake));
+    }
+
+    void close() override
+    {
+        m_batch.clear();
+        m_next = 0;
+        m_batches->close();
+    }
+
+private:
+    // Takes a batch in, or gives the end or the failure.
+    std::optional<Step> refill(StreamDetail::Step<Batch> step)
+    {
+        if (step.index() == 1)
+            return Step(std::in_place_index<1>);
+        if (step.index() == 2)
+            return Step(std::in_place_index<2>, std::get<2>(std::move(step)));
+        m_batch = std::get<0>(std::move(step));
+        m_next = 0;
+        return std::nullopt;
+    }
+
+    std::shared_ptr<StreamDetail::Source<Batch>> m_batches;
+    Batch m_batch;
+    qsizetype m_next = 0;
+};
+
 bool startsLikeGzip(const QString &path)
 {
     QFile file(path);
@@ -63,7 +132,7 @@ struct GuideReading
     Instant intervalStart;
     Instant intervalEnd;
 
-    void operator()(StreamWriter<EPGProgramme> &writer)
+    void operator()(StreamWriter<Batch> &writer)
     {
         std::unique_ptr<QIODevice> device;
         std::shared_ptr<const std::exception_ptr> inflating;
@@ -77,17 +146,36 @@ struct GuideReading
         }
         Stream<EPGProgramme> parsed
             = XMLTVParser::programmes(std::move(device), std::move(channelIDs), intervalStart, intervalEnd);
+        Batch batch;
+        batch.reserve(kHandOverBatch);
+        // False once the consumer has gone.
+        const auto handOver = [&writer, &batch] {
+            if (batch.isEmpty())
+                return true;
+            const bool taken = writer.push(std::exchange(batch, Batch()));
+            batch.reserve(kHandOverBatch);
+            return taken;
+        };
         try {
             while (std::optional<EPGProgramme> programme = parsed.nextBlocking()) {
-                if (!writer.push(std::move(*programme)))
+                batch.append(std::move(*programme));
+                if (batch.size() == kHandOverBatch && !handOver())
                     return;
             }
         } catch (const XMLTVError &) {
+            // The programmes before the failure come first.
+            if (!handOver())
+                return;
             // What broke the document was the inflating: that failure is the one to report.
             if (inflating && *inflating)
                 std::rethrow_exception(*inflating);
             throw;
+        } catch (...) {
+            if (!handOver())
+                return;
+            throw;
         }
+        handOver();
     }
 };
 
@@ -154,7 +242,7 @@ QString GuideFile::unpackIfGzipped(const QString &path)
 Stream<EPGProgramme> GuideFile::programmes(
     QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd)
 {
-    return Stream<EPGProgramme>::fromWorker(
-        GuideReading { OwnedPath(std::move(path)), std::move(channelIDs), intervalStart, intervalEnd },
-        kProgrammesAhead);
+    auto batches = std::make_shared<StreamDetail::WorkerSource<Batch>>(
+        GuideReading { OwnedPath(std::move(path)), std::move(channelIDs), intervalStart, intervalEnd }, kBatchesAhead);
+    return Stream<EPGProgramme>::fromSource(std::make_shared<BatchSource>(std::move(batches)));
 }

@@ -590,8 +590,19 @@ private Q_SLOTS:
 
     void droppedStreamRemovesTheFile()
     {
-        const QString path
-            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
+        // More programmes than the reader parses ahead, so that it still holds the file when the
+        // stream is dropped after one.
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("w.xml"));
+        {
+            QByteArray document = "<tv>";
+            for (int i = 0; i < 5000; ++i)
+                document += "<programme start=\"20240101000000\" stop=\"20240101010000\" channel=\"a\"><title>T</title>"
+                            "</programme>";
+            document += "</tv>";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(document), qint64(document.size()));
+        }
         {
             Stream<EPGProgramme> stream
                 = GuideFile::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2));
