@@ -58,6 +58,11 @@ public:
 
     virtual QCoro::Task<std::optional<Channel>> channel(QString channelID, QUuid profileID) = 0;
 
+    // channel() for many ids in one go, for screens that show hundreds of saved channels: each
+    // id that a channel carries maps to the channel that channel() gives for it; ids that no
+    // channel carries have no entry. The default asks channel() for each id in turn.
+    virtual QCoro::Task<QHash<QString, Channel>> channels(QStringList channelIDs, QUuid profileID);
+
     // Removes the profile's channels, groups, last update and channel numbers, so that its next
     // import numbers the channels afresh.
     virtual QCoro::Task<> deleteAll(QUuid profileID) = 0;

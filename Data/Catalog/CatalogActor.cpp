@@ -359,6 +359,33 @@ std::optional<Channel> CatalogActor::channel(QString channelID, QUuid profileID)
     });
 }
 
+QHash<QString, Channel> CatalogActor::channels(QStringList channelIDs, QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> QHash<QString, Channel> {
+        const std::optional<qint64> importID = currentImportID(profileID);
+        if (!importID)
+            return {};
+        const NumberMap map = numbers(profileID);
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
+            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND channelID = ? LIMIT 1"));
+        const QByteArray profile = key(profileID);
+        QHash<QString, Channel> result;
+        result.reserve(channelIDs.size());
+        for (const QString &id : std::as_const(channelIDs)) {
+            if (result.contains(id))
+                continue;
+            statement.bind(0, profile).bind(1, *importID).bind(2, id).exec();
+            if (!statement.next())
+                continue;
+            std::optional<Channel> found = readRecord(statement).channel();
+            statement.finish();
+            if (found)
+                result.insert(id, applyNumber(std::move(*found), map.byID));
+        }
+        return result;
+    });
+}
+
 std::optional<Channel> CatalogActor::channelWithNumber(qint64 number, QUuid profileID)
 {
     return connection().readTransaction([&](StoreConnection &) -> std::optional<Channel> {

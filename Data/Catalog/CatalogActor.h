@@ -82,6 +82,8 @@ public:
     static Channel applyNumber(Channel channel, const QHash<QString, qint64> &byID);
     QSet<QString> epgChannelIDs(QUuid profileID);
     QList<Channel> searchChannels(QUuid profileID, QString query, qint64 limit);
+    // channel() for each id, in one transaction and with the number map read once.
+    QHash<QString, Channel> channels(QStringList channelIDs, QUuid profileID);
     QHash<QString, Channel> channelsWithIDs(QStringList epgChannelIDs, QUuid profileID);
     std::optional<Instant> lastUpdated(QUuid profileID);
     void deleteAll(QUuid profileID);

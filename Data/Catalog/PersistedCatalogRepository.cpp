@@ -86,6 +86,15 @@ QCoro::Task<QList<Channel>> PersistedCatalogRepository::searchChannels(QUuid pro
     co_return co_await running;
 }
 
+QCoro::Task<QHash<QString, Channel>> PersistedCatalogRepository::channels(QStringList channelIDs, QUuid profileID)
+{
+    const std::shared_ptr<CatalogActor> actor = m_actor;
+    CatalogActor *self = actor.get();
+    QCoro::Task<QHash<QString, Channel>> running = self->executor().serial().run(
+        [self, &channelIDs, profileID] { return self->channels(channelIDs, profileID); });
+    co_return co_await running;
+}
+
 QCoro::Task<QHash<QString, Channel>> PersistedCatalogRepository::channelsWithIDs(
     QStringList epgChannelIDs, QUuid profileID)
 {

@@ -31,6 +31,7 @@ public:
     QCoro::Task<> deleteAll(QUuid profileID) override;
     QCoro::Task<QSet<QString>> epgChannelIDs(QUuid profileID) override;
     QCoro::Task<QList<Channel>> searchChannels(QUuid profileID, QString query, qint64 limit) override;
+    QCoro::Task<QHash<QString, Channel>> channels(QStringList channelIDs, QUuid profileID) override;
     QCoro::Task<QHash<QString, Channel>> channelsWithIDs(QStringList epgChannelIDs, QUuid profileID) override;
     QCoro::Task<std::optional<Instant>> lastUpdated(QUuid profileID) override;
     QCoro::Task<std::optional<Channel>> channelWithNumber(qint64 number, QUuid profileID) override;

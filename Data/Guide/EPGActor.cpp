@@ -11,6 +11,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,22 +27,23 @@ QByteArray key(QUuid profileID)
     return profileID.toRfc4122();
 }
 
-// Appends in place: a window of 300 channels holds some 15,000 programmes, and joining lists
-// per channel copied every one of them.
-void readProgrammes(SqlStatement &row, QList<EPGProgramme> &result)
+// A stored row back as a programme: the columns of kProgrammeColumns after channelID, with
+// programmeDescription as the description and an image address that no longer parses read as
+// none. The caller names the channel: a query per channel shares its id with every programme it
+// reads instead of making a copy per row.
+EPGProgramme readProgramme(const SqlStatement &row, const QString &channelID)
 {
-    while (row.next()) {
-        ProgrammeRecord record;
-        record.channelID = row.text(0);
-        record.start = Instant(row.real(1));
-        record.stop = Instant(row.real(2));
-        record.title = row.text(3);
-        record.subtitle = row.optionalText(4);
-        record.programmeDescription = row.optionalText(5);
-        record.category = row.optionalText(6);
-        record.iconURLString = row.optionalText(7);
-        result.append(record.programme());
-    }
+    EPGProgramme programme;
+    programme.channelID = channelID;
+    programme.start = Instant(row.real(1));
+    programme.stop = Instant(row.real(2));
+    programme.title = row.text(3);
+    programme.subtitle = row.optionalText(4);
+    programme.description = row.optionalText(5);
+    programme.category = row.optionalText(6);
+    if (!row.isNull(7))
+        programme.iconURL = Url::parse(row.text(7));
+    return programme;
 }
 
 } // namespace
@@ -130,11 +136,13 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
     QList<ProgrammeRecord> batch;
     batch.reserve(kBatchSize);
     qint64 rowCount = 0;
+    double longestProgramme = 0;
     for (;;) {
         std::optional<EPGProgramme> next = co_await programmes.next();
         throwIfDeleted(profileID, deletions);
         if (!next)
             break;
+        longestProgramme = std::max(longestProgramme, next->stop.secondsSince1970 - next->start.secondsSince1970);
         batch.append(ProgrammeRecord::make(*next, profileID, importID));
         ++rowCount;
         if (rowCount % kBatchSize == 0) {
@@ -152,10 +160,13 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
         insertRows(batch);
         const QByteArray profile = key(profileID);
         db.prepare(QStringLiteral("DELETE FROM EPGStateRecord WHERE profileID = ?")).bind(0, profile).exec();
-        db.prepare(QStringLiteral("INSERT INTO EPGStateRecord (profileID, importID, updatedAt) VALUES (?, ?, ?)"))
+        db.prepare(
+              QStringLiteral(
+                  "INSERT INTO EPGStateRecord (profileID, importID, updatedAt, longestProgramme) VALUES (?, ?, ?, ?)"))
             .bind(0, profile)
             .bind(1, importID)
             .bind(2, QVariant(m_clock->now().secondsSince1970))
+            .bind(3, QVariant(longestProgramme))
             .exec();
     });
     batch = QList<ProgrammeRecord>();
@@ -210,8 +221,21 @@ void EPGActor::insertRows(const QList<ProgrammeRecord> &rows)
         QStringLiteral("INSERT INTO ProgrammeRecord (profileID, importID, channelID, start, stop, title, subtitle, "
                        "programmeDescription, category, iconURLString, foldedTitle) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Written channel by channel: guides that list their programmes hour by hour across all
+    // channels would otherwise scatter a channel's rows over the whole table, and every query,
+    // which reads one channel's range at a time, would fetch each of its rows from another page.
+    std::vector<qsizetype> order(std::size_t(rows.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) {
+        const ProgrammeRecord &left = rows.at(a);
+        const ProgrammeRecord &right = rows.at(b);
+        if (const int channel = QString::compare(left.channelID, right.channelID))
+            return channel < 0;
+        return left.start < right.start;
+    });
     const QByteArray profile = key(rows.first().profileID);
-    for (const ProgrammeRecord &row : rows) {
+    for (const qsizetype position : order) {
+        const ProgrammeRecord &row = rows.at(position);
         insert.bind(0, profile)
             .bind(1, row.importID)
             .bind(2, row.channelID)
@@ -259,6 +283,30 @@ std::optional<qint64> EPGActor::currentImportID(QUuid profileID)
     });
 }
 
+std::optional<EPGActor::CurrentImport> EPGActor::currentImport(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> std::optional<CurrentImport> {
+        SqlStatement statement = db.prepare(
+            QStringLiteral("SELECT importID, longestProgramme FROM EPGStateRecord WHERE profileID = ? LIMIT 1"));
+        statement.bind(0, key(profileID)).exec();
+        if (!statement.next())
+            return std::nullopt;
+        CurrentImport current { statement.int64(0), std::nullopt };
+        if (!statement.isNull(1))
+            current.longestProgramme = statement.real(1);
+        return current;
+    });
+}
+
+double EPGActor::CurrentImport::earliestStartFor(Instant from) const
+{
+    // Not known (an import written before the length was kept, or a programme whose times are not
+    // numbers): every start counts.
+    if (!longestProgramme || !std::isfinite(*longestProgramme))
+        return -std::numeric_limits<double>::infinity();
+    return from.secondsSince1970 - *longestProgramme;
+}
+
 std::optional<Instant> EPGActor::lastUpdated(QUuid profileID)
 {
     return connection().readTransaction([&](StoreConnection &db) -> std::optional<Instant> {
@@ -274,30 +322,47 @@ std::optional<Instant> EPGActor::lastUpdated(QUuid profileID)
 QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs, Instant from, Instant to)
 {
     return connection().readTransaction([&](StoreConnection &db) -> QList<EPGProgramme> {
-        const std::optional<qint64> importID = currentImportID(profileID);
-        if (!importID)
+        const std::optional<CurrentImport> current = currentImport(profileID);
+        if (!current)
             return {};
-        // One indexed range per guide id; the ids come as bound values, never as SQL text.
+        const qint64 importID = current->importID;
+        // One indexed range per guide id, from the earliest start that can still overlap the
+        // window; the ids come as bound values, never as SQL text.
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kProgrammeColumns
-            + QStringLiteral(" FROM ProgrammeRecord WHERE profileID = ? AND importID = ? AND channelID = ? "
-                             "AND start < ? AND stop > ?"));
+            + QStringLiteral(" FROM ProgrammeRecord INDEXED BY ProgrammeRecordByChannel "
+                             "WHERE profileID = ? AND importID = ? AND channelID = ? "
+                             "AND start >= ? AND start < ? AND stop > ?"));
+        const double earliest = current->earliestStartFor(from);
         const QByteArray profile = key(profileID);
         QSet<QString> seen;
-        QList<EPGProgramme> result;
-        for (const QString &id : channelIDs) {
+        seen.reserve(channelIDs.size());
+        QList<EPGProgramme> read;
+        for (const QString &id : std::as_const(channelIDs)) {
             if (seen.contains(id))
                 continue;
             seen.insert(id);
             statement.bind(0, profile)
-                .bind(1, *importID)
+                .bind(1, importID)
                 .bind(2, id)
-                .bind(3, QVariant(to.secondsSince1970))
-                .bind(4, QVariant(from.secondsSince1970));
+                .bind(3, QVariant(earliest))
+                .bind(4, QVariant(to.secondsSince1970))
+                .bind(5, QVariant(from.secondsSince1970));
             statement.exec();
-            readProgrammes(statement, result);
+            while (statement.next())
+                read.append(readProgramme(statement, id));
         }
-        std::stable_sort(result.begin(), result.end(),
-            [](const EPGProgramme &a, const EPGProgramme &b) { return a.start < b.start; });
+        // The order is sorted by start and read position, which keeps equal starts in read order,
+        // and each programme then moves once; sorting the programmes themselves moved each of
+        // them many times over.
+        std::vector<std::pair<double, qsizetype>> order;
+        order.reserve(std::size_t(read.size()));
+        for (qsizetype i = 0; i < read.size(); ++i)
+            order.emplace_back(read.at(i).start.secondsSince1970, i);
+        std::sort(order.begin(), order.end());
+        QList<EPGProgramme> result;
+        result.reserve(read.size());
+        for (const auto &[start, position] : order)
+            result.append(std::move(read[position]));
         return result;
     });
 }
@@ -305,33 +370,45 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
 QHash<QString, NowNext> EPGActor::nowNext(QUuid profileID, QStringList channelIDs, Instant at)
 {
     return connection().readTransaction([&](StoreConnection &db) -> QHash<QString, NowNext> {
-        const std::optional<qint64> importID = currentImportID(profileID);
-        if (!importID)
+        const std::optional<CurrentImport> current = currentImport(profileID);
+        if (!current)
             return {};
+        const qint64 importID = current->importID;
         // Only the first two programmes of a channel's window can be its now and next, so each
         // channel's range stops after two rows instead of reading twelve hours of programmes.
+        // Channels never share a pair, so each is built from its own range as it is read.
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kProgrammeColumns
-            + QStringLiteral(" FROM ProgrammeRecord WHERE profileID = ? AND importID = ? AND channelID = ? "
-                             "AND start < ? AND stop > ? ORDER BY start LIMIT 2"));
+            + QStringLiteral(" FROM ProgrammeRecord INDEXED BY ProgrammeRecordByChannel "
+                             "WHERE profileID = ? AND importID = ? AND channelID = ? "
+                             "AND start >= ? AND start < ? AND stop > ? ORDER BY start LIMIT 2"));
+        const double earliest = current->earliestStartFor(at);
         const QByteArray profile = key(profileID);
         const Instant end = at.addingSeconds(EPGRepository::kNowNextWindow);
-        QSet<QString> seen;
-        QList<EPGProgramme> window;
-        for (const QString &id : channelIDs) {
-            if (seen.contains(id))
+        QHash<QString, NowNext> result;
+        result.reserve(channelIDs.size());
+        for (const QString &id : std::as_const(channelIDs)) {
+            if (result.contains(id))
                 continue;
-            seen.insert(id);
             statement.bind(0, profile)
-                .bind(1, *importID)
+                .bind(1, importID)
                 .bind(2, id)
-                .bind(3, QVariant(end.secondsSince1970))
-                .bind(4, QVariant(at.secondsSince1970));
+                .bind(3, QVariant(earliest))
+                .bind(4, QVariant(end.secondsSince1970))
+                .bind(5, QVariant(at.secondsSince1970));
             statement.exec();
-            readProgrammes(statement, window);
+            if (!statement.next())
+                continue;
+            NowNext &entry = result[id];
+            EPGProgramme first = readProgramme(statement, id);
+            if (first.start <= at) {
+                entry.now = std::move(first);
+                if (statement.next())
+                    entry.next = readProgramme(statement, id);
+            } else {
+                entry.next = std::move(first);
+            }
         }
-        std::stable_sort(window.begin(), window.end(),
-            [](const EPGProgramme &a, const EPGProgramme &b) { return a.start < b.start; });
-        return EPGRepository::nowNextOf(window, at);
+        return result;
     });
 }
 
@@ -353,7 +430,8 @@ QList<EPGProgramme> EPGActor::searchProgrammes(QUuid profileID, QString query, I
             .bind(5, limit);
         statement.exec();
         QList<EPGProgramme> result;
-        readProgrammes(statement, result);
+        while (statement.next())
+            result.append(readProgramme(statement, statement.text(0)));
         return result;
     });
 }

@@ -69,6 +69,17 @@ public:
     // imports are not the deletion's); false, after giving back the space, when none was left.
     bool deleteProgrammeChunk(QUuid profileID, qint64 throughImport);
     std::optional<qint64> currentImportID(QUuid profileID);
+
+    // The profile's current import and the length of its longest programme, when it is known.
+    struct CurrentImport
+    {
+        qint64 importID;
+        std::optional<double> longestProgramme;
+
+        // The earliest start that a programme overlapping a window from `from` on can have.
+        double earliestStartFor(Instant from) const;
+    };
+    std::optional<CurrentImport> currentImport(QUuid profileID);
     QList<EPGProgramme> searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit);
 
 private:

@@ -32,5 +32,11 @@ StoreSchema EPGSchema::schema()
         QStringLiteral("CREATE INDEX ProgrammeRecordByStart ON ProgrammeRecord (profileID, importID, start, stop, "
                        "foldedTitle)"),
     });
+    // The longest programme of an import bounds how long before a window a programme that still
+    // overlaps it can have begun, so a query seeks straight to the window instead of passing over
+    // every earlier programme of the channel. Imports written before know none (NULL).
+    schema.steps.append(QStringList {
+        QStringLiteral("ALTER TABLE EPGStateRecord ADD COLUMN longestProgramme REAL"),
+    });
     return schema;
 }

@@ -19,18 +19,3 @@ ProgrammeRecord ProgrammeRecord::make(const EPGProgramme &programme, QUuid profi
     record.foldedTitle = TextSearch::folded(programme.title);
     return record;
 }
-
-EPGProgramme ProgrammeRecord::programme() const
-{
-    EPGProgramme result;
-    result.channelID = channelID;
-    result.start = start;
-    result.stop = stop;
-    result.title = title;
-    result.subtitle = subtitle;
-    result.description = programmeDescription;
-    result.category = category;
-    if (iconURLString)
-        result.iconURL = Url::parse(*iconURLString);
-    return result;
-}

@@ -23,7 +23,6 @@ struct ProgrammeRecord
     std::optional<QString> iconURLString;
     QString foldedTitle;
 
+    // Rows are read back into programmes by the store's queries, straight from their columns.
     static ProgrammeRecord make(const EPGProgramme &programme, QUuid profileID, qint64 importID);
-    // An image address that no longer parses reads as none.
-    EPGProgramme programme() const;
 };

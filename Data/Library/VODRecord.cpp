@@ -5,7 +5,8 @@
 #include "Data/Library/VODSchema.h"
 #include "Data/Store/StoreError.h"
 
-VODRecord VODRecord::make(const VODItem &item, QUuid profileID, qint64 importID, qint64 sortIndex)
+VODRecord VODRecord::make(
+    const VODItem &item, QUuid profileID, qint64 importID, qint64 sortIndex, SeasonsWriter writeSeasons)
 {
     VODRecord record;
     record.profileID = profileID;
@@ -27,7 +28,7 @@ VODRecord VODRecord::make(const VODItem &item, QUuid profileID, qint64 importID,
         // replacement character) counts as an encoding failure too.
         bool readsBack = false;
         try {
-            record.seasonsJSON = Season::writeJsonList(*item.seasons);
+            record.seasonsJSON = writeSeasons(*item.seasons);
             readsBack = Season::readJsonList(*record.seasonsJSON) == *item.seasons;
         } catch (const JsonError &) { }
         if (!readsBack)

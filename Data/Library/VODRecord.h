@@ -30,7 +30,13 @@ struct VODRecord
 
     // Throws StoreError (encodingFailed) for seasons that cannot be written as they are: storing
     // the item without them would lose its episodes without a word.
-    static VODRecord make(const VODItem &item, QUuid profileID, qint64 importID, qint64 sortIndex);
+    // Writes a series' seasons as the JSON text of seasonsJSON; throws JsonError when it cannot.
+    using SeasonsWriter = QByteArray (*)(const QList<Season> &seasons);
+
+    // Throws StoreError::encodingFailed when the seasons cannot be written, or when what was
+    // written does not read back as the same seasons: storing none instead would lose them.
+    static VODRecord make(const VODItem &item, QUuid profileID, qint64 importID, qint64 sortIndex,
+        SeasonsWriter writeSeasons = &Season::writeJsonList);
     // Nothing for an unknown kind; addresses that do not parse and seasons that do not read back
     // are absent.
     std::optional<VODItem> item() const;

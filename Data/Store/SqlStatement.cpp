@@ -199,7 +199,21 @@ double SqlStatement::real(int column) const
 
 QString SqlStatement::text(int column) const
 {
-    // UTF-16 from SQLite itself, so that text comes back exactly as it was bound.
+    // The stores keep text as UTF-8: decoding it here from the row itself spares SQLite a
+    // conversion into a buffer of its own for every value read.
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    if (!utf8)
+        return QString();
+    const int length = sqlite3_column_bytes(m_statement, column);
+    const bool byteOrderMark
+        = length >= 3 && quint8(utf8[0]) == 0xEF && quint8(utf8[1]) == 0xBB && quint8(utf8[2]) == 0xBF;
+    if (!byteOrderMark) {
+        QString decoded = QString::fromUtf8(utf8, length);
+        if (!decoded.contains(QChar::ReplacementCharacter))
+            return decoded;
+    }
+    // Bytes that are not well-formed UTF-8 (text bound with a lone surrogate) or that could lose
+    // a leading mark take SQLite's own UTF-16, so that text comes back exactly as it was bound.
     const void *data = sqlite3_column_text16(m_statement, column);
     if (!data)
         return QString();

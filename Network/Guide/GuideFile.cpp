@@ -5,23 +5,177 @@
 #include "Core/Runtime/WorkerPool.h"
 #include "Network/Guide/XMLTVParser.h"
 #include "Network/Http/Gzip.h"
+#include "Network/Http/GzipReader.h"
 
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
-// The guide file as the parser reads it; removed with the device, whenever the stream lets go.
-class OwnedGuideFile final : public QFile
+// Programmes go from the parser to the consumer in batches: handed over one by one, the two
+// threads spent more time waking each other than parsing. Four batches wait at most, a thousand
+// programmes or so, few against the batch the import holds.
+constexpr qsizetype kHandOverBatch = 256;
+constexpr std::size_t kBatchesAhead = 4;
+
+using Batch = QList<EPGProgramme>;
+
+// A guide file that the road owns: removed when its owner goes, whether the reading ended,
+// failed or never started.
+class OwnedPath
 {
 public:
-    explicit OwnedGuideFile(const QString &path)
-        : QFile(path)
+    explicit OwnedPath(QString path)
+        : m_path(std::move(path))
     { }
-    ~OwnedGuideFile() override
+    OwnedPath(OwnedPath &&other) noexcept
+        : m_path(std::exchange(other.m_path, QString()))
+    { }
+    OwnedPath &operator=(OwnedPath &&) = delete;
+    OwnedPath(const OwnedPath &) = delete;
+    OwnedPath &operator=(const OwnedPath &) = delete;
+    ~OwnedPath()
     {
-        close();
         // A guide that cannot be removed is left behind; the reading itself is done.
-        QFile::remove(fileName());
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// The consumer's side of the batches: one programme per pull, a batch taken from the parser's
+// queue whenever the last one is used up.
+class BatchSource final : public StreamDetail::Source<EPGProgramme>
+{
+public:
+    using Step = StreamDetail::Step<EPGProgramme>;
+
+    explicit BatchSource(std::shared_ptr<StreamDetail::Source<Batch>> batches)
+        : m_batches(std::move(batches))
+    { }
+    ~BatchSource() override { close(); }
+
+    std::optional<Step> tryTake() override
+    {
+        while (m_next == m_batch.size()) {
+            std::optional<StreamDetail::Step<Batch>> step = m_batches->tryTake();
+            if (!step)
+                return std::nullopt;
+            if (std::optional<Step> end = refill(std::move(*step)))
+                return end;
+        }
+        return Step(std::in_place_index<0>, std::move(m_batch[m_next++]));
+    }
+
+    Step take() override
+    {
+        while (m_next == m_batch.size()) {
+            if (std::optional<Step> end = refill(m_batches->take()))
+                return std::move(*end);
+        }
+        return Step(std::in_place_index<0>, std::move(m_batch[m_next++]));
+    }
+
+    bool wakeWhenReady(std::function<void()> wake) override
+    {
+        if (m_next < m_batch.size())
+            return false;
+        return m_batches->wakeWhenReady(std::move(wake));
+    }
+
+    void close() override
+    {
+        m_batch.clear();
+        m_next = 0;
+        m_batches->close();
+    }
+
+private:
+    // Takes a batch in, or gives the end or the failure.
+    std::optional<Step> refill(StreamDetail::Step<Batch> step)
+    {
+        if (step.index() == 1)
+            return Step(std::in_place_index<1>);
+        if (step.index() == 2)
+            return Step(std::in_place_index<2>, std::get<2>(std::move(step)));
+        m_batch = std::get<0>(std::move(step));
+        m_next = 0;
+        return std::nullopt;
+    }
+
+    std::shared_ptr<StreamDetail::Source<Batch>> m_batches;
+    Batch m_batch;
+    qsizetype m_next = 0;
+};
+
+bool startsLikeGzip(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw XMLTVError::unreadableFile(path);
+    char bytes[2];
+    return file.read(bytes, 2) == 2 && static_cast<unsigned char>(bytes[0]) == 0x1F
+        && static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+// The producer of a guide's programme stream, on the worker pool: the file is read (and, when it
+// is gzip, inflated on a thread of its own) while the import writes what was read before.
+struct GuideReading
+{
+    OwnedPath file;
+    std::optional<QSet<QString>> channelIDs;
+    Instant intervalStart;
+    Instant intervalEnd;
+
+    void operator()(StreamWriter<Batch> &writer)
+    {
+        std::unique_ptr<QIODevice> device;
+        std::shared_ptr<const std::exception_ptr> inflating;
+        if (startsLikeGzip(file.path())) {
+            auto reader = std::make_unique<GzipReader>(file.path());
+            reader->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            inflating = reader->failure();
+            device = std::move(reader);
+        } else {
+            device = std::make_unique<QFile>(file.path());
+        }
+        Stream<EPGProgramme> parsed
+            = XMLTVParser::programmes(std::move(device), std::move(channelIDs), intervalStart, intervalEnd);
+        Batch batch;
+        batch.reserve(kHandOverBatch);
+        // False once the consumer has gone.
+        const auto handOver = [&writer, &batch] {
+            if (batch.isEmpty())
+                return true;
+            const bool taken = writer.push(std::exchange(batch, Batch()));
+            batch.reserve(kHandOverBatch);
+            return taken;
+        };
+        try {
+            while (std::optional<EPGProgramme> programme = parsed.nextBlocking()) {
+                batch.append(std::move(*programme));
+                if (batch.size() == kHandOverBatch && !handOver())
+                    return;
+            }
+        } catch (const XMLTVError &) {
+            // The programmes before the failure come first.
+            if (!handOver())
+                return;
+            // What broke the document was the inflating: that failure is the one to report.
+            if (inflating && *inflating)
+                std::rethrow_exception(*inflating);
+            throw;
+        } catch (...) {
+            if (!handOver())
+                return;
+            throw;
+        }
+        handOver();
     }
 };
 
@@ -49,23 +203,6 @@ QString copyToPrivateFile(const QString &path)
     return copy.release();
 }
 
-// Unpacks the file that the guide road owns by now and hands it to the parser's stream.
-QCoro::Task<Stream<EPGProgramme>> prepare(QString path, std::optional<QSet<QString>> channelIDs, DateInterval interval)
-{
-    // The job captures by reference: it is awaited before path goes, and GCC 12 mis-copies
-    // closures with non-trivial captures handed into a coroutine frame.
-    auto unpacking = WorkerPool::run([&path] {
-        try {
-            return GuideFile::unpackIfGzipped(path);
-        } catch (...) {
-            QFile::remove(path);
-            throw;
-        }
-    });
-    const QString prepared = co_await unpacking;
-    co_return GuideFile::programmes(prepared, std::move(channelIDs), interval.start, interval.end());
-}
-
 } // namespace
 
 QCoro::Task<Stream<EPGProgramme>> GuideFile::download(FileDownloader::Function download, HTTPRequest request,
@@ -73,8 +210,7 @@ QCoro::Task<Stream<EPGProgramme>> GuideFile::download(FileDownloader::Function d
 {
     QCoro::Task<QString> downloading = download(std::move(request), CancellationToken());
     const QString path = co_await downloading;
-    QCoro::Task<Stream<EPGProgramme>> preparing = prepare(path, std::move(channelIDs), interval);
-    co_return co_await preparing;
+    co_return GuideFile::programmes(path, std::move(channelIDs), interval.start, interval.end());
 }
 
 QCoro::Task<Stream<EPGProgramme>> GuideFile::copy(
@@ -82,8 +218,7 @@ QCoro::Task<Stream<EPGProgramme>> GuideFile::copy(
 {
     auto copying = WorkerPool::run([&path] { return copyToPrivateFile(path); });
     const QString copied = co_await copying;
-    QCoro::Task<Stream<EPGProgramme>> preparing = prepare(copied, std::move(channelIDs), interval);
-    co_return co_await preparing;
+    co_return GuideFile::programmes(copied, std::move(channelIDs), interval.start, interval.end());
 }
 
 QString GuideFile::unpackIfGzipped(const QString &path)
@@ -107,6 +242,7 @@ QString GuideFile::unpackIfGzipped(const QString &path)
 Stream<EPGProgramme> GuideFile::programmes(
     QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd)
 {
-    return XMLTVParser::programmes(
-        std::make_unique<OwnedGuideFile>(path), std::move(channelIDs), intervalStart, intervalEnd);
+    auto batches = std::make_shared<StreamDetail::WorkerSource<Batch>>(
+        GuideReading { OwnedPath(std::move(path)), std::move(channelIDs), intervalStart, intervalEnd }, kBatchesAhead);
+    return Stream<EPGProgramme>::fromSource(std::make_shared<BatchSource>(std::move(batches)));
 }

@@ -162,13 +162,8 @@ bool Gzip::isGzip(const QString &path)
         && static_cast<unsigned char>(bytes[1]) == kMagic1;
 }
 
-void Gzip::decompress(const QString &sourcePath, const QString &destinationPath, qint64 maxInflatedBytes)
+void Gzip::inflate(QFile &source, const BlockSink &sink, qint64 maxInflatedBytes)
 {
-    QFile source(sourcePath);
-    openFile(source, QIODevice::ReadOnly);
-    QFile destination(destinationPath);
-    openFile(destination, QIODevice::WriteOnly | QIODevice::Truncate);
-
     Input input(source);
     readHeader(input, true);
 
@@ -188,7 +183,7 @@ void Gzip::decompress(const QString &sourcePath, const QString &destinationPath,
             z.avail_in = uInt(input.available());
             z.next_out = output.get();
             z.avail_out = uInt(kBlockSize);
-            const int result = inflate(&z, Z_NO_FLUSH);
+            const int result = ::inflate(&z, Z_NO_FLUSH);
             input.consume(input.available() - qint64(z.avail_in));
             if (result == Z_DATA_ERROR || result == Z_STREAM_ERROR || result == Z_MEM_ERROR || result == Z_NEED_DICT)
                 throw GzipError(GzipError::Case::decompressionFailed);
@@ -196,11 +191,10 @@ void Gzip::decompress(const QString &sourcePath, const QString &destinationPath,
             if (produced > 0) {
                 if (produced > maxInflatedBytes - total)
                     throw GzipError(GzipError::Case::decompressionFailed);
-                if (destination.write(reinterpret_cast<const char *>(output.get()), produced) != produced)
-                    throwFileError(FileError::Operation::write, destination);
                 crc = crc32_z(crc, output.get(), size_t(produced));
                 length += quint32(produced);
                 total += produced;
+                sink(reinterpret_cast<const char *>(output.get()), produced);
             }
             if (result == Z_STREAM_END)
                 break;
@@ -213,4 +207,19 @@ void Gzip::decompress(const QString &sourcePath, const QString &destinationPath,
         if (littleEndian32(trailer) != quint32(crc) || littleEndian32(trailer + 4) != length)
             throw GzipError(GzipError::Case::decompressionFailed);
     }
+}
+
+void Gzip::decompress(const QString &sourcePath, const QString &destinationPath, qint64 maxInflatedBytes)
+{
+    QFile source(sourcePath);
+    openFile(source, QIODevice::ReadOnly);
+    QFile destination(destinationPath);
+    openFile(destination, QIODevice::WriteOnly | QIODevice::Truncate);
+    inflate(
+        source,
+        [&destination](const char *data, qint64 size) {
+            if (destination.write(data, size) != size)
+                throwFileError(FileError::Operation::write, destination);
+        },
+        maxInflatedBytes);
 }

@@ -26,11 +26,11 @@ public:
 
     const XtreamCredentials &credentials() const { return m_credentials; }
 
-    // Fails before any stream exists with XtreamError::invalidServerURL, with the download's
-    // errors (invalidCredentials, httpStatus, network), or with the error of unpacking a broken
-    // gzip file; no file is left behind then. Once returned, the stream owns the prepared file
-    // and removes it when it ends, fails or is dropped; a broken XML guide ends the stream with
-    // XMLTVError after the programmes read before the fault.
+    // Fails before any stream exists with XtreamError::invalidServerURL or with the download's
+    // errors (invalidCredentials, httpStatus, network); no file is left behind then. Once
+    // returned, the stream owns the downloaded file and removes it when it ends, fails or is
+    // dropped; a broken XML guide ends the stream with XMLTVError, a broken gzip guide with
+    // GzipError, after the programmes read before the fault.
     QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(QSet<QString> channelIDs, DateInterval interval) const override;
 
     // GET <base>/xmltv.php?username=…&password=… with both values percent-encoded over the 66

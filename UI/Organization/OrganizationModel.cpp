@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -393,33 +394,33 @@ QCoro::Task<> OrganizationModel::rebuild()
     QStringList favouriteIDs;
     for (const Preference &preference : std::as_const(favourites))
         favouriteIDs.append(preference.key.mid(kChannelPrefix.size()));
-    QList<Channel> resolvedFavourites = co_await resolveChannels(favouriteIDs);
+    QStringList hiddenIDs = hiddenKeys(kChannelPrefix);
+    for (QString &key : hiddenIDs)
+        key.remove(0, kChannelPrefix.size());
+    const QList<ChannelFolder> folders = m_folders;
+
+    // Every channel of the three lists in one lookup: a heavy user's favourites and folders hold
+    // hundreds of channels, and one lookup each kept the rebuild waiting on the catalog as often.
+    QStringList wanted = favouriteIDs + hiddenIDs;
+    for (const ChannelFolder &folder : folders)
+        wanted.append(folder.channelIDs);
+    const QHash<QString, Channel> known = co_await lookUpChannels(std::move(wanted));
     if (superseded())
         co_return;
+
+    QList<Channel> resolvedFavourites = channelsInOrder(favouriteIDs, known);
     if (resolvedFavourites != m_favorites) {
         m_favorites = std::move(resolvedFavourites);
         Q_EMIT favoritesChanged();
     }
-
-    QStringList hiddenIDs = hiddenKeys(kChannelPrefix);
-    for (QString &key : hiddenIDs)
-        key.remove(0, kChannelPrefix.size());
-    QList<Channel> resolvedHidden = co_await resolveChannels(hiddenIDs);
-    if (superseded())
-        co_return;
+    QList<Channel> resolvedHidden = channelsInOrder(hiddenIDs, known);
     if (resolvedHidden != m_hiddenChannels) {
         m_hiddenChannels = std::move(resolvedHidden);
         Q_EMIT hiddenChannelsChanged();
     }
-
-    const QList<ChannelFolder> folders = m_folders;
     QHash<QUuid, QList<Channel>> perFolder;
-    for (const ChannelFolder &folder : folders) {
-        QList<Channel> channels = co_await resolveChannels(folder.channelIDs);
-        if (superseded())
-            co_return;
-        perFolder.insert(folder.id, std::move(channels));
-    }
+    for (const ChannelFolder &folder : folders)
+        perFolder.insert(folder.id, channelsInOrder(folder.channelIDs, known));
     if (perFolder != m_folderChannels) {
         m_folderChannels = std::move(perFolder);
         Q_EMIT folderChannelsChanged();
@@ -429,20 +430,49 @@ QCoro::Task<> OrganizationModel::rebuild()
 
 QCoro::Task<QList<Channel>> OrganizationModel::resolveChannels(QStringList ids)
 {
+    const QHash<QString, Channel> known = co_await lookUpChannels(ids);
+    co_return channelsInOrder(ids, known);
+}
+
+QCoro::Task<QHash<QString, Channel>> OrganizationModel::lookUpChannels(QStringList ids)
+{
     const std::shared_ptr<CatalogRepository> catalog = m_catalog;
     const QUuid profileID = m_profile.id;
-    QList<Channel> channels;
+    QHash<QString, Channel> known;
+    if (ids.isEmpty())
+        co_return known;
+    try {
+        known = co_await catalog->channels(ids, profileID);
+        co_return known;
+    } catch (...) { }
+    // The batch failed as a whole: asked one by one, the channels that can be read still are,
+    // and each one that cannot is named in the log.
+    QSet<QString> asked;
     for (const QString &id : std::as_const(ids)) {
+        if (asked.contains(id))
+            continue;
+        asked.insert(id);
         try {
             std::optional<Channel> channel = co_await catalog->channel(id, profileID);
             if (channel)
-                channels.append(std::move(*channel));
+                known.insert(id, std::move(*channel));
         } catch (...) {
             qCCritical(logOrganization).noquote()
                 << QStringLiteral("Sender nicht gelesen: %1").arg(describe(std::current_exception()));
         }
     }
-    co_return channels;
+    co_return known;
+}
+
+QList<Channel> OrganizationModel::channelsInOrder(const QStringList &ids, const QHash<QString, Channel> &known)
+{
+    QList<Channel> channels;
+    for (const QString &id : ids) {
+        const auto found = known.constFind(id);
+        if (found != known.cend())
+            channels.append(*found);
+    }
+    return channels;
 }
 
 QCoro::Task<> OrganizationModel::savePreference(Preference preference, bool rebuild)

@@ -179,6 +179,11 @@ private:
     // The stored preference under the key, or a fresh one that says nothing.
     Preference preferenceAt(const QString &key) const;
     std::optional<qint64> sortIndex(const QString &key) const;
+    // The catalog's channels of the ids, by id, in one lookup; should that fail, one lookup per
+    // id, each failure logged and left out.
+    QCoro::Task<QHash<QString, Channel>> lookUpChannels(QStringList ids);
+    // The looked-up channels in the order of the ids, repeated ids repeated, unknown ones left out.
+    static QList<Channel> channelsInOrder(const QStringList &ids, const QHash<QString, Channel> &known);
 
     // The bodies of the edits, run while holding the queue's turn.
     QCoro::Task<> storePreference(Preference preference, bool rebuild);

@@ -86,14 +86,20 @@ void guideBareInsertLoop(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One 1,000,000-programme guide on disk for every query benchmark.
+// One 1,000,000-programme guide on disk for every query benchmark. Filling it takes a while:
+// ONDIVO_BENCH_GUIDE_FOLDER names a folder where it is kept for later runs.
 PersistedEPGRepository &guide()
 {
     application();
-    static QTemporaryDir folder;
+    static QTemporaryDir temporary;
     static PersistedEPGRepository repository = [] {
-        PersistedEPGRepository opened = PersistedEPGRepository::open(guideIn(folder));
-        wait(opened.importProgrammes(kProfile, StoreRecords::programmes(1'000'000, kDay)));
+        StoreConfiguration configuration = guideIn(temporary);
+        const QString kept = qEnvironmentVariable("ONDIVO_BENCH_GUIDE_FOLDER");
+        if (!kept.isEmpty())
+            configuration.folder = kept;
+        PersistedEPGRepository opened = PersistedEPGRepository::open(configuration);
+        if (!wait(opened.lastUpdated(kProfile)))
+            wait(opened.importProgrammes(kProfile, StoreRecords::programmes(1'000'000, kDay)));
         return opened;
     }();
     return repository;

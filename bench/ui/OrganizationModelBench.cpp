@@ -42,12 +42,54 @@ QString groupName(int i)
     return QStringLiteral("Gruppe %1").arg(i);
 }
 
+// The catalog as it answered before it could look up many channels at once: every lookup of
+// the model goes to the store one channel at a time.
+class OneByOneCatalog : public CatalogRepository
+{
+public:
+    explicit OneByOneCatalog(std::shared_ptr<CatalogRepository> store)
+        : m_store(std::move(store))
+    { }
+
+    QCoro::Task<> importChannels(QUuid profileID, Stream<Channel> channels) override
+    {
+        return m_store->importChannels(profileID, std::move(channels));
+    }
+    QCoro::Task<QList<ChannelGroup>> groups(QUuid profileID) override { return m_store->groups(profileID); }
+    QCoro::Task<QList<Channel>> channelsInGroup(QUuid profileID, QString groupName, qint64 limit) override
+    {
+        return m_store->channelsInGroup(profileID, std::move(groupName), limit);
+    }
+    QCoro::Task<std::optional<Channel>> channel(QString channelID, QUuid profileID) override
+    {
+        return m_store->channel(std::move(channelID), profileID);
+    }
+    QCoro::Task<> deleteAll(QUuid profileID) override { return m_store->deleteAll(profileID); }
+    QCoro::Task<QSet<QString>> epgChannelIDs(QUuid profileID) override { return m_store->epgChannelIDs(profileID); }
+    QCoro::Task<QList<Channel>> searchChannels(QUuid profileID, QString query, qint64 limit) override
+    {
+        return m_store->searchChannels(profileID, std::move(query), limit);
+    }
+    QCoro::Task<QHash<QString, Channel>> channelsWithIDs(QStringList epgChannelIDs, QUuid profileID) override
+    {
+        return m_store->channelsWithIDs(std::move(epgChannelIDs), profileID);
+    }
+    QCoro::Task<std::optional<Instant>> lastUpdated(QUuid profileID) override
+    {
+        return m_store->lastUpdated(profileID);
+    }
+
+private:
+    std::shared_ptr<CatalogRepository> m_store;
+};
+
 struct Fixture
 {
     std::optional<PersistedProfileRepository> profiles;
     std::shared_ptr<PersistedOrganizationRepository> store;
     std::shared_ptr<PersistedCatalogRepository> catalog;
     std::unique_ptr<OrganizationModel> model;
+    std::unique_ptr<OrganizationModel> oneByOne;
     QList<ChannelGroup> groups;
 
     Fixture()
@@ -91,6 +133,8 @@ struct Fixture
         profile.id = kProfile;
         model = std::make_unique<OrganizationModel>(profile, store, catalog);
         awaitTask(model->reload());
+        oneByOne = std::make_unique<OrganizationModel>(profile, store, std::make_shared<OneByOneCatalog>(catalog));
+        awaitTask(oneByOne->reload());
     }
 };
 
@@ -125,6 +169,15 @@ void BM_ReorderFavourites(benchmark::State &state)
         awaitTask(f.model->moveFavorites({ kFavourites - 1 }, 0));
 }
 BENCHMARK(BM_ReorderFavourites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The same over a catalog that looks up one channel at a time, for comparison.
+void BM_ReorderFavouritesOneByOne(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        awaitTask(f.oneByOne->moveFavorites({ kFavourites - 1 }, 0));
+}
+BENCHMARK(BM_ReorderFavouritesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The store's part of it alone.
 void BM_StoreFavouriteOrder(benchmark::State &state)

@@ -1,11 +1,11 @@
 // xmltv_programmes FILE [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] [--to SECONDS]
 //
 // Counts the programmes of an XMLTV guide (plain or gzip) that GuideFile::programmes yields,
-// as a guide import reads them: the file is prepared with unpackIfGzipped and streamed with
-// co_await next(). Without channel ids every channel counts; without an interval all time does.
+// as a guide import reads them, with co_await next(). Without channel ids every channel counts;
+// without an interval all time does.
 //
-// Both steps consume their input (the download is removed once unpacked, the guide once read),
-// so the tool reads a hard link of FILE in the private temporary folder and FILE stays.
+// The stream consumes its file (the guide is removed once read), so the tool reads a hard link
+// of FILE in the private temporary folder and FILE stays.
 
 #include "Core/Runtime/TemporaryFile.h"
 #include "Core/Runtime/Text.h"
@@ -93,12 +93,7 @@ int main(int argc, char **argv)
                 stderr, "cannot link %s into %s: %s\n", qPrintable(input), qPrintable(link), std::strerror(errno));
             return 1;
         }
-        TemporaryFile download(link);
-        const QString prepared = GuideFile::unpackIfGzipped(download.path());
-        // A gzip download is gone now, a plain one is the guide itself.
-        (void)download.release();
-        TemporaryFile guide(prepared);
-        const qint64 total = QCoro::waitFor(count(GuideFile::programmes(guide.release(), channelIDs, from, to)));
+        const qint64 total = QCoro::waitFor(count(GuideFile::programmes(link, channelIDs, from, to)));
         std::printf("%lld\n", static_cast<long long>(total));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,5 +1,8 @@
 #include "Core/Runtime/CancellationToken.h"
+#include "Core/Runtime/JsonError.h"
 #include "Data/Library/PersistedVODRepository.h"
+#include "Data/Library/VODRecord.h"
+#include "Data/Store/StoreError.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeStreams.h"
@@ -137,6 +140,39 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(repository().item(kProfile, VODKind::series, 7)), std::optional<VODItem>(item));
         QCOMPARE(
             count(QStringLiteral("SELECT count(*) FROM VODRecord WHERE seasonsJSON IS NULL")), qint64(seasons ? 0 : 1));
+    }
+
+    // No value of the seasons fails the JSON writer today (lone surrogates are written escaped and
+    // read back), so the failures are the writer's, stood in for here.
+    void seasonsThatCannotBeWrittenFailTheItem_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::newRow("writer fails") << 0;
+        QTest::newRow("text reads back as other seasons") << 1;
+        QTest::newRow("text does not read back") << 2;
+    }
+
+    void seasonsThatCannotBeWrittenFailTheItem()
+    {
+        QFETCH(int, writer);
+        const VODRecord::SeasonsWriter writers[] = {
+            [](const QList<Season> &) -> QByteArray {
+                throw JsonError(JsonError::Case::invalidValue, {}, QStringLiteral("kann nicht geschrieben werden"));
+            },
+            [](const QList<Season> &) { return QByteArray("[]"); },
+            [](const QList<Season> &) { return QByteArray("[{\"number\":1}]"); },
+        };
+        VODItem series = vodItem(VODKind::series, 7, QStringLiteral("Drama"));
+        series.seasons = QList<Season> { Season { 1, { episode(QStringLiteral("Pilot")) } } };
+        try {
+            VODRecord::make(series, kProfile, 1, 0, writers[writer]);
+            QFAIL("stored without its seasons");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.errorCase(), StoreError::Case::encodingFailed);
+        }
+        // Without seasons there is nothing to write, and nothing fails.
+        QVERIFY(!VODRecord::make(vodItem(VODKind::series, 8, QStringLiteral("Drama")), kProfile, 1, 0, writers[writer])
+                     .seasonsJSON);
     }
 
     void unreadableRowsReadAsLittleAsPossible()

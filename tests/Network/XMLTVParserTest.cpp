@@ -590,8 +590,19 @@ private Q_SLOTS:
 
     void droppedStreamRemovesTheFile()
     {
-        const QString path
-            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/window.xml")), QStringLiteral("w.xml"));
+        // More programmes than the reader parses ahead, so that it still holds the file when the
+        // stream is dropped after one.
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("w.xml"));
+        {
+            QByteArray document = "<tv>";
+            for (int i = 0; i < 5000; ++i)
+                document += "<programme start=\"20240101000000\" stop=\"20240101010000\" channel=\"a\"><title>T</title>"
+                            "</programme>";
+            document += "</tv>";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(document), qint64(document.size()));
+        }
         {
             Stream<EPGProgramme> stream
                 = GuideFile::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2));
@@ -669,6 +680,55 @@ private Q_SLOTS:
         const QStringList before = privateFiles();
         try {
             GuideFile::unpackIfGzipped(path);
+            QFAIL("no error");
+        } catch (const GzipError &error) {
+            QCOMPARE(int(error.errorCase()), expected);
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(privateFiles(), before);
+    }
+
+    // Read the way an import reads it: inflated while it is parsed, never into a file of its own.
+    void gzipGuideIsReadWhileInflated_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("one member") << "xmltv/guide.xml.gz";
+        QTest::newRow("two members") << "xmltv/guide-two-members.xml.gz";
+    }
+
+    void gzipGuideIsReadWhileInflated()
+    {
+        QFETCH(QString, fixture);
+        const QString plain
+            = copyToWork(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")), QStringLiteral("plain.download"));
+        const QString packed = copyToWork(TestSupport::dataPath(fixture), QStringLiteral("guide.download"));
+        const QStringList before = privateFiles();
+        const Streamed fromPlain
+            = QCoro::waitFor(drain(GuideFile::programmes(plain, std::nullopt, Instant(0), Instant(kNewYear2024 * 2))));
+        const Streamed fromPacked
+            = QCoro::waitFor(drain(GuideFile::programmes(packed, std::nullopt, Instant(0), Instant(kNewYear2024 * 2))));
+        QVERIFY(!fromPacked.failure && !fromPacked.otherFailure);
+        QCOMPARE(fromPacked.programmes.size(), 3);
+        QCOMPARE(fromPacked.programmes, fromPlain.programmes);
+        QVERIFY(!QFile::exists(packed));
+        QCOMPARE(privateFiles(), before);
+    }
+
+    void brokenGzipGuideFailsTheStream_data() { unpackFailureLeavesNoFile_data(); }
+
+    void brokenGzipGuideFailsTheStream()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, expected);
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("broken.download"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const QStringList before = privateFiles();
+        Stream<EPGProgramme> stream = GuideFile::programmes(path, std::nullopt, Instant(0), Instant(kNewYear2024 * 2));
+        try {
+            while (stream.nextBlocking()) { }
             QFAIL("no error");
         } catch (const GzipError &error) {
             QCOMPARE(int(error.errorCase()), expected);

@@ -183,14 +183,20 @@ private Q_SLOTS:
                           : QStringLiteral("Benutzername oder Passwort sind falsch."));
     }
 
-    void truncatedGzipFailsTheCall()
+    // The guide is inflated while it is read, so a broken gzip shows itself in the stream, after
+    // whatever it held before the break, as the inflater's own error.
+    void truncatedGzipFailsTheStream()
     {
         const QByteArray packed = LoopbackHttpServer::gzip(guide());
         serveGuide(Response { 200, {}, {}, packed.left(packed.size() / 2) });
         const Fetched fetched = fetch(provider());
-        // Inflated off the caller's thread, and still the inflater's own error.
-        QVERIFY_THROWS_EXCEPTION(GzipError, std::rethrow_exception(fetched.callError));
-        QVERIFY(fetched.titles.isEmpty());
+        QVERIFY(!fetched.callError);
+        QVERIFY_THROWS_EXCEPTION(GzipError, std::rethrow_exception(fetched.streamError));
+        const Fetched whole = [&] {
+            serveGuide(Response { 200, {}, {}, guide() });
+            return fetch(provider());
+        }();
+        QCOMPARE(whole.titles.mid(0, fetched.titles.size()), fetched.titles);
     }
 
     void brokenXmlEndsTheStreamAfterWhatWasRead()
@@ -212,7 +218,7 @@ private Q_SLOTS:
         XtreamEPGProvider portal = provider();
         std::optional<Stream<EPGProgramme>> stream = awaitTask(portal.fetchProgrammes({ "ard.de" }, kWindow));
         QVERIFY(stream);
-        QCOMPARE(leftoverFiles().size(), 1);
+        // Read ahead on the worker pool or not, the file goes with the stream (checked in cleanup()).
         stream.reset();
     }
 };
