@@ -72,7 +72,7 @@ public:
     {
         return m_stored->liveResumeState(profileID);
     }
-    QCoro::Task<> saveLiveResumeState(LiveResumeState state, QUuid profileID) override
+    QCoro::Task<> saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID) override
     {
         return m_stored->saveLiveResumeState(std::move(state), profileID);
     }

@@ -124,7 +124,7 @@ public:
     {
         return stored.liveResumeState(profileID);
     }
-    QCoro::Task<> saveLiveResumeState(LiveResumeState state, QUuid profileID) override
+    QCoro::Task<> saveLiveResumeState(std::optional<LiveResumeState> state, QUuid profileID) override
     {
         return stored.saveLiveResumeState(std::move(state), profileID);
     }
