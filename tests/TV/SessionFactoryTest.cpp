@@ -478,24 +478,27 @@ private Q_SLOTS:
         QCOMPARE(playsOf(engine), 2);
     }
 
-    // Sign-out stops the session's imports before the caches are emptied: an import still waiting
-    // for its source writes nothing afterwards, reports no failure, and no new one starts. Without
-    // the stop, the late import brings the profile's rows back.
+    // Sign-out stops the session's imports before the caches are emptied, and a profile switch
+    // drops the session: an import still waiting for its source writes nothing afterwards,
+    // reports no failure, and no new one starts. Without either, the late import brings the
+    // profile's rows back.
     void stoppedImportsWriteNothingAfterTheClearing_data()
     {
         QTest::addColumn<QString>("area");
-        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("ending");
         for (const QString &area : { QStringLiteral("channels"), QStringLiteral("movies"), QStringLiteral("series"),
                  QStringLiteral("guide") }) {
-            QTest::addRow("%s stopped", qPrintable(area)) << area << true;
-            QTest::addRow("%s running on", qPrintable(area)) << area << false;
+            for (const QString &ending :
+                { QStringLiteral("stopped"), QStringLiteral("dropped"), QStringLiteral("running on") })
+                QTest::addRow("%s %s", qPrintable(area), qPrintable(ending)) << area << ending;
         }
     }
 
     void stoppedImportsWriteNothingAfterTheClearing()
     {
         QFETCH(QString, area);
-        QFETCH(bool, stopped);
+        QFETCH(QString, ending);
+        const bool stopped = ending != u"running on";
         const Profile profile = playlistProfile();
         if (area == u"guide") {
             // A local playlist whose header names a guide on the web, and a channel of that guide.
@@ -514,7 +517,7 @@ private Q_SLOTS:
             m_credentials->saveCredentials(SourceCredentials::m3uURL(url(kPlaylist)), profile.id);
         }
         const SessionFactory factory(dependencies());
-        const std::unique_ptr<ProfileSession> session = factory.makeSession(profile);
+        std::unique_ptr<ProfileSession> session = factory.makeSession(profile);
         const auto refresh = [&]() -> QCoro::Task<> {
             if (area == u"channels")
                 return session->live()->refresh();
@@ -536,14 +539,16 @@ private Q_SLOTS:
 
         StartedTask<void> running(refresh());
         QTRY_COMPARE(m_gate->started, 1);
-        if (stopped)
+        if (ending == u"stopped")
             factory.stopImports(profile.id);
+        if (ending == u"dropped")
+            session.reset();
         StartedTask<void>(SessionFactory::cacheClearing(m_catalog, m_epg, m_vod)(profile.id)).result();
         m_gate->open();
         running.result();
 
         QCOMPARE(rows() > 0, !stopped);
-        if (!stopped)
+        if (ending != u"stopped")
             return;
         QCOMPARE(session->live()->refreshError(), std::nullopt);
         QVERIFY(session->live()->health().stageCase() != LiveTVViewModel::HealthCase::problem);
