@@ -90,6 +90,8 @@ public:
     // True while the next episode is looked up or offered.
     bool isWaitingForUpNext() const { return m_upNextTask.has_value(); }
 
+    // Screens re-read their progress on a change: a sync may have brought entries from elsewhere.
+    void raiseProgressRevision() { raiseRevision(); }
     void setNextEpisodeProvider(NextEpisodeProvider provider) { m_nextEpisodeProvider = std::move(provider); }
     // Run each time the player is about to show, so that the profile session can close the live
     // player and the multiview first.

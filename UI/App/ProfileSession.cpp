@@ -1,0 +1,237 @@
+#include "UI/App/ProfileSession.h"
+
+#include "Core/Records/DeepLink.h"
+#include "Core/Records/GroupArea.h"
+#include "Player/Hybrid/HybridPlaybackEngine.h"
+#include "UI/Shared/ImageLoader.h"
+
+ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel> live,
+    std::unique_ptr<VODCatalogModel> movies, std::unique_ptr<VODCatalogModel> series,
+    std::unique_ptr<VODPlayerModel> vodPlayer, std::unique_ptr<HomeModel> home, std::unique_ptr<SearchModel> search,
+    std::unique_ptr<ParentalControl> parental, std::unique_ptr<OrganizationModel> organization,
+    std::unique_ptr<MultiviewModel> multiview, std::shared_ptr<SyncMonitoring> sync, ClearData clearData,
+    QObject *parent)
+    : QObject(parent)
+    , m_profile(std::move(profile))
+    , m_live(std::move(live))
+    , m_movies(std::move(movies))
+    , m_series(std::move(series))
+    , m_vodPlayer(std::move(vodPlayer))
+    , m_home(std::move(home))
+    , m_search(std::move(search))
+    , m_parental(std::move(parental))
+    , m_organization(std::move(organization))
+    , m_multiview(std::move(multiview))
+    , m_sync(std::move(sync))
+    , m_clearData(std::move(clearData))
+{
+    // The actions capture models, never the session: dropping the session releases them all.
+    const QPointer<LiveTVViewModel> liveModel = m_live.get();
+    const QPointer<MultiviewModel> multiviewModel = m_multiview.get();
+    m_multiview->setOnWillPresent([liveModel] {
+        if (liveModel)
+            liveModel->closePlayer();
+    });
+    // Two pictures with two sounds are never what the user wants: a movie takes the screen from
+    // the live player and the multiview.
+    m_vodPlayer->setOnWillPresent([liveModel, multiviewModel] {
+        if (liveModel)
+            liveModel->closePlayer();
+        if (multiviewModel && multiviewModel->isPresented())
+            multiviewModel->dismiss();
+    });
+
+    const QPointer<OrganizationModel> organizationModel = m_organization.get();
+    const QPointer<ParentalControl> parentalModel = m_parental.get();
+    m_live->setEligibleGroups([organizationModel, parentalModel](const QList<ChannelGroup> &groups) {
+        if (!organizationModel || !parentalModel)
+            return QList<ChannelGroup>();
+        return eligibleLiveGroups(groups, *organizationModel, *parentalModel);
+    });
+
+    const QPointer<VODCatalogModel> seriesModel = m_series.get();
+    m_vodPlayer->setNextEpisodeProvider(
+        [seriesModel](PlaybackTarget ended) -> QCoro::Task<std::optional<PlaybackTarget>> {
+            if (!seriesModel)
+                co_return std::nullopt;
+            co_return co_await seriesModel->nextEpisode(std::move(ended));
+        });
+}
+
+ProfileSession::~ProfileSession()
+{
+    m_clearCacheRun.close();
+    m_clearHistoryRun.close();
+    // Players first, so that no engine reports into a model that is half gone; the models that
+    // others were handed (organization, parental) last.
+    m_multiview.reset();
+    m_vodPlayer.reset();
+    m_live.reset();
+    m_home.reset();
+    m_search.reset();
+    m_movies.reset();
+    m_series.reset();
+    m_organization.reset();
+    m_parental.reset();
+}
+
+QList<ChannelGroup> ProfileSession::eligibleLiveGroups(
+    const QList<ChannelGroup> &groups, const OrganizationModel &organization, const ParentalControl &parental)
+{
+    QList<ChannelGroup> eligible;
+    for (const ChannelGroup &group : organization.visibleGroups(groups, GroupArea::live)) {
+        if (!parental.isLocked(GroupArea::live, group.name))
+            eligible.append(group);
+    }
+    return eligible;
+}
+
+void ProfileSession::applySettings(const AppSettings &settings)
+{
+    const PlayerAspect aspect = settings.aspect == AspectMode::fill ? PlayerAspect::fill : PlayerAspect::fit;
+    for (PlaybackEngine *engine : { m_live->engine(), static_cast<PlaybackEngine *>(m_vodPlayer->engineObject()) }) {
+        if (!engine)
+            continue;
+        engine->setBufferDuration(settings.bufferSeconds);
+        if (auto *hybrid = qobject_cast<HybridPlaybackEngine *>(engine))
+            hybrid->setAspect(aspect);
+    }
+
+    const double offset = double(qint64(settings.epgOffsetMinutes) * 60);
+    if (m_lastEPGOffset && *m_lastEPGOffset != offset) {
+        if (EPGModel *epg = m_live->epg()) {
+            // Now/next computed with the old offset is wrong; screens keyed on the revision reload.
+            epg->setNowNext({});
+            epg->setRevision(epg->revision() + 1);
+        }
+    }
+    m_lastEPGOffset = offset;
+}
+
+QCoro::Task<> ProfileSession::start()
+{
+    const QPointer<ProfileSession> self = this;
+    co_await m_organization->reload();
+    if (!self)
+        co_return;
+    co_await m_live->start();
+}
+
+QCoro::Task<> ProfileSession::openDeepLink(Url url)
+{
+    const std::optional<QString> itemID = DeepLink::itemID(url);
+    if (!itemID)
+        co_return;
+    const QPointer<ProfileSession> self = this;
+    co_await m_home->load();
+    if (!self)
+        co_return;
+
+    std::optional<PlaybackTarget> target;
+    for (const WatchProgress &entry : m_home->continueWatching()) {
+        if (entry.target.key() == *itemID) {
+            target = entry.target;
+            break;
+        }
+    }
+    if (!target)
+        co_return;
+
+    const GroupArea area = target->kind == PlaybackTargetKind::episode ? GroupArea::series : GroupArea::movie;
+    if (m_parental->isLocked(area, target->groupName)) {
+        // Only the prompt: the item does not play afterwards, not even after a correct PIN.
+        m_parental->setPromptingPIN(true);
+        co_return;
+    }
+    co_await m_vodPlayer->play(*target);
+}
+
+QCoro::Task<> ProfileSession::clearHistory()
+{
+    if (m_clearHistoryRun.isRunning()) {
+        co_await m_clearHistoryRun.join();
+        co_return;
+    }
+    m_clearHistoryRun.begin();
+    const QPointer<ProfileSession> self = this;
+    co_await runClearHistory(self);
+    if (self)
+        self->m_clearHistoryRun.end(nullptr);
+}
+
+QCoro::Task<> ProfileSession::runClearHistory(QPointer<ProfileSession> self)
+{
+    co_await self->m_vodPlayer->clearHistory();
+    if (!self)
+        co_return;
+    co_await self->m_live->forgetLastChannel();
+    if (!self)
+        co_return;
+    co_await self->m_home->load();
+}
+
+QCoro::Task<> ProfileSession::reloadAfterSync()
+{
+    const QPointer<ProfileSession> self = this;
+    co_await m_organization->reload();
+    if (!self)
+        co_return;
+    co_await m_home->load();
+    if (!self)
+        co_return;
+    co_await m_live->reloadLastChannel();
+    if (!self)
+        co_return;
+    m_vodPlayer->raiseProgressRevision();
+}
+
+void ProfileSession::persistPlaybackState()
+{
+    m_vodPlayer->flushProgress();
+    m_live->saveTimeshiftPosition();
+}
+
+QCoro::Task<> ProfileSession::clearCache()
+{
+    if (m_clearCacheRun.isRunning()) {
+        const JoinedRun::Outcome outcome = co_await m_clearCacheRun.join();
+        if (outcome.failure)
+            std::rethrow_exception(outcome.failure);
+        co_return;
+    }
+    m_clearCacheRun.begin();
+    const QPointer<ProfileSession> self = this;
+    std::exception_ptr failure;
+    try {
+        co_await runClearCache(self);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        self->m_clearCacheRun.end(failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ProfileSession::runClearCache(QPointer<ProfileSession> self)
+{
+    co_await self->m_clearData(self->m_profile.id);
+    if (!self)
+        co_return;
+    // The program keeps no address cache apart from the image loader's stored answers.
+    co_await ImageLoader::shared().clear();
+    if (!self)
+        co_return;
+    // None of these throws: each model shows its own failure and the next one still runs.
+    co_await self->m_live->refresh();
+    if (!self)
+        co_return;
+    co_await self->m_movies->refresh();
+    if (!self)
+        co_return;
+    co_await self->m_series->refresh();
+    if (!self)
+        co_return;
+    if (EPGModel *epg = self->m_live->epg())
+        co_await epg->refresh();
+}

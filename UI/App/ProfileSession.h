@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Core/Contracts/SyncMonitoring.h"
+#include "Core/Records/AppSettings.h"
+#include "Core/Records/ChannelGroup.h"
+#include "Core/Records/Profile.h"
+#include "Core/Runtime/Url.h"
+#include "UI/Home/HomeModel.h"
+#include "UI/Library/JoinedRun.h"
+#include "UI/Library/VODCatalogModel.h"
+#include "UI/Live/LiveTVViewModel.h"
+#include "UI/Multiview/MultiviewModel.h"
+#include "UI/Organization/OrganizationModel.h"
+#include "UI/Parental/ParentalControl.h"
+#include "UI/Player/VODPlayerModel.h"
+#include "UI/Search/SearchModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Everything one active profile uses while it is the active one: its nine screen models, the
+// sync monitor and the deletion of its local caches. Made by the session factory each time a
+// profile becomes active and dropped when another profile takes over or the profile signs out,
+// which releases every model, controller and engine of the profile.
+//
+// The session wires the models to one another at construction through actions that capture
+// models, never the session, and offers the operations that touch several models at once. It
+// lives on the main thread; nothing observes its fields, which are set once.
+class ProfileSession : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The session factory makes profile sessions.")
+    Q_PROPERTY(LiveTVViewModel *live READ live CONSTANT)
+    Q_PROPERTY(VODCatalogModel *movies READ movies CONSTANT)
+    Q_PROPERTY(VODCatalogModel *series READ series CONSTANT)
+    Q_PROPERTY(VODPlayerModel *vodPlayer READ vodPlayer CONSTANT)
+    Q_PROPERTY(HomeModel *home READ home CONSTANT)
+    Q_PROPERTY(SearchModel *search READ search CONSTANT)
+    Q_PROPERTY(ParentalControl *parental READ parental CONSTANT)
+    Q_PROPERTY(OrganizationModel *organization READ organization CONSTANT)
+    Q_PROPERTY(MultiviewModel *multiview READ multiview CONSTANT)
+
+public:
+    // Deletes the profile's rows in the channel, guide and library stores; may fail.
+    using ClearData = std::function<QCoro::Task<>(QUuid)>;
+
+    // Takes every model; the live model owns its guide model, engine and controller, the movie
+    // player its own engine and controller.
+    ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel> live, std::unique_ptr<VODCatalogModel> movies,
+        std::unique_ptr<VODCatalogModel> series, std::unique_ptr<VODPlayerModel> vodPlayer,
+        std::unique_ptr<HomeModel> home, std::unique_ptr<SearchModel> search, std::unique_ptr<ParentalControl> parental,
+        std::unique_ptr<OrganizationModel> organization, std::unique_ptr<MultiviewModel> multiview,
+        std::shared_ptr<SyncMonitoring> sync, ClearData clearData, QObject *parent = nullptr);
+    ~ProfileSession() override;
+
+    const Profile &profile() const { return m_profile; }
+    LiveTVViewModel *live() const { return m_live.get(); }
+    VODCatalogModel *movies() const { return m_movies.get(); }
+    VODCatalogModel *series() const { return m_series.get(); }
+    VODPlayerModel *vodPlayer() const { return m_vodPlayer.get(); }
+    HomeModel *home() const { return m_home.get(); }
+    SearchModel *search() const { return m_search.get(); }
+    ParentalControl *parental() const { return m_parental.get(); }
+    OrganizationModel *organization() const { return m_organization.get(); }
+    MultiviewModel *multiview() const { return m_multiview.get(); }
+    const std::shared_ptr<SyncMonitoring> &sync() const { return m_sync; }
+    // The guide offset (seconds) last applied; none before the first applySettings().
+    const std::optional<double> &lastEPGOffset() const { return m_lastEPGOffset; }
+
+    // Buffer and aspect to both engines (live first); a changed guide offset throws away the
+    // now/next data computed with the old one. The first call only records the offset.
+    void applySettings(const AppSettings &settings);
+    // The first work of a session: the organization, then the live model.
+    QCoro::Task<> start();
+    // Plays the continue-watching entry the link names, or asks for the PIN when its group is
+    // locked; anything else is ignored.
+    QCoro::Task<> openDeepLink(Url url);
+    // A request that arrives while one runs joins it.
+    QCoro::Task<> clearHistory();
+    // Re-reads what a sync may have changed; never restarts what plays.
+    QCoro::Task<> reloadAfterSync();
+    // Pending movie progress to the store, then the live time-shift position.
+    void persistPlaybackState();
+    // Deletes the local caches, empties the image caches, then reloads every catalog and the
+    // guide. Throws what the cache deletion threw; nothing after it runs then. A request that
+    // arrives while one runs joins it and shares its outcome.
+    QCoro::Task<> clearCache();
+
+    // The live groups that group zapping and the start channel may use: the visible groups in
+    // the user's order without those the PIN locks now.
+    static QList<ChannelGroup> eligibleLiveGroups(
+        const QList<ChannelGroup> &groups, const OrganizationModel &organization, const ParentalControl &parental);
+
+private:
+    static QCoro::Task<> runClearCache(QPointer<ProfileSession> self);
+    static QCoro::Task<> runClearHistory(QPointer<ProfileSession> self);
+
+    const Profile m_profile;
+    std::unique_ptr<LiveTVViewModel> m_live;
+    std::unique_ptr<VODCatalogModel> m_movies;
+    std::unique_ptr<VODCatalogModel> m_series;
+    std::unique_ptr<VODPlayerModel> m_vodPlayer;
+    std::unique_ptr<HomeModel> m_home;
+    std::unique_ptr<SearchModel> m_search;
+    std::unique_ptr<ParentalControl> m_parental;
+    std::unique_ptr<OrganizationModel> m_organization;
+    std::unique_ptr<MultiviewModel> m_multiview;
+    const std::shared_ptr<SyncMonitoring> m_sync;
+    const ClearData m_clearData;
+    std::optional<double> m_lastEPGOffset;
+    JoinedRun m_clearCacheRun;
+    JoinedRun m_clearHistoryRun;
+};
