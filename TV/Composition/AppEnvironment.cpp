@@ -118,7 +118,7 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
     // 3.
     if (syncEnabled) {
         environment->m_sync = std::make_shared<CloudSyncMonitor>(
-            cloudContainerIdentifier(), std::make_shared<LocalCloudAccountService>());
+            PersistedProfileRepository::cloudContainerIdentifier(), std::make_shared<LocalCloudAccountService>());
     } else {
         environment->m_sync = std::make_shared<StaticSyncMonitor>(SyncStatus::disabled());
     }
@@ -209,6 +209,7 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
     dependencies.progress = progress;
     dependencies.organization = organization;
     dependencies.sync = environment->m_sync;
+    dependencies.defaults = options.defaults;
     environment->m_factory = std::make_shared<const SessionFactory>(std::move(dependencies));
     *factorySlot = environment->m_factory;
 

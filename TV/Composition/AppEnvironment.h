@@ -48,19 +48,19 @@ public:
     {
         // Where the stores and the imported playlists live; empty: the program's data folder.
         QString dataFolder;
-        // The active profile, the device identity and the content-identity version.
+        // The active profile, the device identity, the content-identity version and what the
+        // sessions keep there.
         UserDefaults defaults = UserDefaults::standard();
         QString credentialsService = QStringLiteral("ch.zuvo.ondivo.credentials");
         QString parentalService = QStringLiteral("ch.zuvo.ondivo.parental");
         // Empty: the stored switch, read once per process.
         std::optional<bool> syncEnabled;
-        // The platform pieces of every session (clock, transports, engines, shelf); the stores
-        // and shared objects in it are filled in here. Its clock, when set, also drives the
+        // The platform pieces of every session (clock, transports, engines, shelf); the stores,
+        // the shared objects and the defaults in it are filled in here. Its clock, when set, also drives the
         // settings debounce and the backup dates.
         SessionDependencies platform;
     };
 
-    static QString cloudContainerIdentifier() { return QStringLiteral("iCloud.ch.zuvo.ondivo"); }
     static QString parentalAccount() { return QStringLiteral("parental-pin"); }
     static QString contentIDVersionKey() { return QStringLiteral("ch.zuvo.ondivo.contentIDVersion"); }
     static constexpr int kContentIDVersion = 2;

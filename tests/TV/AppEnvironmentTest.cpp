@@ -1,9 +1,14 @@
 #include "TV/Composition/AppEnvironment.h"
 
 #include "Core/Runtime/Text.h"
+#include "Data/Keychain/KeychainCredentialStore.h"
+#include "Data/Keychain/KeychainError.h"
+#include "Data/Keychain/KeychainItems.h"
 #include "Data/Maintenance/UserDataMaintenance.h"
 #include "Data/Store/StoreError.h"
+#include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "UI/App/BackupService.h"
+#include "UI/App/ProfileSession.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/SignIn/LoginViewModel.h"
 #include "tests/support/FakeCatalogRepository.h"
@@ -11,6 +16,7 @@
 #include "tests/support/FakeEPGRepository.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeOrganizationRepository.h"
+#include "tests/support/FakePlaybackEngine.h"
 #include "tests/support/FakeProfileRepository.h"
 #include "tests/support/FakeProgressRepository.h"
 #include "tests/support/FakeVODRepository.h"
@@ -130,7 +136,10 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void buildsOnAFreshFolderAndLaunchesToSignIn();
+    void sessionsSeeTheSyncSwitchOfTheLaunch_data();
+    void sessionsSeeTheSyncSwitchOfTheLaunch();
     void unopenableGuideStoreReleasesWhatWasBuilt();
+    void signInWithAPickedFileAndSignOut();
     void launchMigration_data();
     void launchMigration();
     void interruptedMigrationRunsAgainInFull();
@@ -142,6 +151,24 @@ private Q_SLOTS:
     void mergeBringsTheSettingsModelInStep();
 
 private:
+    // Options that keep the environment off the user's data, keychain items and players.
+    static AppEnvironment::Options testOptions(const QTemporaryDir &folder, std::shared_ptr<ManualClock> clock)
+    {
+        AppEnvironment::Options options;
+        options.dataFolder = folder.filePath(QStringLiteral("data"));
+        options.defaults = UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini")));
+        options.credentialsService = QStringLiteral("ch.zuvo.ondivo.test.env-credentials");
+        options.parentalService = QStringLiteral("ch.zuvo.ondivo.test.env-parental");
+        options.syncEnabled = false;
+        options.platform.clock = clock;
+        options.platform.makeEngine = [clock] {
+            return std::make_shared<HybridPlaybackEngine>(
+                std::make_unique<FakePlaybackEngine>(clock), std::make_unique<FakePlaybackEngine>(clock), nullptr);
+        };
+        options.platform.makeShelf = [] { return std::shared_ptr<TopShelfPublishing>(); };
+        return options;
+    }
+
     struct Migration
     {
         Calls calls = std::make_shared<QStringList>();
@@ -185,13 +212,7 @@ private:
 void AppEnvironmentTest::buildsOnAFreshFolderAndLaunchesToSignIn()
 {
     QTemporaryDir folder;
-    AppEnvironment::Options options;
-    options.dataFolder = folder.filePath(QStringLiteral("data"));
-    options.defaults = UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini")));
-    options.credentialsService = QStringLiteral("ch.zuvo.ondivo.test.env-credentials");
-    options.parentalService = QStringLiteral("ch.zuvo.ondivo.test.env-parental");
-    options.syncEnabled = false;
-
+    const AppEnvironment::Options options = testOptions(folder, std::make_shared<ManualClock>());
     const std::unique_ptr<AppEnvironment> environment = AppEnvironment::live(options);
     QVERIFY(environment->appModel());
     QVERIFY(environment->settings());
@@ -208,6 +229,37 @@ void AppEnvironmentTest::buildsOnAFreshFolderAndLaunchesToSignIn()
     awaitTask(environment->appModel()->start());
     QCOMPARE(environment->appModel()->phaseCase(), AppModel::Phase::Case::needsLogin);
     QCOMPARE(AppEnvironment::contentIDVersion(options.defaults), AppEnvironment::kContentIDVersion);
+}
+
+void AppEnvironmentTest::sessionsSeeTheSyncSwitchOfTheLaunch_data()
+{
+    QTest::addColumn<bool>("syncEnabled");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("switch off") << false << int(SyncStatus::Case::disabled);
+    // The cloud monitor, before its first account check.
+    QTest::newRow("switch on") << true << int(SyncStatus::Case::checking);
+}
+
+void AppEnvironmentTest::sessionsSeeTheSyncSwitchOfTheLaunch()
+{
+    QFETCH(bool, syncEnabled);
+    QFETCH(int, expected);
+
+    QTemporaryDir folder;
+    AppEnvironment::Options options = testOptions(folder, std::make_shared<ManualClock>());
+    options.syncEnabled = syncEnabled;
+    const std::unique_ptr<AppEnvironment> environment = AppEnvironment::live(options);
+
+    const Profile portal = portalProfile(kPortal);
+    const std::unique_ptr<ProfileSession> first = environment->makeSession()(portal);
+    const std::unique_ptr<ProfileSession> second = environment->makeSession()(portal);
+    QVERIFY(first);
+    QVERIFY(second);
+    QVERIFY(first.get() != second.get());
+    QCOMPARE(first->profile(), portal);
+    // One monitor for the process, shared by every session.
+    QCOMPARE(first->sync(), second->sync());
+    QCOMPARE(int(first->sync()->status().kind()), expected);
 }
 
 void AppEnvironmentTest::unopenableGuideStoreReleasesWhatWasBuilt()
@@ -238,6 +290,48 @@ void AppEnvironmentTest::unopenableGuideStoreReleasesWhatWasBuilt()
 
     QCOMPARE(AppEnvironment::failureText(failure),
         QStringLiteral("Der Speicher konnte nicht geöffnet werden: ") + error->userMessage());
+}
+
+void AppEnvironmentTest::signInWithAPickedFileAndSignOut()
+{
+    QTemporaryDir folder;
+    const AppEnvironment::Options options = testOptions(folder, std::make_shared<ManualClock>());
+    // Outside scripts/test's session there may be no keyring to test against; CI always has one.
+    try {
+        KeychainItems::find(options.credentialsService, QStringLiteral("probe"));
+    } catch (const KeychainError &error) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            QFAIL(qPrintable(error.debugDescription()));
+        QSKIP(qPrintable(QStringLiteral("no Secret Service answers: ") + error.debugDescription()));
+    }
+    const std::unique_ptr<AppEnvironment> environment = AppEnvironment::live(options);
+    AppModel &app = *environment->appModel();
+    awaitTask(app.start());
+    QCOMPARE(app.phaseCase(), AppModel::Phase::Case::needsLogin);
+
+    const QString picked = folder.filePath(QStringLiteral("Downloads/liste.m3u"));
+    writeFile(picked, "#EXTM3U\n#EXTINF:-1,Eins\nhttp://tv.example/1\n");
+    awaitTask(environment->loginModel()->importFile(*Url::fromLocalFile(picked)));
+    QCOMPARE(environment->loginModel()->stateKind(), LoginViewModel::StateKind::succeeded);
+
+    // The sign-in hands its profile to the application model, which shows it.
+    QCOMPARE(app.phaseCase(), AppModel::Phase::Case::live);
+    const Profile profile = *app.phase().profile();
+    QCOMPARE(profile.kind, ProfileKind::m3u);
+    KeychainCredentialStore credentials(options.credentialsService);
+    const std::optional<SourceCredentials> stored = credentials.loadCredentials(profile.id);
+    QVERIFY(stored && stored->playlistURL());
+    const QString copy = stored->playlistURL()->toLocalFile();
+    QCOMPARE(QFileInfo(copy).absolutePath(), AppEnvironment::playlistsFolder(options.dataFolder));
+    QVERIFY(QFile::exists(copy));
+
+    // Signing out runs the clean-up list, the imported copy included, before the credentials go.
+    awaitTask(app.signOut(profile));
+    QVERIFY(!app.errorMessage());
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(QFile::exists(picked));
+    QVERIFY(!credentials.loadCredentials(profile.id));
+    QVERIFY(!app.hasProfiles());
 }
 
 void AppEnvironmentTest::launchMigration_data()
