@@ -1,12 +1,17 @@
 #include "Core/Runtime/Log.h"
-#include "Network/M3U/M3UVODIndexRegistry.h"
+#include "TV/Composition/AppEnvironment.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QVariantMap>
+
+#include <exception>
+#include <memory>
 
 static void registerFonts()
 {
@@ -29,11 +34,21 @@ int main(int argc, char *argv[])
     registerFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Geist")));
 
-    // The playlists' movie and series indexes, shared by every playlist library provider made
-    // from here; gone, with their threads, before the application object.
-    M3UVODIndexRegistry playlistIndexes;
+    // Built once, before the window; it owns every store thread, so it is declared after the
+    // application object and goes before it. A store that cannot be opened leaves the window with
+    // nothing but the failure text.
+    std::unique_ptr<AppEnvironment> environment;
+    QVariantMap rootProperties;
+    try {
+        environment = AppEnvironment::live();
+        QQmlEngine::setObjectOwnership(environment->appModel(), QQmlEngine::CppOwnership);
+        rootProperties.insert(QStringLiteral("appModel"), QVariant::fromValue<QObject *>(environment->appModel()));
+    } catch (...) {
+        rootProperties.insert(QStringLiteral("failureText"), AppEnvironment::failureText(std::current_exception()));
+    }
 
     QQmlApplicationEngine engine;
+    engine.setInitialProperties(rootProperties);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

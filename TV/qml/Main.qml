@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 
+import QtQuick
 import QtQuick.Controls.Basic
 
 ApplicationWindow {
@@ -23,10 +24,26 @@ ApplicationWindow {
     palette.highlight: Theme.foreground
     palette.highlightedText: Theme.textOnForeground
 
+    // The program's application model; absent when the stores could not be opened.
+    property QtObject appModel: null
+    // Set instead of the model when building the program's objects failed.
+    property string failureText: ""
+
     Label {
         anchors.centerIn: parent
+        visible: window.failureText.length === 0
         text: "Ondivo"
         color: Theme.ink
         font: Theme.display
+    }
+
+    Label {
+        anchors.fill: parent
+        anchors.margins: 40
+        visible: window.failureText.length > 0
+        text: window.failureText
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.ink
     }
 }
