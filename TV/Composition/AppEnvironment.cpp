@@ -113,7 +113,7 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
     // 2. This platform has no cloud database to mirror to, so the store is local whatever the
     // switch says; the switch still decides the monitor below.
     const auto profiles = std::make_shared<PersistedProfileRepository>(
-        PersistedProfileRepository::open(storeConfiguration(UserDataSchema::storeName(), folder)));
+        PersistedProfileRepository::open(storeConfiguration(UserDataSchema::storeName(), folder), clock));
 
     // 3.
     if (syncEnabled) {
@@ -124,25 +124,25 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
     }
 
     // 4., 5.
-    UserDataMaintenance maintenance(*profiles);
+    UserDataMaintenance maintenance(*profiles, clock);
     const auto progress
-        = std::make_shared<PersistedProgressRepository>(*profiles, DeviceIdentity::current(options.defaults));
+        = std::make_shared<PersistedProgressRepository>(*profiles, DeviceIdentity::current(options.defaults), clock);
 
     // 6.–8.
     const auto catalog = std::make_shared<PersistedCatalogRepository>(
-        PersistedCatalogRepository::open(storeConfiguration(CatalogSchema::storeName(), folder)));
+        PersistedCatalogRepository::open(storeConfiguration(CatalogSchema::storeName(), folder), clock));
     const auto epg = std::make_shared<PersistedEPGRepository>(
-        PersistedEPGRepository::open(storeConfiguration(EPGSchema::storeName(), folder)));
+        PersistedEPGRepository::open(storeConfiguration(EPGSchema::storeName(), folder), clock));
     const auto vod = std::make_shared<PersistedVODRepository>(
-        PersistedVODRepository::open(storeConfiguration(VODSchema::storeName(), folder)));
+        PersistedVODRepository::open(storeConfiguration(VODSchema::storeName(), folder), clock));
 
     // 9., 10.
-    const auto settingsStore = std::make_shared<PersistedSettingsRepository>(*profiles);
+    const auto settingsStore = std::make_shared<PersistedSettingsRepository>(*profiles, clock);
     environment->m_settings = std::make_unique<SettingsModel>(settingsStore, clock, kSettingsDebounce);
     const QPointer<SettingsModel> settings(environment->m_settings.get());
 
     // 11., 12.
-    const auto organization = std::make_shared<PersistedOrganizationRepository>(*profiles);
+    const auto organization = std::make_shared<PersistedOrganizationRepository>(*profiles, clock);
     environment->m_backup = std::make_unique<BackupService>(settings, profiles, organization, progress, clock);
 
     // 13., 14.
