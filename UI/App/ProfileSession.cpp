@@ -191,6 +191,18 @@ void ProfileSession::persistPlaybackState()
     m_live->saveTimeshiftPosition();
 }
 
+void ProfileSession::stopImports()
+{
+    m_live->stopImports();
+    if (EPGModel *guide = m_live->epg())
+        guide->stopImports();
+    m_movies->stopImports();
+    m_series->stopImports();
+    m_live->closePlayer();
+    m_vodPlayer->closePlayer();
+    m_multiview->dismiss();
+}
+
 QCoro::Task<> ProfileSession::clearCache()
 {
     if (m_clearCacheRun.isRunning()) {

@@ -95,6 +95,12 @@ public:
     // arrives while one runs joins it and shares its outcome.
     QCoro::Task<> clearCache();
 
+    // The profile is being signed out or left: the live, guide and library models start no
+    // further import and drop what a running one fetches, and every playback of the session
+    // stops. Called before the profile's caches are emptied, so that no late import brings rows
+    // back.
+    void stopImports();
+
     // The live groups that group zapping and the start channel may use: the visible groups in
     // the user's order without those the PIN locks now.
     static QList<ChannelGroup> eligibleLiveGroups(

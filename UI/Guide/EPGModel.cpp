@@ -61,16 +61,21 @@ NowNext shifted(const NowNext &pair, double offset)
 
 // Runs without the model, so that a session closing meanwhile leaves nothing dangling. Answers
 // false when the catalog knows no guide id and nothing was imported.
+// stop: the profile may be on its way out, its rows being deleted; nothing fetched afterwards is
+// written.
 QCoro::Task<bool> importGuide(QUuid profileID, std::shared_ptr<EPGRepository> epg,
-    std::shared_ptr<CatalogRepository> catalog, std::shared_ptr<EPGProviding> provider, std::shared_ptr<Clock> clock)
+    std::shared_ptr<CatalogRepository> catalog, std::shared_ptr<EPGProviding> provider, std::shared_ptr<Clock> clock,
+    CancellationToken stop)
 {
     const QSet<QString> ids = co_await catalog->epgChannelIDs(profileID);
+    stop.throwIfCancelled();
     if (ids.isEmpty())
         co_return false;
     const Instant now = clock->now();
     const DateInterval window { now.addingSeconds(-EPGModel::kImportPast),
         EPGModel::kImportPast + EPGModel::kImportAhead };
     Stream<EPGProgramme> programmes = co_await provider->fetchProgrammes(ids, window);
+    stop.throwIfCancelled();
     co_await epg->importProgrammes(profileID, std::move(programmes));
     co_return true;
 }
@@ -99,7 +104,18 @@ EPGModel::EPGModel(Profile profile, std::shared_ptr<EPGRepository> epg, std::sha
     , m_epgOffset(std::move(epgOffset))
 { }
 
-EPGModel::~EPGModel() = default;
+EPGModel::~EPGModel()
+{
+    m_importStop.cancel();
+}
+
+void EPGModel::stopImports()
+{
+    m_importStop.cancel();
+    // An import still waiting for its source ends without writing; the guide shows no activity.
+    if (isUpdating())
+        setStatus(Status::idle());
+}
 
 void EPGModel::setStatus(const Status &status)
 {
@@ -184,7 +200,7 @@ QCoro::Task<> EPGModel::loadNowNext(QList<Channel> channels)
 
 QCoro::Task<> EPGModel::refreshIfNeeded()
 {
-    if (isUpdating())
+    if (isUpdating() || importsStopped())
         co_return;
     const std::shared_ptr<EPGRepository> epg = m_epg;
     QPointer<EPGModel> self(this);
@@ -211,7 +227,7 @@ QCoro::Task<> EPGModel::refresh()
 {
     // Checked and switched before the first suspension: a second call while an import runs
     // returns here.
-    if (isUpdating())
+    if (isUpdating() || importsStopped())
         co_return;
     setStatus(Status::updating());
     QPointer<EPGModel> self(this);
@@ -224,6 +240,10 @@ QCoro::Task<> EPGModel::refresh()
     }
     if (!self)
         co_return;
+    if (failure && importsStopped()) {
+        setStatus(Status::idle());
+        co_return;
+    }
     if (failure) {
         setStatus(namesNoGuide(failure) ? Status::idle() : Status::failed(messageFor(failure)));
         co_return;
@@ -248,7 +268,7 @@ QCoro::Task<bool> EPGModel::runImport()
             throw LiveTVError::unsupportedSource();
         provider = m_makePlaylistProvider(*credentials->playlistURL());
     }
-    return importGuide(m_profile.id, m_epg, m_catalog, std::move(provider), m_clock);
+    return importGuide(m_profile.id, m_epg, m_catalog, std::move(provider), m_clock, m_importStop.token());
 }
 
 QCoro::Task<EPGModel::Programmes> EPGModel::programmes(QList<Channel> channels, Instant start, Instant end)

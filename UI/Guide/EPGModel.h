@@ -9,6 +9,7 @@
 #include "Core/Records/NowNext.h"
 #include "Core/Records/Profile.h"
 #include "Core/Records/XtreamCredentials.h"
+#include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Url.h"
@@ -125,6 +126,10 @@ public:
     Q_INVOKABLE void resetNowNext();
     // The user dismissed the failure; a running import stays as it is.
     Q_INVOKABLE void clearFailure();
+    // For a profile that is being signed out or left: no further import starts, and one still
+    // fetching writes nothing and ends without a failure. Final for the model's life.
+    void stopImports();
+    bool importsStopped() const { return m_importStop.isCancelled(); }
 
     // The distinct guide ids of the channels, in the order first met.
     static QStringList guideIDs(const QList<Channel> &channels);
@@ -147,6 +152,8 @@ private:
     const std::shared_ptr<Clock> m_clock;
     const double m_staleAfter;
     const OffsetSource m_epgOffset;
+    // Cancelled by stopImports() and by the destructor: a fetch that ends afterwards is dropped.
+    CancellationSource m_importStop;
 
     Status m_status = Status::idle();
     int m_revision = 0;

@@ -47,13 +47,19 @@ bool VODCatalogModel::isGone(const QPointer<VODCatalogModel> &self)
 VODCatalogModel::~VODCatalogModel()
 {
     m_closing = true;
+    m_importStop.cancel();
     m_loadRun.close();
     m_syncRun.close();
 }
 
+void VODCatalogModel::stopImports()
+{
+    m_importStop.cancel();
+}
+
 QCoro::Task<> VODCatalogModel::load()
 {
-    if (m_phase.phaseCase() == LoadPhase::ready)
+    if (m_phase.phaseCase() == LoadPhase::ready || importsStopped())
         co_return;
     if (m_loadRun.isRunning()) {
         JoinedRun::Join join = m_loadRun.join();
@@ -89,7 +95,7 @@ QCoro::Task<> VODCatalogModel::runLoad()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (isGone(self))
+        if (isGone(self) || (failure && importsStopped()))
             co_return;
         if (failure) {
             setPhase(LoadPhase::failure(vodLoadErrorMessage(failure)));
@@ -103,6 +109,8 @@ QCoro::Task<> VODCatalogModel::runLoad()
 
 QCoro::Task<> VODCatalogModel::refresh()
 {
+    if (importsStopped())
+        co_return;
     QPointer<VODCatalogModel> self(this);
     setRefreshing(m_refreshing + 1);
     std::exception_ptr failure;
@@ -113,14 +121,14 @@ QCoro::Task<> VODCatalogModel::refresh()
     }
     if (isGone(self))
         co_return;
-    if (failure)
+    if (failure && !importsStopped())
         setRefreshError(vodLoadErrorMessage(failure));
     setRefreshing(m_refreshing - 1);
 }
 
 QCoro::Task<> VODCatalogModel::refreshIfStale()
 {
-    if (!m_refreshesAutomatically())
+    if (importsStopped() || !m_refreshesAutomatically())
         co_return;
     QPointer<VODCatalogModel> self(this);
     const std::shared_ptr<VODRepository> repository = m_repository;
@@ -142,6 +150,7 @@ QCoro::Task<> VODCatalogModel::refreshIfStale()
 
 QCoro::Task<> VODCatalogModel::syncCatalog()
 {
+    m_importStop.token().throwIfCancelled();
     if (m_syncRun.isRunning()) {
         JoinedRun::Join join = m_syncRun.join();
         const JoinedRun::Outcome outcome = co_await join;
@@ -168,7 +177,10 @@ QCoro::Task<> VODCatalogModel::importFromSource()
     const std::shared_ptr<VODRepository> repository = m_repository;
     const QUuid profileID = m_profile.id;
     const VODKind kind = m_kind;
+    const CancellationToken stop = m_importStop.token();
     QList<VODItem> items = co_await provider->fetchItems(kind);
+    // The profile may be on its way out, its rows being deleted: a late list must not return.
+    stop.throwIfCancelled();
     co_await repository->importItems(profileID, kind, makeThrowingStream(std::move(items)));
     const QList<ChannelGroup> groups = co_await repository->groups(profileID, kind);
     if (isGone(self))

@@ -10,6 +10,7 @@
 #include "Core/Records/VODItem.h"
 #include "Core/Records/VODKind.h"
 #include "Core/Records/XtreamCredentials.h"
+#include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Url.h"
 #include "UI/Library/JoinedRun.h"
@@ -91,8 +92,14 @@ public:
     QCoro::Task<> refresh();
     // Refreshes when automatic refresh is on and the cache is a day old or was never imported.
     QCoro::Task<> refreshIfStale();
-    // Fetches the whole library from the source, imports it and reads the groups again. Throws.
+    // Fetches the whole library from the source, imports it and reads the groups again. Throws;
+    // CancelledError once imports are stopped.
     QCoro::Task<> syncCatalog();
+    // For a profile that is being signed out or left: no further import starts, and one still
+    // fetching writes nothing. Loads and refreshes asked for later do nothing, and what stopped
+    // counts as no failure. Final for the model's life.
+    void stopImports();
+    bool importsStopped() const { return m_importStop.isCancelled(); }
 
     // A new provider for the profile's stored source. Throws LiveTVError when no credentials are
     // stored or the playlist source has no library, and the keychain's error unchanged.
@@ -157,6 +164,8 @@ private:
     QHash<qint64, SeriesDetail> m_seriesCache;
 
     bool m_closing = false;
+    // Cancelled by stopImports() and by the destructor: a fetch that ends afterwards is dropped.
+    CancellationSource m_importStop;
     JoinedRun m_loadRun;
     JoinedRun m_syncRun;
 };

@@ -99,6 +99,7 @@ LiveTVViewModel::LiveTVViewModel(Profile profile, std::shared_ptr<CatalogReposit
 
 LiveTVViewModel::~LiveTVViewModel()
 {
+    m_importStop.cancel();
     for (Timer timer : { Timer::groupBanner, Timer::group, Timer::digit, Timer::message })
         cancelTimer(timer);
     // The callbacks hold the model weakly; the controller outlives it in the session.
@@ -122,9 +123,14 @@ void LiveTVViewModel::setEligibleGroups(GroupFilter filter)
 
 // MARK: Loading and refresh
 
+void LiveTVViewModel::stopImports()
+{
+    m_importStop.cancel();
+}
+
 QCoro::Task<> LiveTVViewModel::load()
 {
-    if (m_phase.stageCase() == PhaseCase::ready)
+    if (m_phase.stageCase() == PhaseCase::ready || importsStopped())
         co_return;
     if (m_loadTask) {
         auto joined = LiveTaskHandle::waitFor(m_loadTask);
@@ -174,7 +180,7 @@ QCoro::Task<> LiveTVViewModel::loadBody()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
+        if (!self || (failure && importsStopped()))
             co_return;
         if (failure) {
             setPhase(Phase(PhaseCase::failed, errorText(failure)));
@@ -258,7 +264,7 @@ QCoro::Task<std::optional<Channel>> LiveTVViewModel::startChannel()
 
 QCoro::Task<> LiveTVViewModel::refreshIfStale()
 {
-    if (m_phase.stageCase() != PhaseCase::ready || !m_refreshesAutomatically())
+    if (m_phase.stageCase() != PhaseCase::ready || importsStopped() || !m_refreshesAutomatically())
         co_return;
     QPointer<LiveTVViewModel> self(this);
     const std::shared_ptr<CatalogRepository> catalog = m_catalog;
@@ -278,6 +284,8 @@ QCoro::Task<> LiveTVViewModel::refreshIfStale()
 
 QCoro::Task<> LiveTVViewModel::refresh()
 {
+    if (importsStopped())
+        co_return;
     // Overlapping refreshes join the running one, so isRefreshing stays true until it ends.
     if (m_refreshTask) {
         auto joined = LiveTaskHandle::waitFor(m_refreshTask);
@@ -302,7 +310,7 @@ QCoro::Task<> LiveTVViewModel::runRefresh(QPointer<LiveTVViewModel> self, std::s
             failure = std::current_exception();
         }
     }
-    if (self) {
+    if (self && !(failure && self->importsStopped())) {
         if (failure) {
             const QString text = errorText(failure);
             self->setRefreshError(text);
@@ -368,6 +376,8 @@ QCoro::Task<> LiveTVViewModel::checkAccountHealth()
 QCoro::Task<> LiveTVViewModel::syncCatalog()
 {
     QPointer<LiveTVViewModel> self(this);
+    const CancellationToken stop = m_importStop.token();
+    stop.throwIfCancelled();
     const std::optional<SourceCredentials> credentials = m_credentialStore->loadCredentials(m_profile.id);
     if (!credentials)
         throw LiveTVError::missingCredentials();
@@ -383,6 +393,8 @@ QCoro::Task<> LiveTVViewModel::syncCatalog()
         const std::shared_ptr<LiveCatalogStreaming> source = m_makePlaylistSource(*credentials->playlistURL());
         channels.emplace(co_await source->streamChannels());
     }
+    // The profile may be on its way out, its rows being deleted: a late list must not return.
+    stop.throwIfCancelled();
     co_await catalog->importChannels(profileID, std::move(*channels));
     QList<ChannelGroup> read = co_await catalog->groups(profileID);
     if (!self)

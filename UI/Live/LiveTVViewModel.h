@@ -190,8 +190,14 @@ public:
     QCoro::Task<> refreshIfStale();
     QCoro::Task<> refresh();
     QCoro::Task<> checkAccountHealth();
-    // Fails with the first failure it meets; changes nothing but the store and groups.
+    // Fails with the first failure it meets; changes nothing but the store and groups. Fails
+    // with CancelledError once imports are stopped.
     QCoro::Task<> syncCatalog();
+    // For a profile that is being signed out or left: no further load, refresh or import starts,
+    // and an import still fetching writes nothing. What stopped counts as no failure: no refresh
+    // error, no account problem, no failed phase. Final for the model's life.
+    void stopImports();
+    bool importsStopped() const { return m_importStop.isCancelled(); }
     QCoro::Task<> restoreLastChannel();
     QCoro::Task<std::optional<QTimeZone>> lookUpServerTimeZone();
 
@@ -354,4 +360,6 @@ private:
     quint64 m_playGeneration = 0;
     // Raised by every close: a number lookup still running then plays nothing.
     quint64 m_closeCount = 0;
+    // Cancelled by stopImports() and by the destructor: a fetch that ends afterwards is dropped.
+    CancellationSource m_importStop;
 };
