@@ -107,15 +107,14 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
     const QString folder = options.dataFolder;
     const std::shared_ptr<Clock> clock = options.platform.clock ? options.platform.clock : Clock::system();
 
-    // 1. Read once: a change of the switch counts from the next launch.
+    // Read once: a change of the switch counts from the next launch.
     const bool syncEnabled = options.syncEnabled.value_or(SyncPreference::isEnabled());
 
-    // 2. This platform has no cloud database to mirror to, so the store is local whatever the
+    // This platform has no cloud database to mirror to, so the store is local whatever the
     // switch says; the switch still decides the monitor below.
     const auto profiles = std::make_shared<PersistedProfileRepository>(
-        PersistedProfileRepository::open(storeConfiguration(UserDataSchema::storeName(), folder)));
+        PersistedProfileRepository::open(storeConfiguration(UserDataSchema::storeName(), folder), clock));
 
-    // 3.
     if (syncEnabled) {
         environment->m_sync = std::make_shared<CloudSyncMonitor>(
             PersistedProfileRepository::cloudContainerIdentifier(), std::make_shared<LocalCloudAccountService>());
@@ -123,39 +122,33 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
         environment->m_sync = std::make_shared<StaticSyncMonitor>(SyncStatus::disabled());
     }
 
-    // 4., 5.
-    UserDataMaintenance maintenance(*profiles);
+    UserDataMaintenance maintenance(*profiles, clock);
     const auto progress
-        = std::make_shared<PersistedProgressRepository>(*profiles, DeviceIdentity::current(options.defaults));
+        = std::make_shared<PersistedProgressRepository>(*profiles, DeviceIdentity::current(options.defaults), clock);
 
-    // 6.–8.
     const auto catalog = std::make_shared<PersistedCatalogRepository>(
-        PersistedCatalogRepository::open(storeConfiguration(CatalogSchema::storeName(), folder)));
+        PersistedCatalogRepository::open(storeConfiguration(CatalogSchema::storeName(), folder), clock));
     const auto epg = std::make_shared<PersistedEPGRepository>(
-        PersistedEPGRepository::open(storeConfiguration(EPGSchema::storeName(), folder)));
+        PersistedEPGRepository::open(storeConfiguration(EPGSchema::storeName(), folder), clock));
     const auto vod = std::make_shared<PersistedVODRepository>(
-        PersistedVODRepository::open(storeConfiguration(VODSchema::storeName(), folder)));
+        PersistedVODRepository::open(storeConfiguration(VODSchema::storeName(), folder), clock));
 
-    // 9., 10.
-    const auto settingsStore = std::make_shared<PersistedSettingsRepository>(*profiles);
+    const auto settingsStore = std::make_shared<PersistedSettingsRepository>(*profiles, clock);
     environment->m_settings = std::make_unique<SettingsModel>(settingsStore, clock, kSettingsDebounce);
     const QPointer<SettingsModel> settings(environment->m_settings.get());
 
-    // 11., 12.
-    const auto organization = std::make_shared<PersistedOrganizationRepository>(*profiles);
+    const auto organization = std::make_shared<PersistedOrganizationRepository>(*profiles, clock);
     environment->m_backup = std::make_unique<BackupService>(settings, profiles, organization, progress, clock);
 
-    // 13., 14.
     const auto activeProfile = std::make_shared<UserDefaultsActiveProfileStore>(
         options.defaults, UserDefaultsActiveProfileStore::defaultKey());
     const auto credentials = std::make_shared<KeychainCredentialStore>(options.credentialsService);
 
-    // 15.
     QList<AppModel::Cleanup> profileCleanups = cleanups(catalog, epg, vod, progress, organization,
         [credentials, folder](QUuid profileID) { return removeImportedPlaylist(profileID, credentials, folder); });
     QList<AppModel::Cleanup> cachesOfMerged = localCleanups(catalog, epg, vod);
 
-    // 16. Sign-out stops the profile's imports before its data goes; the factory that runs them
+    // Sign-out stops the profile's imports before its data goes; the factory that runs them
     // is made below, so the model reaches it through this slot.
     const auto factorySlot = std::make_shared<std::shared_ptr<const SessionFactory>>();
     const UserDefaults defaults = options.defaults;
@@ -177,7 +170,6 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
                 (*factorySlot)->stopImports(profileID);
         });
 
-    // 17.
     const std::function<std::shared_ptr<HTTPClient>()> makeHTTPClient = options.platform.makeHTTPClient;
     const QPointer<AppModel> appModel(environment->m_appModel.get());
     environment->m_loginModel = std::make_unique<LoginViewModel>(
@@ -193,7 +185,6 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
                 appModel->activate(profile);
         });
 
-    // 18.
     SessionDependencies dependencies = std::move(options.platform);
     if (!dependencies.playlistIndexes) {
         environment->m_playlistIndexes = std::make_unique<M3UVODIndexRegistry>();
@@ -213,7 +204,6 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
     environment->m_factory = std::make_shared<const SessionFactory>(std::move(dependencies));
     *factorySlot = environment->m_factory;
 
-    // 19.
     const std::shared_ptr<const SessionFactory> factory = environment->m_factory;
     environment->m_makeSession = [factory](const Profile &profile) { return factory->makeSession(profile); };
     return environment;

@@ -56,8 +56,8 @@ public:
         // Empty: the stored switch, read once per process.
         std::optional<bool> syncEnabled;
         // The platform pieces of every session (clock, transports, engines, shelf); the stores,
-        // the shared objects and the defaults in it are filled in here. Its clock, when set, also drives the
-        // settings debounce and the backup dates.
+        // the shared objects and the defaults in it are filled in here. Its clock, when set, is
+        // also the stores' clock, the settings debounce's and the backup's.
         SessionDependencies platform;
     };
 

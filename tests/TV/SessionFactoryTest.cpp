@@ -5,6 +5,8 @@
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "Data/Library/PersistedVODRepository.h"
 #include "Data/Store/StoreConfiguration.h"
+#include "Network/Http/NetworkAccess.h"
+#include "Network/Http/URLSessionHTTPClient.h"
 #include "Player/Controller/PlaybackController.h"
 #include "UI/App/ProfileSession.h"
 #include "tests/support/FakeCatalogRepository.h"
@@ -209,6 +211,31 @@ private Q_SLOTS:
         m_catalog.reset();
         m_userData.reset();
         m_folder.reset();
+    }
+
+    // Without platform pieces the factory takes the real ones: the system clock, the file
+    // downloader, the portal transport with its 20-second time-out and playlist indexes of its own.
+    void emptyPlatformPiecesMeanTheRealOnes()
+    {
+        SessionDependencies d = dependencies();
+        d.clock.reset();
+        d.download = nullptr;
+        d.makeHTTPClient = nullptr;
+        d.makeEngine = nullptr;
+        d.makeShelf = nullptr;
+        const SessionFactory factory(std::move(d));
+        const SessionDependencies &filled = factory.dependencies();
+        QCOMPARE(filled.clock, Clock::system());
+        QVERIFY(filled.download);
+        QVERIFY(filled.makeEngine);
+        QVERIFY(filled.makeShelf);
+        QVERIFY(filled.playlistIndexes != nullptr);
+        const std::shared_ptr<HTTPClient> first = filled.makeHTTPClient();
+        const std::shared_ptr<HTTPClient> second = filled.makeHTTPClient();
+        QVERIFY(first != second);
+        const auto *portal = dynamic_cast<URLSessionHTTPClient *>(first.get());
+        QVERIFY(portal != nullptr);
+        QCOMPARE(portal->session()->requestTimeout(), SessionFactory::kPortalTimeout);
     }
 
     void readersFollowTheSettingsOfARunningSession()
