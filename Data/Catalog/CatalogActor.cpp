@@ -38,6 +38,19 @@ ChannelRecord readRecord(const SqlStatement &row)
     return record;
 }
 
+// The candidates as the one list the numbering takes; each block goes once it is moved, so the
+// blocks and the list are never both whole in memory.
+QList<ChannelNumbering::Candidate> inOneList(std::deque<ChannelNumbering::Candidate> &blocks)
+{
+    QList<ChannelNumbering::Candidate> list;
+    list.reserve(qsizetype(blocks.size()));
+    while (!blocks.empty()) {
+        list.append(std::move(blocks.front()));
+        blocks.pop_front();
+    }
+    return list;
+}
+
 } // namespace
 
 // The import that holds its profile's turn, reachable for deleteAll(), which drops its stream.
@@ -132,10 +145,13 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
     const auto release = qScopeGuard([this, profileID] { releaseTurn(profileID); });
     throwIfDeleted(profileID, deletions);
 
+    const StoreConnection::UnmappedReads unmapped(connection());
     const qint64 importID = connection().transaction([&](StoreConnection &) { return drawImportID(profileID); });
     QList<ChannelRecord> batch;
     batch.reserve(kBatchSize);
-    QList<ChannelNumbering::Candidate> candidates;
+    // In blocks that never move: a growing list copies itself at each doubling and holds both
+    // copies meanwhile, which made it the import's peak on large catalogs.
+    std::deque<ChannelNumbering::Candidate> candidates;
     QStringList groupOrder;
     QHash<QString, qint64> groupCounts;
     qint64 rowCount = 0;
@@ -145,7 +161,7 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         if (!next)
             break;
         batch.append(ChannelRecord::make(*next, profileID, importID, rowCount));
-        candidates.append(ChannelNumbering::Candidate { next->id, next->sourceNumber });
+        candidates.push_back(ChannelNumbering::Candidate { next->id, next->sourceNumber });
         auto count = groupCounts.find(next->groupName);
         if (count == groupCounts.end()) {
             groupOrder.append(next->groupName);
@@ -167,11 +183,15 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
 
     // The closing step is one transaction: until it commits, readers see the previous import
     // whole, hand-set numbers included; afterwards the new one whole.
-    NumberMap saved = connection().transaction([&](StoreConnection &) {
+    QHash<QString, qint64> saved = connection().transaction([&](StoreConnection &) {
         insertRows(batch);
+        batch = {};
         // Read only now, so that numbers set while the stream was read carry over.
-        const NumberMap stored = numbers(profileID);
-        const ChannelNumbering::Result assigned = ChannelNumbering::assign(candidates, stored.byID, {});
+        std::optional<NumberMap> stored = numbers(profileID);
+        ChannelNumbering::Result assigned = ChannelNumbering::assign(inOneList(candidates), stored->byID, {});
+        // The previous map is the size of the catalog as well: it goes before the new map is
+        // encoded, so that the import's peak holds one map of it, not two.
+        stored.reset();
         writeNumbers(assigned.numbers, profileID);
 
         const QByteArray profile = key(profileID);
@@ -200,9 +220,9 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
             .bind(0, profile)
             .bind(1, importID)
             .exec();
-        return NumberMap::fromIDs(assigned.numbers);
+        return std::move(assigned.numbers);
     });
-    m_numberCache.insert(profileID, std::move(saved));
+    m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(saved)));
     m_guideIDCache.remove(profileID);
     m_nameCache.remove(profileID);
 }

@@ -50,10 +50,7 @@ StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container
                     StoreError::Case::openFailed, storeName(), QStringLiteral("switching to the write-ahead journal"));
         }
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        // Queries over a large store read rows scattered over the file (the programmes of one
-        // channel lie a page apart each): mapped pages spare a system call and a copy per page.
-        if (!m_container->configuration().inMemory)
-            prepare(QStringLiteral("PRAGMA mmap_size=1073741824")).exec();
+        applyMapping();
         migrate();
     } catch (const StoreError &error) {
         finalizeAll();
@@ -100,6 +97,48 @@ void StoreConnection::execute(const QString &sql) const
 {
     SqlStatement statement = prepare(sql);
     statement.exec();
+}
+
+namespace {
+
+// Queries over a large store read rows scattered over the file (the programmes of one channel
+// lie a page apart each): mapped pages spare a system call and a copy per page.
+constexpr qint64 kMappedBytes = qint64(1) << 30;
+
+} // namespace
+
+void StoreConnection::applyMapping() const
+{
+    if (m_container->configuration().inMemory)
+        return;
+    // PRAGMA takes no parameters; the number is our own.
+    prepare(QStringLiteral("PRAGMA mmap_size=%1").arg(m_unmappedReads > 0 ? 0 : kMappedBytes)).exec();
+}
+
+qint64 StoreConnection::mappedSize() const
+{
+    SqlStatement statement = prepare(QStringLiteral("PRAGMA mmap_size"));
+    statement.exec();
+    return statement.next() ? statement.int64(0) : 0;
+}
+
+StoreConnection::UnmappedReads::UnmappedReads(StoreConnection &connection)
+    : m_connection(connection)
+{
+    Q_ASSERT_X(!connection.m_inTransaction, "StoreConnection", "the mapping changes between transactions");
+    if (m_connection.m_unmappedReads++ == 0)
+        m_connection.applyMapping();
+}
+
+StoreConnection::UnmappedReads::~UnmappedReads()
+{
+    if (--m_connection.m_unmappedReads > 0)
+        return;
+    try {
+        m_connection.applyMapping();
+    } catch (...) {
+        // Reads go on through the page cache: slower, never wrong.
+    }
 }
 
 int StoreConnection::userVersion() const

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -125,6 +126,31 @@ private Q_SLOTS:
         });
         // synchronous NORMAL is 1.
         QCOMPARE(settings, QStringList({ QStringLiteral("wal"), QStringLiteral("1") }));
+    }
+
+    void bulkWritesReadUnmappedUntilTheLastGuardGoes()
+    {
+        QTemporaryDir root;
+        StoreExecutor executor(StoreContainer::open(onDisk(root.path()), notesSchema(1)));
+        const QList<qint64> sizes = executor.serial().runBlocking([&executor] {
+            StoreConnection &db = executor.connection();
+            QList<qint64> seen { db.mappedSize() };
+            std::optional<StoreConnection::UnmappedReads> outer(std::in_place, db);
+            seen.append(db.mappedSize());
+            {
+                const StoreConnection::UnmappedReads inner(db);
+                seen.append(db.mappedSize());
+            }
+            // The outer guard still holds: an import of another profile still runs.
+            seen.append(db.mappedSize());
+            db.transaction([](StoreConnection &connection) { addNote(connection, QStringLiteral("unmapped")); });
+            outer.reset();
+            seen.append(db.mappedSize());
+            return seen;
+        });
+        const qint64 mapped = qint64(1) << 30;
+        QCOMPARE(sizes, QList<qint64>({ mapped, 0, 0, 0, mapped }));
+        QCOMPARE(notes(executor), QStringList({ QStringLiteral("unmapped") }));
     }
 
     void rowsOutliveTheExecutorOnDiskButNotInMemory()
