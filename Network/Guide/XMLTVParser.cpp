@@ -286,8 +286,8 @@ struct XMLTVParser::ProgrammeBatch::Data
         Text subtitle;
         Text description;
         Text category;
-        // The image address once one has parsed; otherwise the last one not tried yet, if any.
-        std::optional<Url> iconURL;
+        // The image address: one that is known to parse (decoded) or the last one not tried
+        // yet (bytes), if any.
         Text icon;
     };
 
@@ -331,8 +331,8 @@ std::optional<QString> optionalTextOf(const BatchData &batch, const BatchData::T
 EPGProgramme buildProgramme(
     const BatchData &batch, const BatchData::Programme &read, XMLTVParser::ProgrammeBuilder::SharedTexts &shared)
 {
-    std::optional<Url> iconURL = read.iconURL;
-    if (!iconURL && read.icon.isPresent())
+    std::optional<Url> iconURL;
+    if (read.icon.isPresent())
         iconURL = Url::parse(textOf(batch, read.icon));
     return EPGProgramme { textOf(batch, read.channelID, &shared.channelIDs), read.start, read.stop,
         textOf(batch, read.title), optionalTextOf(batch, read.subtitle), optionalTextOf(batch, read.description),
@@ -504,9 +504,19 @@ private:
 
     void startProgramme(const XML_Char **attributes)
     {
-        const char *channel = attribute(attributes, "channel");
-        const char *start = attribute(attributes, "start");
-        const char *stop = attribute(attributes, "stop");
+        // One pass over the attributes for the three that count; a document repeats none.
+        const char *channel = nullptr;
+        const char *start = nullptr;
+        const char *stop = nullptr;
+        for (int i = 0; attributes[i]; i += 2) {
+            const char *name = attributes[i];
+            if (name[0] == 'c' && !channel && std::strcmp(name, "channel") == 0)
+                channel = attributes[i + 1];
+            else if (name[0] == 's' && !start && std::strcmp(name, "start") == 0)
+                start = attributes[i + 1];
+            else if (name[0] == 's' && !stop && std::strcmp(name, "stop") == 0)
+                stop = attributes[i + 1];
+        }
         m_programmeState = ProgrammeState::skipped;
         if (!m_onProgramme && !m_onBatch)
             return;
@@ -527,10 +537,11 @@ private:
         BatchData &batch = this->batch();
         m_programmeBytes = batch.bytes.size();
         m_programmeDecoded = batch.decoded.size();
-        m_programme = BatchData::Programme { {}, *startTime, *stopTime, {}, {}, {}, {}, std::nullopt, {} };
+        m_programme = BatchData::Programme { {}, *startTime, *stopTime, {}, {}, {}, {}, {} };
         m_programme.channelID = { BatchData::Text::Form::bytes, batch.bytes.size(), channelSize };
         batch.bytes.append(channel, channelSize);
         m_iconPending = false;
+        m_iconFound = false;
     }
 
     BatchData &batch()
@@ -547,11 +558,13 @@ private:
     // so that a programme holds one untried address at most.
     void programmeIcon(const char *src)
     {
-        if (m_programme.iconURL || !src)
+        if (m_iconFound || !src)
             return;
         if (m_iconPending) {
-            m_programme.iconURL = iconAddress(m_pendingIcon.c_str());
-            if (m_programme.iconURL) {
+            QString pending = QString::fromUtf8(m_pendingIcon.data(), qsizetype(m_pendingIcon.size()));
+            if (Url::parse(pending)) {
+                m_foundIcon = std::move(pending);
+                m_iconFound = true;
                 m_iconPending = false;
                 return;
             }
@@ -678,7 +691,11 @@ private:
             batch.decoded.resize(qsizetype(m_programmeDecoded));
             return;
         }
-        if (m_iconPending) {
+        if (m_iconFound) {
+            m_programme.icon = { BatchData::Text::Form::decoded, std::size_t(batch.decoded.size()), 0 };
+            batch.decoded.append(std::exchange(m_foundIcon, QString()));
+            m_iconFound = false;
+        } else if (m_iconPending) {
             m_programme.icon = { BatchData::Text::Form::bytes, batch.bytes.size(), m_pendingIcon.size() };
             batch.bytes.append(m_pendingIcon);
             m_iconPending = false;
@@ -739,6 +756,8 @@ private:
     qsizetype m_programmeDecoded = 0;
     std::string m_pendingIcon;
     bool m_iconPending = false;
+    QString m_foundIcon;
+    bool m_iconFound = false;
     std::unique_ptr<BatchData> m_batch;
     // For programmes built here, one at a time.
     XMLTVParser::ProgrammeBuilder::SharedTexts m_shared;
