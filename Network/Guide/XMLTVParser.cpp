@@ -826,11 +826,6 @@ XMLTVParser::ProgrammeBatch::ProgrammeBatch(ProgrammeBatch &&) noexcept = defaul
 XMLTVParser::ProgrammeBatch &XMLTVParser::ProgrammeBatch::operator=(ProgrammeBatch &&) noexcept = default;
 XMLTVParser::ProgrammeBatch::~ProgrammeBatch() = default;
 
-qsizetype XMLTVParser::ProgrammeBatch::size() const
-{
-    return m_data ? qsizetype(m_data->programmes.size()) : 0;
-}
-
 XMLTVParser::ProgrammeBuilder::ProgrammeBuilder()
     : m_shared(std::make_unique<SharedTexts>())
 { }

@@ -52,7 +52,6 @@ public:
     ProgrammeBatch &operator=(ProgrammeBatch &&) noexcept;
     ~ProgrammeBatch();
 
-    qsizetype size() const;
     const Data *data() const { return m_data.get(); }
 
 private:
