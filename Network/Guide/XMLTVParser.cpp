@@ -838,9 +838,14 @@ QList<EPGProgramme> XMLTVParser::ProgrammeBuilder::build(const ProgrammeBatch &b
     const BatchData *data = batch.data();
     if (!data)
         return programmes;
-    programmes.reserve(qsizetype(data->programmes.size()));
-    for (const BatchData::Programme &read : data->programmes)
-        programmes.append(buildProgramme(*data, read, *m_shared));
+    // Running out of memory here is the reading's failure as much as in the reader itself.
+    try {
+        programmes.reserve(qsizetype(data->programmes.size()));
+        for (const BatchData::Programme &read : data->programmes)
+            programmes.append(buildProgramme(*data, read, *m_shared));
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
     return programmes;
 }
 

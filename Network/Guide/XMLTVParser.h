@@ -70,7 +70,8 @@ public:
     ProgrammeBuilder(const ProgrammeBuilder &) = delete;
     ProgrammeBuilder &operator=(const ProgrammeBuilder &) = delete;
 
-    // In the order the reader found them.
+    // In the order the reader found them. Throws XMLTVError when memory runs out, as the
+    // reader does.
     QList<EPGProgramme> build(const ProgrammeBatch &batch);
 
 private:
