@@ -21,29 +21,71 @@ namespace {
 
 const QString kProgrammeColumns
     = QStringLiteral("channelID, start, stop, title, subtitle, programmeDescription, category, iconURLString");
+// The same without channelID, for the queries that ask for one channel at a time and know it.
+const QString kChannelProgrammeColumns
+    = QStringLiteral("start, stop, title, subtitle, programmeDescription, category, iconURLString");
 
 QByteArray key(QUuid profileID)
 {
     return profileID.toRfc4122();
 }
 
-// A stored row back as a programme: the columns of kProgrammeColumns after channelID, with
-// programmeDescription as the description and an image address that no longer parses read as
-// none. The caller names the channel: a query per channel shares its id with every programme it
-// reads instead of making a copy per row.
-EPGProgramme readProgramme(const SqlStatement &row, const QString &channelID)
+// A stored row back as a programme: the columns of kChannelProgrammeColumns from column `first`
+// on, with programmeDescription as the description and an image address that no longer parses
+// read as none. The caller names the channel: a query per channel shares its id with every
+// programme it reads instead of making a copy per row.
+EPGProgramme readProgramme(const SqlStatement &row, int first, const QString &channelID)
 {
-    EPGProgramme programme;
-    programme.channelID = channelID;
-    programme.start = Instant(row.real(1));
-    programme.stop = Instant(row.real(2));
-    programme.title = row.text(3);
-    programme.subtitle = row.optionalText(4);
-    programme.description = row.optionalText(5);
-    programme.category = row.optionalText(6);
-    if (!row.isNull(7))
-        programme.iconURL = Url::parse(row.text(7));
-    return programme;
+    std::optional<Url> iconURL;
+    if (!row.isNull(first + 6))
+        iconURL = Url::parse(row.text(first + 6));
+    return EPGProgramme { channelID, Instant(row.real(first)), Instant(row.real(first + 1)), row.text(first + 2),
+        row.optionalText(first + 3), row.optionalText(first + 4), row.optionalText(first + 5), std::move(iconURL) };
+}
+
+// Builds the programme of the current row where it is constructed (in a list's free slot, say),
+// so that it never moves from a temporary.
+struct ReadRow
+{
+    const SqlStatement &row;
+    int first;
+    const QString &channelID;
+
+    operator EPGProgramme() const { return readProgramme(row, first, channelID); }
+};
+
+// By start, equal starts in the order they were read. The order is sorted as (start, position)
+// pairs and then applied in place along its cycles, so each programme moves about once and no
+// second list of the whole result is made; sorting the programmes themselves moved each of them
+// many times over.
+void sortByStart(QList<EPGProgramme> &programmes)
+{
+    const std::size_t count = std::size_t(programmes.size());
+    std::vector<std::pair<double, std::size_t>> order;
+    order.reserve(count);
+    EPGProgramme *slots = programmes.data();
+    for (std::size_t i = 0; i < count; ++i)
+        order.emplace_back(slots[i].start.secondsSince1970, i);
+    std::sort(order.begin(), order.end());
+    std::vector<bool> placed(count);
+    for (std::size_t cycle = 0; cycle < count; ++cycle) {
+        if (placed[cycle] || order[cycle].second == cycle)
+            continue;
+        // Slot `cycle` takes the programme at order[cycle], whose slot takes the one at its own
+        // order entry, and so on until the cycle comes back to the programme held aside.
+        EPGProgramme heldAside = std::move(slots[cycle]);
+        std::size_t slot = cycle;
+        for (;;) {
+            placed[slot] = true;
+            const std::size_t source = order[slot].second;
+            if (source == cycle) {
+                slots[slot] = std::move(heldAside);
+                break;
+            }
+            slots[slot] = std::move(slots[source]);
+            slot = source;
+        }
+    }
 }
 
 } // namespace
@@ -328,7 +370,7 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
         const qint64 importID = current->importID;
         // One indexed range per guide id, from the earliest start that can still overlap the
         // window; the ids come as bound values, never as SQL text.
-        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kProgrammeColumns
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelProgrammeColumns
             + QStringLiteral(" FROM ProgrammeRecord INDEXED BY ProgrammeRecordByChannel "
                              "WHERE profileID = ? AND importID = ? AND channelID = ? "
                              "AND start >= ? AND start < ? AND stop > ?"));
@@ -337,10 +379,21 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
         QSet<QString> seen;
         seen.reserve(channelIDs.size());
         QList<EPGProgramme> read;
+        qsizetype channelsRead = 0;
         for (const QString &id : std::as_const(channelIDs)) {
             if (seen.contains(id))
                 continue;
             seen.insert(id);
+            // The channels of one guide carry about as many programmes each: the ones read so
+            // far tell how many the rest will bring, so that the list seldom moves its
+            // programmes to grow.
+            if (channelsRead > 0) {
+                const qsizetype expected
+                    = read.size() + (read.size() / channelsRead + 1) * (channelIDs.size() - channelsRead);
+                if (read.capacity() < expected)
+                    read.reserve(expected + expected / 8);
+            }
+            ++channelsRead;
             statement.bind(0, profile)
                 .bind(1, importID)
                 .bind(2, id)
@@ -349,21 +402,10 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
                 .bind(5, QVariant(from.secondsSince1970));
             statement.exec();
             while (statement.next())
-                read.append(readProgramme(statement, id));
+                read.emplaceBack(ReadRow { statement, 0, id });
         }
-        // The order is sorted by start and read position, which keeps equal starts in read order,
-        // and each programme then moves once; sorting the programmes themselves moved each of
-        // them many times over.
-        std::vector<std::pair<double, qsizetype>> order;
-        order.reserve(std::size_t(read.size()));
-        for (qsizetype i = 0; i < read.size(); ++i)
-            order.emplace_back(read.at(i).start.secondsSince1970, i);
-        std::sort(order.begin(), order.end());
-        QList<EPGProgramme> result;
-        result.reserve(read.size());
-        for (const auto &[start, position] : order)
-            result.append(std::move(read[position]));
-        return result;
+        sortByStart(read);
+        return read;
     });
 }
 
@@ -377,7 +419,7 @@ QHash<QString, NowNext> EPGActor::nowNext(QUuid profileID, QStringList channelID
         // Only the first two programmes of a channel's window can be its now and next, so each
         // channel's range stops after two rows instead of reading twelve hours of programmes.
         // Channels never share a pair, so each is built from its own range as it is read.
-        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kProgrammeColumns
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelProgrammeColumns
             + QStringLiteral(" FROM ProgrammeRecord INDEXED BY ProgrammeRecordByChannel "
                              "WHERE profileID = ? AND importID = ? AND channelID = ? "
                              "AND start >= ? AND start < ? AND stop > ? ORDER BY start LIMIT 2"));
@@ -399,11 +441,11 @@ QHash<QString, NowNext> EPGActor::nowNext(QUuid profileID, QStringList channelID
             if (!statement.next())
                 continue;
             NowNext &entry = result[id];
-            EPGProgramme first = readProgramme(statement, id);
+            EPGProgramme first = readProgramme(statement, 0, id);
             if (first.start <= at) {
                 entry.now = std::move(first);
                 if (statement.next())
-                    entry.next = readProgramme(statement, id);
+                    entry.next = readProgramme(statement, 0, id);
             } else {
                 entry.next = std::move(first);
             }
@@ -431,7 +473,7 @@ QList<EPGProgramme> EPGActor::searchProgrammes(QUuid profileID, QString query, I
         statement.exec();
         QList<EPGProgramme> result;
         while (statement.next())
-            result.append(readProgramme(statement, statement.text(0)));
+            result.append(readProgramme(statement, 1, statement.text(0)));
         return result;
     });
 }

@@ -13,9 +13,10 @@
 
 namespace {
 
-// Programmes go from the parser to the consumer in batches: handed over one by one, the two
-// threads spent more time waking each other than parsing. Four batches wait at most, a thousand
-// programmes or so, few against the batch the import holds.
+// Programmes go from the parser to the consumer in batches: handed over one by one, the
+// threads spent more time waking each other than parsing. Four batches wait at most between the
+// reader and the builder and four between the builder and the consumer, two thousand programmes
+// or so, few against the batch the import holds.
 constexpr qsizetype kHandOverBatch = 256;
 constexpr std::size_t kBatchesAhead = 4;
 
@@ -123,8 +124,14 @@ bool startsLikeGzip(const QString &path)
         && static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
-// The producer of a guide's programme stream, on the worker pool: the file is read (and, when it
-// is gzip, inflated on a thread of its own) while the import writes what was read before.
+// Thrown through the parser when the consumer has gone: nothing waits for the rest.
+struct ConsumerGone
+{
+};
+
+// The first stage of a guide's programme stream, on the worker pool: the file is read (and, when
+// it is gzip, inflated on a thread of its own) and its programmes are handed on as the reader
+// found them, so that this thread spends its time on the document alone.
 struct GuideReading
 {
     OwnedPath file;
@@ -132,7 +139,7 @@ struct GuideReading
     Instant intervalStart;
     Instant intervalEnd;
 
-    void operator()(StreamWriter<Batch> &writer)
+    void operator()(StreamWriter<XMLTVParser::ProgrammeBatch> &writer)
     {
         std::unique_ptr<QIODevice> device;
         std::shared_ptr<const std::exception_ptr> inflating;
@@ -144,38 +151,37 @@ struct GuideReading
         } else {
             device = std::make_unique<QFile>(file.path());
         }
-        Stream<EPGProgramme> parsed
-            = XMLTVParser::programmes(std::move(device), std::move(channelIDs), intervalStart, intervalEnd);
-        Batch batch;
-        batch.reserve(kHandOverBatch);
-        // False once the consumer has gone.
-        const auto handOver = [&writer, &batch] {
-            if (batch.isEmpty())
-                return true;
-            const bool taken = writer.push(std::exchange(batch, Batch()));
-            batch.reserve(kHandOverBatch);
-            return taken;
-        };
         try {
-            while (std::optional<EPGProgramme> programme = parsed.nextBlocking()) {
-                batch.append(std::move(*programme));
-                if (batch.size() == kHandOverBatch && !handOver())
-                    return;
-            }
+            XMLTVParser::programmeBatches(*device, channelIDs, intervalStart, intervalEnd, kHandOverBatch,
+                [&writer](XMLTVParser::ProgrammeBatch batch) {
+                    if (!writer.push(std::move(batch)))
+                        throw ConsumerGone();
+                });
+        } catch (const ConsumerGone &) {
+            return;
         } catch (const XMLTVError &) {
-            // The programmes before the failure come first.
-            if (!handOver())
-                return;
             // What broke the document was the inflating: that failure is the one to report.
             if (inflating && *inflating)
                 std::rethrow_exception(*inflating);
             throw;
-        } catch (...) {
-            if (!handOver())
-                return;
-            throw;
         }
-        handOver();
+    }
+};
+
+// The second stage, on the worker pool as well: the programmes are made of what the reader
+// found, while the reader goes on with the document. The reading's failure ends the stream
+// after every programme before it.
+struct ProgrammeBuilding
+{
+    Stream<XMLTVParser::ProgrammeBatch> read;
+
+    void operator()(StreamWriter<Batch> &writer)
+    {
+        XMLTVParser::ProgrammeBuilder builder;
+        while (std::optional<XMLTVParser::ProgrammeBatch> batch = read.nextBlocking()) {
+            if (!writer.push(builder.build(*batch)))
+                return;
+        }
     }
 };
 
@@ -242,7 +248,9 @@ QString GuideFile::unpackIfGzipped(const QString &path)
 Stream<EPGProgramme> GuideFile::programmes(
     QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd)
 {
-    auto batches = std::make_shared<StreamDetail::WorkerSource<Batch>>(
+    Stream<XMLTVParser::ProgrammeBatch> read = Stream<XMLTVParser::ProgrammeBatch>::fromWorker(
         GuideReading { OwnedPath(std::move(path)), std::move(channelIDs), intervalStart, intervalEnd }, kBatchesAhead);
+    auto batches
+        = std::make_shared<StreamDetail::WorkerSource<Batch>>(ProgrammeBuilding { std::move(read) }, kBatchesAhead);
     return Stream<EPGProgramme>::fromSource(std::make_shared<BatchSource>(std::move(batches)));
 }

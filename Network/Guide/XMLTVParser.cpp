@@ -6,11 +6,12 @@
 #include <QSet>
 
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <expat.h>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -141,6 +142,37 @@ const char *attribute(const XML_Char **attributes, const char *name)
     return nullptr;
 }
 
+// The UTF-16 unit that a well-formed UTF-8 text begins with, as far as the rule for white space
+// cares: a character outside the Basic Multilingual Plane begins with a surrogate, which is never
+// white space.
+char16_t firstUnit(const char *begin)
+{
+    const auto byte = [begin](int i) { return char16_t(static_cast<unsigned char>(begin[i])); };
+    const char16_t lead = byte(0);
+    if (lead < 0x80)
+        return lead;
+    if (lead < 0xE0)
+        return char16_t(((lead & 0x1F) << 6) | (byte(1) & 0x3F));
+    if (lead < 0xF0)
+        return char16_t(((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+    return char16_t(0xD800);
+}
+
+// The same for the unit it ends with: the last character's lead byte is found behind its
+// continuation bytes.
+char16_t lastUnit(const char *end)
+{
+    const char *lead = end - 1;
+    while ((static_cast<unsigned char>(*lead) & 0xC0) == 0x80)
+        --lead;
+    return firstUnit(lead);
+}
+
+bool isWhitespaceOrNewline(char16_t unit)
+{
+    return Text::isWhitespaceOrNewline(QChar(unit));
+}
+
 // Element names are compared as written, case-sensitive.
 enum class Kind : unsigned char { other, channel, programme, icon, displayName, title, subTitle, desc, category };
 
@@ -181,6 +213,44 @@ Kind classify(const char *name)
     return Kind::other;
 }
 
+// One shared text per distinct value of a field that guides repeat in programme after programme
+// (the channel id, the category): a copy per programme cost an allocation on the reading thread
+// and a release wherever the programme ends. Bounded, so that a guide whose every programme
+// carries another value cannot make it grow without end; values beyond the bound are plain copies.
+class TextTable
+{
+public:
+    QString text(const char *utf8, std::size_t size)
+    {
+        const std::string_view key(utf8, size);
+        // Programmes come channel by channel in most guides: the last value is the likely one.
+        if (m_last && m_last->first == key)
+            return m_last->second;
+        const auto found = m_texts.find(key);
+        if (found != m_texts.end()) {
+            m_last = &*found;
+            return found->second;
+        }
+        QString text = QString::fromUtf8(utf8, qsizetype(size));
+        if (m_texts.size() < kMaxTexts)
+            m_last = &*m_texts.emplace(std::string(key), text).first;
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kMaxTexts = 8192;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    };
+
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    // Elements of the map keep their place when it grows.
+    const std::pair<const std::string, QString> *m_last = nullptr;
+};
+
 // Programmes that the caller will drop anyway, recognised at their start tag so that they are
 // never built: guides carry far more channels and days than a catalog asks for.
 struct ProgrammeFilter
@@ -191,18 +261,100 @@ struct ProgrammeFilter
     Instant end;
 };
 
+} // namespace
+
+struct XMLTVParser::ProgrammeBatch::Data
+{
+    // A text of a programme: absent; UTF-8 bytes at `at` in `bytes`; or, when its edges needed
+    // the Unicode rule to trim, a text already decoded, at `at` in `decoded`.
+    struct Text
+    {
+        enum class Form : unsigned char { absent, bytes, decoded };
+        Form form = Form::absent;
+        std::size_t at = 0;
+        std::size_t size = 0;
+
+        bool isPresent() const { return form != Form::absent; }
+    };
+
+    struct Programme
+    {
+        Text channelID;
+        Instant start;
+        Instant stop;
+        Text title;
+        Text subtitle;
+        Text description;
+        Text category;
+        // The image address: one that is known to parse (decoded) or the last one not tried
+        // yet (bytes), if any.
+        Text icon;
+    };
+
+    std::string bytes;
+    std::vector<Programme> programmes;
+    QList<QString> decoded;
+
+    void clear()
+    {
+        bytes.clear();
+        programmes.clear();
+        decoded.clear();
+    }
+};
+
+struct XMLTVParser::ProgrammeBuilder::SharedTexts
+{
+    TextTable channelIDs;
+    TextTable categories;
+};
+
+namespace {
+
+using BatchData = XMLTVParser::ProgrammeBatch::Data;
+
+QString textOf(const BatchData &batch, const BatchData::Text &text, TextTable *table = nullptr)
+{
+    if (text.form == BatchData::Text::Form::decoded)
+        return batch.decoded.at(qsizetype(text.at));
+    const char *bytes = batch.bytes.data() + text.at;
+    return table ? table->text(bytes, text.size) : QString::fromUtf8(bytes, qsizetype(text.size));
+}
+
+std::optional<QString> optionalTextOf(const BatchData &batch, const BatchData::Text &text, TextTable *table = nullptr)
+{
+    if (!text.isPresent())
+        return std::nullopt;
+    return textOf(batch, text, table);
+}
+
+EPGProgramme buildProgramme(
+    const BatchData &batch, const BatchData::Programme &read, XMLTVParser::ProgrammeBuilder::SharedTexts &shared)
+{
+    std::optional<Url> iconURL;
+    if (read.icon.isPresent())
+        iconURL = Url::parse(textOf(batch, read.icon));
+    return EPGProgramme { textOf(batch, read.channelID, &shared.channelIDs), read.start, read.stop,
+        textOf(batch, read.title), optionalTextOf(batch, read.subtitle), optionalTextOf(batch, read.description),
+        optionalTextOf(batch, read.category, &shared.categories), std::move(iconURL) };
+}
+
+// A batch is handed over at this many bytes of text too, however few programmes it holds.
+constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
+
 // Receives the reader's events for one run and builds channels and programmes from them.
 class Delegate
 {
 public:
-    // With suspendAfterProgramme the reader pauses after each delivered programme, so that a
-    // pulling consumer gets one programme per step and nothing piles up.
+    // Programmes go one by one to onProgramme, or with onBatch in batches of batchSize that are
+    // built elsewhere.
     Delegate(XMLTVParser::ChannelCallback onChannel, XMLTVParser::ProgrammeCallback onProgramme,
-        const ProgrammeFilter *filter, bool suspendAfterProgramme = false)
+        const ProgrammeFilter *filter, XMLTVParser::ProgrammeBatchCallback onBatch = nullptr, qsizetype batchSize = 1)
         : m_onChannel(std::move(onChannel))
         , m_onProgramme(std::move(onProgramme))
+        , m_onBatch(std::move(onBatch))
         , m_filter(filter)
-        , m_suspendAfterProgramme(suspendAfterProgramme)
+        , m_batchSize(std::size_t(std::max<qsizetype>(batchSize, 1)))
         , m_parser(XML_ParserCreate(nullptr))
     {
         if (!m_parser)
@@ -230,18 +382,14 @@ public:
         } while (size > 0);
     }
 
-    // Resumes after a pause, or reads and parses the next block of the file. False once the
-    // document has been read to its end.
+    // Reads and parses the next block of the file. False once the document has been read to
+    // its end.
     bool advance(QIODevice &file)
     {
         XML_ParsingStatus status;
         XML_GetParsingStatus(m_parser, &status);
         if (status.parsing == XML_FINISHED)
             return false;
-        if (status.parsing == XML_SUSPENDED) {
-            check(XML_ResumeParser(m_parser));
-            return true;
-        }
         void *buffer = XML_GetBuffer(m_parser, int(kReadBlockSize));
         if (!buffer)
             check(XML_STATUS_ERROR);
@@ -252,23 +400,19 @@ public:
         return true;
     }
 
+    // Hands over the programmes read since the last batch, if any.
+    void flush()
+    {
+        if (!m_batch || m_batch->programmes.empty())
+            return;
+        m_onBatch(XMLTVParser::ProgrammeBatch(std::move(m_batch)));
+    }
+
 private:
     struct ChannelBuilder
     {
         QString id;
         std::optional<QString> displayName;
-        std::optional<Url> iconURL;
-    };
-
-    struct ProgrammeBuilder
-    {
-        QString channelID;
-        std::optional<Instant> start;
-        std::optional<Instant> stop;
-        std::optional<QString> title;
-        std::optional<QString> subtitle;
-        std::optional<QString> description;
-        std::optional<QString> category;
         std::optional<Url> iconURL;
     };
 
@@ -346,8 +490,7 @@ private:
             break;
         case Kind::icon:
             if (m_programmeState == ProgrammeState::open) {
-                if (!m_programme.iconURL)
-                    m_programme.iconURL = iconAddress(attribute(attributes, "src"));
+                programmeIcon(attribute(attributes, "src"));
             } else if (m_programmeState == ProgrammeState::none && m_channel && !m_channel->iconURL) {
                 m_channel->iconURL = iconAddress(attribute(attributes, "src"));
             }
@@ -361,17 +504,28 @@ private:
 
     void startProgramme(const XML_Char **attributes)
     {
-        const char *channel = attribute(attributes, "channel");
-        const char *start = attribute(attributes, "start");
-        const char *stop = attribute(attributes, "stop");
+        // One pass over the attributes for the three that count; a document repeats none.
+        const char *channel = nullptr;
+        const char *start = nullptr;
+        const char *stop = nullptr;
+        for (int i = 0; attributes[i]; i += 2) {
+            const char *name = attributes[i];
+            if (name[0] == 'c' && !channel && std::strcmp(name, "channel") == 0)
+                channel = attributes[i + 1];
+            else if (name[0] == 's' && !start && std::strcmp(name, "start") == 0)
+                start = attributes[i + 1];
+            else if (name[0] == 's' && !stop && std::strcmp(name, "stop") == 0)
+                stop = attributes[i + 1];
+        }
         m_programmeState = ProgrammeState::skipped;
-        if (!m_onProgramme)
+        if (!m_onProgramme && !m_onBatch)
             return;
         // Without a channel, a start or a stop the programme would be dropped at its end tag.
         if (!channel || !*channel || !start || !stop)
             return;
+        const std::size_t channelSize = std::strlen(channel);
         if (m_filter && m_filter->channelIDs
-            && !m_filter->channelIDs->contains(QByteArray::fromRawData(channel, qsizetype(std::strlen(channel)))))
+            && !m_filter->channelIDs->contains(QByteArray::fromRawData(channel, qsizetype(channelSize))))
             return;
         const auto startTime = parseTimeUtf8(start);
         const auto stopTime = parseTimeUtf8(stop);
@@ -380,8 +534,43 @@ private:
         if (m_filter && !(*stopTime > m_filter->start && *startTime < m_filter->end))
             return;
         m_programmeState = ProgrammeState::open;
-        m_programme = ProgrammeBuilder { QString::fromUtf8(channel), startTime, stopTime, std::nullopt, std::nullopt,
-            std::nullopt, std::nullopt, std::nullopt };
+        BatchData &batch = this->batch();
+        m_programmeBytes = batch.bytes.size();
+        m_programmeDecoded = batch.decoded.size();
+        m_programme = BatchData::Programme { {}, *startTime, *stopTime, {}, {}, {}, {}, {} };
+        m_programme.channelID = { BatchData::Text::Form::bytes, batch.bytes.size(), channelSize };
+        batch.bytes.append(channel, channelSize);
+        m_iconPending = false;
+        m_iconFound = false;
+    }
+
+    BatchData &batch()
+    {
+        if (!m_batch) {
+            m_batch = std::make_unique<BatchData>();
+            m_batch->programmes.reserve(std::min<std::size_t>(m_batchSize, 4096));
+        }
+        return *m_batch;
+    }
+
+    // The first image address that parses wins. Parsing is left to the builder, which runs
+    // elsewhere: only when another address comes while one waits is the waiting one tried here,
+    // so that a programme holds one untried address at most.
+    void programmeIcon(const char *src)
+    {
+        if (m_iconFound || !src)
+            return;
+        if (m_iconPending) {
+            QString pending = QString::fromUtf8(m_pendingIcon.data(), qsizetype(m_pendingIcon.size()));
+            if (Url::parse(pending)) {
+                m_foundIcon = std::move(pending);
+                m_iconFound = true;
+                m_iconPending = false;
+                return;
+            }
+        }
+        m_pendingIcon.assign(src);
+        m_iconPending = true;
     }
 
     void end()
@@ -394,19 +583,19 @@ private:
             break;
         case Kind::title:
             if (m_programmeState == ProgrammeState::open)
-                takeValue(m_programme.title);
+                takeText(m_programme.title);
             break;
         case Kind::subTitle:
             if (m_programmeState == ProgrammeState::open)
-                takeValue(m_programme.subtitle);
+                takeText(m_programme.subtitle);
             break;
         case Kind::desc:
             if (m_programmeState == ProgrammeState::open)
-                takeValue(m_programme.description);
+                takeText(m_programme.description);
             break;
         case Kind::category:
             if (m_programmeState == ProgrammeState::open)
-                takeValue(m_programme.category);
+                takeText(m_programme.category);
             break;
         case Kind::channel:
             endChannel();
@@ -423,13 +612,11 @@ private:
         updateCollecting();
     }
 
-    // The first non-empty occurrence wins; later and empty ones are ignored.
-    void takeValue(std::optional<QString> &field)
+    // The collected text without its white space at either end: ASCII white space is trimmed
+    // on the bytes, and only a text that then still begins or ends with other white space needs
+    // the Unicode rule, whose result decoded gets. Empty when nothing is left.
+    std::string_view trimmedText(std::optional<QString> &decoded) const
     {
-        if (field)
-            return;
-        // ASCII white space is trimmed on the bytes; only a text that then still begins or ends
-        // with a non-ASCII character needs the Unicode rule.
         const auto asciiWhitespace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         const char *begin = m_text.data();
         const char *end = begin + m_text.size();
@@ -438,12 +625,44 @@ private:
         while (end > begin && asciiWhitespace(end[-1]))
             --end;
         if (begin == end)
+            return {};
+        if (isWhitespaceOrNewline(firstUnit(begin)) || isWhitespaceOrNewline(lastUnit(end))) {
+            QString value = Text::trimmedWhitespaceAndNewlines(QString::fromUtf8(begin, end - begin));
+            if (value.isEmpty())
+                return {};
+            decoded = std::move(value);
+        }
+        return std::string_view(begin, std::size_t(end - begin));
+    }
+
+    // The first non-empty occurrence wins; later and empty ones are ignored.
+    void takeValue(std::optional<QString> &field)
+    {
+        if (field)
             return;
-        QString value = QString::fromUtf8(begin, end - begin);
-        if (static_cast<unsigned char>(*begin) >= 0x80 || static_cast<unsigned char>(end[-1]) >= 0x80)
-            value = Text::trimmedWhitespaceAndNewlines(value);
-        if (!value.isEmpty())
-            field = std::move(value);
+        std::optional<QString> decoded;
+        const std::string_view text = trimmedText(decoded);
+        if (decoded)
+            field = std::move(decoded);
+        else if (!text.empty())
+            field = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+
+    // The same for a programme's text, which stays bytes in the batch until it is built.
+    void takeText(BatchData::Text &field)
+    {
+        if (field.isPresent())
+            return;
+        std::optional<QString> decoded;
+        const std::string_view text = trimmedText(decoded);
+        BatchData &batch = this->batch();
+        if (decoded) {
+            field = { BatchData::Text::Form::decoded, std::size_t(batch.decoded.size()), 0 };
+            batch.decoded.append(std::move(*decoded));
+        } else if (!text.empty()) {
+            field = { BatchData::Text::Form::bytes, batch.bytes.size(), text.size() };
+            batch.bytes.append(text);
+        }
     }
 
     void endChannel()
@@ -461,15 +680,34 @@ private:
 
     void endProgramme()
     {
-        const bool deliver = m_programmeState == ProgrammeState::open && m_programme.title;
+        const bool open = m_programmeState == ProgrammeState::open;
         m_programmeState = ProgrammeState::none;
-        if (!deliver)
+        if (!open)
             return;
-        ProgrammeBuilder &p = m_programme;
-        m_onProgramme(EPGProgramme { std::move(p.channelID), *p.start, *p.stop, std::move(*p.title),
-            std::move(p.subtitle), std::move(p.description), std::move(p.category), std::move(p.iconURL) });
-        if (m_suspendAfterProgramme)
-            XML_StopParser(m_parser, XML_TRUE);
+        BatchData &batch = this->batch();
+        if (!m_programme.title.isPresent()) {
+            // Dropped: what it left in the batch goes too.
+            batch.bytes.resize(m_programmeBytes);
+            batch.decoded.resize(qsizetype(m_programmeDecoded));
+            return;
+        }
+        if (m_iconFound) {
+            m_programme.icon = { BatchData::Text::Form::decoded, std::size_t(batch.decoded.size()), 0 };
+            batch.decoded.append(std::exchange(m_foundIcon, QString()));
+            m_iconFound = false;
+        } else if (m_iconPending) {
+            m_programme.icon = { BatchData::Text::Form::bytes, batch.bytes.size(), m_pendingIcon.size() };
+            batch.bytes.append(m_pendingIcon);
+            m_iconPending = false;
+        }
+        batch.programmes.push_back(m_programme);
+        if (m_onProgramme) {
+            EPGProgramme programme = buildProgramme(batch, batch.programmes.back(), m_shared);
+            batch.clear();
+            m_onProgramme(std::move(programme));
+        } else if (batch.programmes.size() >= m_batchSize || batch.bytes.size() >= kBatchBytes) {
+            flush();
+        }
     }
 
     bool wantsText(Kind kind) const
@@ -479,13 +717,13 @@ private:
         case Kind::displayName:
             return m_channel && !m_channel->displayName;
         case Kind::title:
-            return programmeOpen && !m_programme.title;
+            return programmeOpen && !m_programme.title.isPresent();
         case Kind::subTitle:
-            return programmeOpen && !m_programme.subtitle;
+            return programmeOpen && !m_programme.subtitle.isPresent();
         case Kind::desc:
-            return programmeOpen && !m_programme.description;
+            return programmeOpen && !m_programme.description.isPresent();
         case Kind::category:
-            return programmeOpen && !m_programme.category;
+            return programmeOpen && !m_programme.category.isPresent();
         default:
             return false;
         }
@@ -505,12 +743,24 @@ private:
 
     const XMLTVParser::ChannelCallback m_onChannel;
     const XMLTVParser::ProgrammeCallback m_onProgramme;
+    const XMLTVParser::ProgrammeBatchCallback m_onBatch;
     const ProgrammeFilter *m_filter;
-    const bool m_suspendAfterProgramme;
+    const std::size_t m_batchSize;
     XML_Parser m_parser;
     std::optional<ChannelBuilder> m_channel;
     ProgrammeState m_programmeState = ProgrammeState::none;
-    ProgrammeBuilder m_programme;
+    // The open programme; its texts are in the batch from m_programmeBytes and
+    // m_programmeDecoded on.
+    BatchData::Programme m_programme;
+    std::size_t m_programmeBytes = 0;
+    qsizetype m_programmeDecoded = 0;
+    std::string m_pendingIcon;
+    bool m_iconPending = false;
+    QString m_foundIcon;
+    bool m_iconFound = false;
+    std::unique_ptr<BatchData> m_batch;
+    // For programmes built here, one at a time.
+    XMLTVParser::ProgrammeBuilder::SharedTexts m_shared;
     std::string m_text;
     std::vector<Kind> m_stack;
     bool m_collecting = false;
@@ -535,74 +785,6 @@ QString nameOf(const QIODevice &device)
         return file->fileName();
     return QString();
 }
-
-// The lazy producer of the programme stream. It reads on the consumer's thread, one programme
-// per pull, so that at most one programme waits between the reader and the consumer whatever
-// the size of the guide; and it owns the guide's device, which it lets go of as soon as the
-// reading ends or fails, or the consumer drops the stream.
-class ProgrammeReader
-{
-public:
-    ProgrammeReader(std::unique_ptr<QIODevice> device, ProgrammeFilter filter)
-        : m_state(std::make_unique<State>(std::move(device), std::move(filter)))
-    { }
-
-    std::optional<EPGProgramme> operator()()
-    {
-        State &state = *m_state;
-        try {
-            if (!state.device)
-                return std::nullopt;
-            if (!state.delegate) {
-                if (!openGuide(*state.device))
-                    throw XMLTVError::unreadableFile(nameOf(*state.device));
-                state.delegate = std::make_unique<Delegate>(
-                    nullptr, [&state](EPGProgramme programme) { state.ready.push_back(std::move(programme)); },
-                    &state.filter, true);
-            }
-            while (state.ready.empty()) {
-                if (!state.delegate->advance(*state.device)) {
-                    state.finish();
-                    return std::nullopt;
-                }
-            }
-        } catch (const std::bad_alloc &) {
-            state.finish();
-            throw outOfMemory();
-        } catch (...) {
-            state.finish();
-            throw;
-        }
-        EPGProgramme programme = std::move(state.ready.front());
-        state.ready.pop_front();
-        return programme;
-    }
-
-private:
-    struct State
-    {
-        State(std::unique_ptr<QIODevice> device, ProgrammeFilter filter)
-            : device(std::move(device))
-            , filter(std::move(filter))
-        { }
-        ~State() { finish(); }
-
-        void finish()
-        {
-            delegate.reset();
-            ready.clear();
-            device.reset();
-        }
-
-        std::unique_ptr<QIODevice> device;
-        ProgrammeFilter filter;
-        std::unique_ptr<Delegate> delegate;
-        std::deque<EPGProgramme> ready;
-    };
-
-    // On the heap, so that the producer can move while the reader's callback points into it.
-    std::unique_ptr<State> m_state;
-};
 
 } // namespace
 
@@ -634,8 +816,41 @@ std::optional<Instant> XMLTVParser::parseTime(QStringView text)
     return parseTimeUnits(text.utf16(), text.size());
 }
 
-Stream<EPGProgramme> XMLTVParser::programmes(std::unique_ptr<QIODevice> guide, std::optional<QSet<QString>> channelIDs,
-    Instant intervalStart, Instant intervalEnd)
+XMLTVParser::ProgrammeBatch::ProgrammeBatch() = default;
+
+XMLTVParser::ProgrammeBatch::ProgrammeBatch(std::unique_ptr<Data> data)
+    : m_data(std::move(data))
+{ }
+
+XMLTVParser::ProgrammeBatch::ProgrammeBatch(ProgrammeBatch &&) noexcept = default;
+XMLTVParser::ProgrammeBatch &XMLTVParser::ProgrammeBatch::operator=(ProgrammeBatch &&) noexcept = default;
+XMLTVParser::ProgrammeBatch::~ProgrammeBatch() = default;
+
+XMLTVParser::ProgrammeBuilder::ProgrammeBuilder()
+    : m_shared(std::make_unique<SharedTexts>())
+{ }
+
+XMLTVParser::ProgrammeBuilder::~ProgrammeBuilder() = default;
+
+QList<EPGProgramme> XMLTVParser::ProgrammeBuilder::build(const ProgrammeBatch &batch)
+{
+    QList<EPGProgramme> programmes;
+    const BatchData *data = batch.data();
+    if (!data)
+        return programmes;
+    // Running out of memory here is the reading's failure as much as in the reader itself.
+    try {
+        programmes.reserve(qsizetype(data->programmes.size()));
+        for (const BatchData::Programme &read : data->programmes)
+            programmes.append(buildProgramme(*data, read, *m_shared));
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
+    return programmes;
+}
+
+void XMLTVParser::programmeBatches(QIODevice &guide, const std::optional<QSet<QString>> &channelIDs,
+    Instant intervalStart, Instant intervalEnd, qsizetype batchSize, const ProgrammeBatchCallback &onBatch)
 {
     ProgrammeFilter filter { std::nullopt, intervalStart, intervalEnd };
     if (channelIDs) {
@@ -648,5 +863,23 @@ Stream<EPGProgramme> XMLTVParser::programmes(std::unique_ptr<QIODevice> guide, s
                 filter.channelIDs->insert(id.toUtf8());
         }
     }
-    return Stream<EPGProgramme>::lazy(ProgrammeReader(std::move(guide), std::move(filter)));
+    if (!openGuide(guide))
+        throw XMLTVError::unreadableFile(nameOf(guide));
+    std::unique_ptr<Delegate> delegate;
+    try {
+        delegate = std::make_unique<Delegate>(nullptr, nullptr, &filter, onBatch, batchSize);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
+    try {
+        while (delegate->advance(guide)) { }
+    } catch (const XMLTVError &) {
+        // The programmes before the failure come first.
+        delegate->flush();
+        throw;
+    } catch (const std::bad_alloc &) {
+        delegate->flush();
+        throw outOfMemory();
+    }
+    delegate->flush();
 }

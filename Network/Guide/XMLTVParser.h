@@ -3,11 +3,11 @@
 #include "Core/Records/EPGChannel.h"
 #include "Core/Records/EPGProgramme.h"
 #include "Core/Runtime/Instant.h"
-#include "Core/Runtime/Stream.h"
 #include "Network/Guide/XMLTVError.h"
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -38,13 +38,57 @@ void parse(QIODevice &device, const ChannelCallback &onChannel, const ProgrammeC
 // offset, UTC without one. None for anything else.
 std::optional<Instant> parseTime(QStringView text);
 
+// A run of a guide's programmes as the reader found them, their texts still the document's
+// bytes: the reading thread spends its time on the document, and a ProgrammeBuilder turns the
+// bytes into programmes wherever there is time for it. Movable only.
+class ProgrammeBatch
+{
+public:
+    struct Data;
+
+    ProgrammeBatch();
+    explicit ProgrammeBatch(std::unique_ptr<Data> data);
+    ProgrammeBatch(ProgrammeBatch &&) noexcept;
+    ProgrammeBatch &operator=(ProgrammeBatch &&) noexcept;
+    ~ProgrammeBatch();
+
+    const Data *data() const { return m_data.get(); }
+
+private:
+    std::unique_ptr<Data> m_data;
+};
+
+// Makes the programmes of batches, one batch after the other, with one shared text per distinct
+// channel id and category across all of them instead of a copy per programme.
+class ProgrammeBuilder
+{
+public:
+    struct SharedTexts;
+
+    ProgrammeBuilder();
+    ~ProgrammeBuilder();
+    ProgrammeBuilder(const ProgrammeBuilder &) = delete;
+    ProgrammeBuilder &operator=(const ProgrammeBuilder &) = delete;
+
+    // In the order the reader found them. Throws XMLTVError when memory runs out, as the
+    // reader does.
+    QList<EPGProgramme> build(const ProgrammeBatch &batch);
+
+private:
+    std::unique_ptr<SharedTexts> m_shared;
+};
+
+using ProgrammeBatchCallback = std::function<void(ProgrammeBatch)>;
+
 // The programmes of a plain (not compressed) guide whose channel id is one of channelIDs (exact
 // text; none takes every channel, for measuring tools) and that overlap the interval: stop later
-// than intervalStart and start earlier than intervalEnd. The stream reads the device on demand on
-// the consumer's thread (opening it when it is not open yet), holds at most a programme or two at
-// a time, and fails with XMLTVError after every programme before the failure. It owns the
-// device and destroys it as soon as the stream has ended or failed, or when it is dropped.
-Stream<EPGProgramme> programmes(std::unique_ptr<QIODevice> guide, std::optional<QSet<QString>> channelIDs,
-    Instant intervalStart, Instant intervalEnd);
+// than intervalStart and start earlier than intervalEnd. They go to onBatch in document order,
+// up to batchSize at a time, on the calling thread, as the device is read in blocks from where
+// it stands (a device that is not open yet is opened for reading; XMLTVError::unreadableFile
+// when it cannot be). Programmes of other channels or times are recognised at their start tag
+// and never built. Throws XMLTVError after every programme before the failure has gone to
+// onBatch; an exception thrown by onBatch ends the reading and reaches the caller unchanged.
+void programmeBatches(QIODevice &guide, const std::optional<QSet<QString>> &channelIDs, Instant intervalStart,
+    Instant intervalEnd, qsizetype batchSize, const ProgrammeBatchCallback &onBatch);
 
 } // namespace XMLTVParser

@@ -144,6 +144,37 @@ private Q_SLOTS:
             QCOMPARE(awaitTask(repository().programmes(kProfile, { QStringLiteral("a") }, at(0), at(23))), read);
     }
 
+    void programmesOfManyChannelsComeByStart_data()
+    {
+        QTest::addColumn<QStringList>("channels");
+        QTest::newRow("in channel order") << QStringList({ QStringLiteral("ch0"), QStringLiteral("ch1"),
+            QStringLiteral("ch2"), QStringLiteral("ch3"), QStringLiteral("ch4"), QStringLiteral("ch5") });
+        QTest::newRow("reversed") << QStringList({ QStringLiteral("ch5"), QStringLiteral("ch4"), QStringLiteral("ch3"),
+            QStringLiteral("ch2"), QStringLiteral("ch1"), QStringLiteral("ch0") });
+        QTest::newRow("repeated ids and one without programmes") << QStringList({ QStringLiteral("ch3"),
+            QStringLiteral("ch1"), QStringLiteral("ch3"), QStringLiteral("none"), QStringLiteral("ch0") });
+    }
+
+    void programmesOfManyChannelsComeByStart()
+    {
+        QFETCH(QStringList, channels);
+        // Each channel's programmes interleave with every other's, so that putting the channels'
+        // ranges in order moves nearly every programme.
+        QList<EPGProgramme> stored;
+        for (int i = 0; i < 60; ++i) {
+            const Instant start = at(0).addingSeconds(60.0 * i);
+            stored.append(programme(
+                QStringLiteral("ch%1").arg(i % 6), start, start.addingSeconds(60), QStringLiteral("p%1").arg(i)));
+        }
+        import(stored);
+        QList<EPGProgramme> expected;
+        for (const EPGProgramme &p : stored) {
+            if (channels.contains(p.channelID))
+                expected.append(p);
+        }
+        QCOMPARE(awaitTask(repository().programmes(kProfile, channels, at(0), at(24))), expected);
+    }
+
     void iconThatNoLongerParsesReadsAsNone()
     {
         EPGProgramme withIcon = programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("x"));

@@ -280,6 +280,24 @@ private Q_SLOTS:
             << 1 << "T"
             << "-"
             << "https://img/1.png";
+        QTest::newRow("unicode white space at the end only")
+            << programme(QStringLiteral("<title>Tägl. \u2003</title><desc>Ende\u00a0\n</desc>").toUtf8()) << 1
+            << QStringLiteral("Tägl.") << QStringLiteral("Ende") << "-";
+        QTest::newRow("non-ASCII edges that are not white space kept")
+            << programme(QStringLiteral("<title>Ärger über Öl</title><desc>Grüsse \U0001F600</desc>").toUtf8()) << 1
+            << QStringLiteral("Ärger über Öl") << QStringLiteral("Grüsse \U0001F600") << "-";
+        QTest::newRow("usable icon before a broken one")
+            << programme("<title>T</title><icon src=\"https://img/1.png\"/><icon src=\"http://[bad\"/>") << 1 << "T"
+            << "-"
+            << "https://img/1.png";
+        QTest::newRow("title-less programme dropped, the next one kept")
+            << QByteArray("<tv><programme start=\"20240101110000\" stop=\"20240101120000\" channel=\"c\">"
+                          "<desc>Ohne Titel</desc><icon src=\"https://img/0.png\"/></programme>"
+                          "<programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"c\">"
+                          "<title>T</title><category>News</category></programme></tv>")
+            << 1 << "T"
+            << "-"
+            << "-";
         QTest::newRow("relative icon kept as written")
             << programme("<title>T</title><icon src=\"logos/a b.png\"/>") << 1 << "T"
             << "-"
@@ -320,6 +338,18 @@ private Q_SLOTS:
         const Parsed parsed = parseDocument(document);
         QCOMPARE(parsed.failure, std::nullopt);
         QCOMPARE(parsed.programmes.size(), count);
+        // A guide file's stream, whose programmes are made apart from the reading, keeps to the
+        // same rules.
+        const QString path = QDir(m_temporary.path()).filePath(QStringLiteral("rules.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(document), qint64(document.size()));
+        file.close();
+        const double forever = std::numeric_limits<double>::infinity();
+        const Streamed streamed
+            = QCoro::waitFor(drain(GuideFile::programmes(path, std::nullopt, Instant(-forever), Instant(forever))));
+        QCOMPARE(streamed.failure, std::nullopt);
+        QCOMPARE(streamed.programmes, parsed.programmes);
         if (count == 0)
             return;
         const EPGProgramme &p = parsed.programmes.first();
