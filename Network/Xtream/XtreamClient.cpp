@@ -263,14 +263,20 @@ QList<Channel> XtreamClient::decodeLiveChannels(QByteArray categories, QByteArra
             if (std::optional<Channel> channel = makeChannel(stream, groups))
                 channels.append(*std::move(channel));
         },
-        [&](qsizetype count) { channels.reserve(count); });
+        [&](qsizetype count) {
+            channels.clear();
+            channels.reserve(count);
+        });
     return channels;
 }
 
 QList<VODItem> XtreamClient::decodeItems(VODKind kind, QByteArray list, const QHash<QString, QString> &groups)
 {
     QList<VODItem> items;
-    const auto reserve = [&items](qsizetype count) { items.reserve(count); };
+    const auto reserve = [&items](qsizetype count) {
+        items.clear();
+        items.reserve(count);
+    };
     if (kind == VODKind::movie) {
         XtreamListReader::forEach<XtreamVODStreamDTO>(
             std::move(list),

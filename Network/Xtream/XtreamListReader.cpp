@@ -7,11 +7,13 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <simdjson.h>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -318,13 +320,152 @@ template <class Record> Record readRecord(Element element, qsizetype index)
 
 // simdjson reads up to SIMDJSON_PADDING bytes past the end of its input. An unshared body grows
 // in place (a large block is remapped, not copied).
-const uint8_t *padded(QByteArray &body)
+char *padded(QByteArray &body)
 {
     const qsizetype size = body.size();
     body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
     char *data = body.data();
     std::memset(data + size, 0, simdjson::SIMDJSON_PADDING);
-    return reinterpret_cast<const uint8_t *>(data);
+    return data;
+}
+
+// The parser's own memory (structure and a copy of every string) is several times the text it
+// parses, and fresh memory is what a large list costs most: so the list is parsed in slices of
+// about this size, each a run of whole elements, by one parser whose memory serves them all.
+constexpr qsizetype kSliceBytes = qsizetype(1) << 20;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where a list's slices begin and end. Each boundary is the position of the list's opening
+// bracket, of a comma between two of its elements, or of its closing bracket, so that a slice
+// from one boundary to the next reads as a list of its own once its two ends are brackets.
+struct Slices
+{
+    QList<qsizetype> boundaries;
+    qsizetype elements = 0;
+    qsizetype longest = 0;
+};
+
+// The end of a string whose opening quote lies before from: the position after its closing
+// quote, or -1 when the text ends first.
+qsizetype afterString(const char *data, qsizetype from, qsizetype size)
+{
+    for (;;) {
+        const void *found = std::memchr(data + from, '"', size_t(size - from));
+        if (!found)
+            return -1;
+        const qsizetype quote = static_cast<const char *>(found) - data;
+        qsizetype backslashes = 0;
+        while (quote - backslashes > from && data[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        from = quote + 1;
+    }
+}
+
+// Finds the slices of a body that is one list, with nothing but blanks around it. Only the
+// nesting is followed here; the parser then checks every slice in full, so a flaw that this
+// walk lets through still fails the slice it lies in. None when the body is no such list
+// (another document, a byte-order mark, a string that does not end): Qt's reader decides then.
+std::optional<Slices> slicesOf(const char *data, qsizetype size)
+{
+    qsizetype at = 0;
+    while (at < size && isBlank(data[at]))
+        ++at;
+    if (at == size || data[at] != '[')
+        return std::nullopt;
+
+    Slices slices;
+    slices.boundaries.append(at);
+    qsizetype depth = 1;
+    bool empty = true;
+    for (++at; at < size; ++at) {
+        const char c = data[at];
+        switch (c) {
+        case '"':
+            at = afterString(data, at + 1, size);
+            if (at < 0)
+                return std::nullopt;
+            --at;
+            empty = false;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            empty = false;
+            break;
+        case '}':
+        case ']':
+            --depth;
+            break;
+        case ',':
+            if (depth == 1) {
+                ++slices.elements;
+                if (at - slices.boundaries.last() >= kSliceBytes) {
+                    slices.longest = std::max(slices.longest, at - slices.boundaries.last() + 1);
+                    slices.boundaries.append(at);
+                }
+            }
+            break;
+        default:
+            if (!isBlank(c))
+                empty = false;
+            break;
+        }
+        if (depth == 0)
+            break;
+    }
+    if (depth != 0)
+        return std::nullopt;
+    for (qsizetype rest = at + 1; rest < size; ++rest) {
+        if (!isBlank(data[rest]))
+            return std::nullopt;
+    }
+    if (!empty)
+        ++slices.elements;
+    slices.longest = std::max(slices.longest, at - slices.boundaries.last() + 1);
+    slices.boundaries.append(at);
+    return slices;
+}
+
+// Gives up the fast road: the body is no list in plain JSON, which Qt's reader judges.
+struct Refused
+{ };
+
+// Counted once the first slice has parsed, so that a short body the fast reader refuses starts
+// only one reading.
+template <class Record>
+void readSlices(char *data, const Slices &slices, const std::function<void(Record &&)> &sink,
+    const std::function<void(qsizetype)> &expect)
+{
+    simdjson::dom::parser parser;
+    if (parser.allocate(size_t(slices.longest)) != simdjson::SUCCESS)
+        throw std::bad_alloc();
+    qsizetype index = 0;
+    for (qsizetype i = 0; i + 1 < slices.boundaries.size(); ++i) {
+        const qsizetype begin = slices.boundaries.at(i);
+        const qsizetype end = slices.boundaries.at(i + 1);
+        // The slice's two ends become brackets for as long as it is parsed; the parsed document
+        // holds its own copy of every string, and the body is as it was for Qt's reader.
+        const char opening = std::exchange(data[begin], '[');
+        const char closing = std::exchange(data[end], ']');
+        simdjson::dom::element root;
+        const simdjson::error_code error
+            = parser.parse(reinterpret_cast<const uint8_t *>(data + begin), size_t(end - begin + 1), false).get(root);
+        data[begin] = opening;
+        data[end] = closing;
+        simdjson::dom::array list;
+        if (error != simdjson::SUCCESS || root.get_array().get(list) != simdjson::SUCCESS)
+            throw Refused();
+        if (i == 0)
+            expect(slices.elements);
+        for (const Element element : list)
+            sink(readRecord<Record>(element, index++));
+    }
 }
 
 } // namespace
@@ -333,30 +474,23 @@ template <class Record>
 void XtreamListReader::forEach(
     QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect)
 {
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    const size_t size = size_t(body.size());
-    if (parser.parse(padded(body), size, false).get(root) != simdjson::SUCCESS) {
-        // Qt's reader decides what the fast one refuses: it forgives a few departures from JSON
-        // that portals are known to send, and refuses the rest with the usual errors.
-        const Json::ArrayReader list(Json::parseArray(body));
-        if (expect)
-            expect(list.size());
-        for (qsizetype i = 0; i < list.size(); ++i)
-            sink(Record::readJson(list.at(i)));
-        return;
+    const qsizetype size = body.size();
+    char *data = padded(body);
+    if (const std::optional<Slices> slices = slicesOf(data, size)) {
+        try {
+            readSlices<Record>(data, *slices, sink, expect);
+            return;
+        } catch (const Refused &) {
+            // A later slice holds what the fast reader refuses: the list is read once more.
+        }
     }
-    // The parsed document holds its own copy of every string.
+    // Qt's reader decides what the fast one refuses: it forgives a few departures from JSON
+    // that portals are known to send, and refuses the rest with the usual errors.
+    const Json::ArrayReader list(Json::parseArray(body));
     body = QByteArray();
-
-    simdjson::dom::array list;
-    if (root.get_array().get(list) != simdjson::SUCCESS)
-        throw JsonError(JsonError::Case::typeMismatch, {}, QStringLiteral("Expected to decode an array."));
-    if (expect)
-        expect(qsizetype(list.size()));
-    qsizetype index = 0;
-    for (const Element element : list)
-        sink(readRecord<Record>(element, index++));
+    expect(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        sink(Record::readJson(list.at(i)));
 }
 
 template void XtreamListReader::forEach<XtreamCategoryDTO>(

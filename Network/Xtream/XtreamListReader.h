@@ -21,6 +21,9 @@
 // record is then what it would be had the object been read into a QJsonObject, so the outcome
 // does not depend on the order in which a portal wrote its keys, nor on which reader read it.
 //
+// The list is parsed in slices of whole elements by one parser whose memory serves them all,
+// so that reading costs little beyond the body itself, however long the list.
+//
 // Bodies the fast reader refuses (invalid JSON, but also what Qt's reader forgives: a control
 // character inside a string, a lone surrogate, "1." or a byte-order mark) are read once more with
 // the records' readJson, which decides; so everything that read before still reads, and a body
@@ -31,12 +34,15 @@ public:
     // Calls sink with each element's record, in order. Throws JsonError when the body is not a
     // JSON array or an element does not read as Record; the elements before it have reached sink
     // by then, so a caller keeps nothing of a list that fails. The body is taken so that it can be
-    // padded in place and dropped as soon as it has been parsed.
-    // expect, when given, learns the number of elements before the first record arrives, so
-    // that a caller can reserve room for what it makes of them.
+    // padded in place.
+    // expect learns the number of elements before the first record arrives, so that a caller can
+    // reserve room for what it makes of them. It marks the start of a reading: when the fast
+    // reader meets what it refuses only part-way through the list, the list is read once more
+    // from its start and expect is called again first. A caller that keeps what reaches sink
+    // therefore starts afresh in expect, which is why it is required.
     template <class Record>
     static void forEach(
-        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect = {});
+        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect);
 
     // The whole list at once.
     template <class Record> static QList<Record> readList(QByteArray body)
@@ -44,7 +50,10 @@ public:
         QList<Record> records;
         forEach<Record>(
             std::move(body), [&records](Record &&record) { records.append(std::move(record)); },
-            [&records](qsizetype count) { records.reserve(count); });
+            [&records](qsizetype count) {
+                records.clear();
+                records.reserve(count);
+            });
         return records;
     }
 };

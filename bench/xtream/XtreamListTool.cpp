@@ -33,7 +33,8 @@ int usage()
 template <class Record> qsizetype records(QByteArray list)
 {
     qsizetype count = 0;
-    XtreamListReader::forEach<Record>(std::move(list), [&count](Record &&) { ++count; });
+    XtreamListReader::forEach<Record>(
+        std::move(list), [&count](Record &&) { ++count; }, [&count](qsizetype) { count = 0; });
     return count;
 }
 

@@ -317,8 +317,8 @@ private Q_SLOTS:
 
         seen.clear();
         QVERIFY_THROWS_EXCEPTION(JsonError,
-            XtreamListReader::forEach<XtreamLiveStreamDTO>(R"([{"stream_id": 3}, {"stream_id": null}])", sink));
-        QCOMPARE(seen, QStringList { "3" });
+            XtreamListReader::forEach<XtreamLiveStreamDTO>(R"([{"stream_id": 3}, {"stream_id": null}])", sink, expect));
+        QCOMPARE(seen, (QStringList { "of 2", "3" }));
     }
 };
 
