@@ -9,7 +9,9 @@
 #include "Network/Xtream/XtreamListReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -27,6 +29,14 @@ std::optional<QString> nonEmpty(const std::optional<LossyString> &text)
     if (!text)
         return std::nullopt;
     return nonEmpty(std::optional<QString>(text->value));
+}
+
+// The name when it has one, else the word and the id; the fallback is only built when needed.
+QString named(const std::optional<QString> &name, const QString &word, qint64 id)
+{
+    if (name && !name->isEmpty())
+        return *name;
+    return word + QString::number(id);
 }
 
 std::optional<Url> address(const std::optional<QString> &text)
@@ -79,6 +89,23 @@ std::optional<Url> firstBackdrop(const std::optional<LossyStrings> &backdrops)
 QString categoryAction(VODKind kind)
 {
     return kind == VODKind::movie ? QStringLiteral("get_vod_categories") : QStringLiteral("get_series_categories");
+}
+
+// Room for count records in a list that starts afresh. A catalogue of a hundred thousand entries
+// fills some forty megabytes in one go; where the system offers large pages, they are asked for,
+// as taking that memory four kilobytes at a time costs more than reading the entries.
+template <class T> void startList(QList<T> &list, qsizetype count)
+{
+    list.clear();
+    list.reserve(count);
+#ifdef MADV_HUGEPAGE
+    constexpr auto kPage = uintptr_t(4096);
+    const auto begin = (reinterpret_cast<uintptr_t>(list.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(list.data() + count)) & ~(kPage - 1);
+    // Only advice: where it is refused, the memory is taken as usual.
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 // Built outside the coroutines: GCC 12 cannot take a braced map of QStringLiterals in a coroutine.
@@ -263,20 +290,14 @@ QList<Channel> XtreamClient::decodeLiveChannels(QByteArray categories, QByteArra
             if (std::optional<Channel> channel = makeChannel(stream, groups))
                 channels.append(*std::move(channel));
         },
-        [&](qsizetype count) {
-            channels.clear();
-            channels.reserve(count);
-        });
+        [&](qsizetype count) { startList(channels, count); });
     return channels;
 }
 
 QList<VODItem> XtreamClient::decodeItems(VODKind kind, QByteArray list, const QHash<QString, QString> &groups)
 {
     QList<VODItem> items;
-    const auto reserve = [&items](qsizetype count) {
-        items.clear();
-        items.reserve(count);
-    };
+    const auto reserve = [&items](qsizetype count) { startList(items, count); };
     if (kind == VODKind::movie) {
         XtreamListReader::forEach<XtreamVODStreamDTO>(
             std::move(list),
@@ -367,7 +388,7 @@ std::optional<Channel> XtreamClient::makeChannel(
 
     return Channel {
         QString::number(*streamID),
-        nonEmpty(stream.name).value_or(QStringLiteral("Sender ") + QString::number(*streamID)),
+        named(stream.name, QStringLiteral("Sender "), *streamID),
         ChannelSource::xtream(*streamID),
         address(stream.streamIcon),
         groupName(stream.categoryId, groups),
@@ -394,7 +415,7 @@ std::optional<VODItem> XtreamClient::makeMovieItem(
     return VODItem {
         VODKind::movie,
         *sourceID,
-        nonEmpty(movie.name).value_or(QStringLiteral("Film ") + QString::number(*sourceID)),
+        named(movie.name, QStringLiteral("Film "), *sourceID),
         address(movie.streamIcon),
         groupName(movie.categoryId, groups),
         positiveRating(movie.rating),
@@ -424,7 +445,7 @@ std::optional<VODItem> XtreamClient::makeSeriesItem(
     return VODItem {
         VODKind::series,
         *sourceID,
-        nonEmpty(series.name).value_or(QStringLiteral("Serie ") + QString::number(*sourceID)),
+        named(series.name, QStringLiteral("Serie "), *sourceID),
         address(series.cover),
         groupName(series.categoryId, groups),
         positiveRating(series.rating),

@@ -9,11 +9,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <simdjson.h>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -25,12 +32,20 @@ QString text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+// QString::number's decimal digits, without its locale machinery: most ids come as numbers.
+QString integerText(qint64 number)
+{
+    std::array<char, 24> digits;
+    const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    return QString::fromLatin1(digits.data(), qsizetype(written.ptr - digits.data()));
+}
+
 // As QJsonValue gives a number: a whole value within the signed 64-bit range as its digits, any
 // other as the shortest text that reads back as the same double.
 QString numberText(double number)
 {
     if (number >= -0x1p63 && number < 0x1p63 && std::trunc(number) == number)
-        return QString::number(qint64(number));
+        return integerText(qint64(number));
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -42,7 +57,7 @@ std::optional<QString> lossyText(Element value)
     case ElementType::STRING:
         return text(value.get_string().value_unsafe());
     case ElementType::INT64:
-        return QString::number(qint64(value.get_int64().value_unsafe()));
+        return integerText(value.get_int64().value_unsafe());
     case ElementType::UINT64:
         // Beyond the signed range: Qt's reader holds such a number as a double.
         return numberText(double(value.get_uint64().value_unsafe()));
@@ -281,7 +296,38 @@ bool outranks(std::string_view key, std::string_view winner)
     throw JsonError(errorCase, path, description);
 }
 
-template <class Record> Record readRecord(Element element, qsizetype index)
+// The field each key of an element names, remembered by the key's place in its object: the
+// elements of a list mostly repeat the same keys in the same order, so a key is then matched by
+// one comparison with the key met at its place before.
+template <class Record> class KeyFields
+{
+public:
+    std::optional<size_t> fieldOf(size_t place, std::string_view key)
+    {
+        if (place < m_seen.size() && m_seen[place].key == key)
+            return m_seen[place].field;
+        const std::optional<size_t> field = ::fieldOf(key, Shape<Record>::fields);
+        // An element with keys beyond these places is matched key by key.
+        if (place < kPlaces) {
+            if (place >= m_seen.size())
+                m_seen.resize(place + 1);
+            m_seen[place] = Seen { std::string(key), field };
+        }
+        return field;
+    }
+
+private:
+    static constexpr size_t kPlaces = 128;
+
+    struct Seen
+    {
+        std::string key;
+        std::optional<size_t> field;
+    };
+    std::vector<Seen> m_seen;
+};
+
+template <class Record> Record readRecord(Element element, qsizetype index, KeyFields<Record> &keys)
 {
     using RecordShape = Shape<Record>;
     constexpr size_t count = RecordShape::fields.size();
@@ -296,8 +342,9 @@ template <class Record> Record readRecord(Element element, qsizetype index)
     std::array<std::string_view, count> winners {};
     std::array<bool, count> present {};
     std::array<bool, count> failed {};
+    size_t place = 0;
     for (const simdjson::dom::key_value_pair member : object) {
-        const std::optional<size_t> field = fieldOf(member.key, RecordShape::fields);
+        const std::optional<size_t> field = keys.fieldOf(place++, member.key);
         if (!field || (present[*field] && !outranks(member.key, winners[*field])))
             continue;
         present[*field] = true;
@@ -349,21 +396,39 @@ struct Slices
     qsizetype longest = 0;
 };
 
-// The end of a string whose opening quote lies before from: the position after its closing
-// quote, or -1 when the text ends first.
-qsizetype afterString(const char *data, qsizetype from, qsizetype size)
+// The end of a string whose opening quote lies just before at: the position after its closing
+// quote, or -1 when the text ends first. The body's padding (zeros) may be read.
+qsizetype afterString(const char *data, qsizetype at, qsizetype size)
 {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+#endif
     for (;;) {
-        const void *found = std::memchr(data + from, '"', size_t(size - from));
-        if (!found)
+#ifdef __SSE2__
+        // Strings are most of a list's bytes: they are crossed sixteen bytes at a time.
+        for (;;) {
+            if (at >= size)
+                return -1;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            const int found
+                = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+            if (found != 0) {
+                at += std::countr_zero(unsigned(found));
+                break;
+            }
+            at += 16;
+        }
+#else
+        while (at < size && data[at] != '"' && data[at] != '\\')
+            ++at;
+#endif
+        if (at >= size)
             return -1;
-        const qsizetype quote = static_cast<const char *>(found) - data;
-        qsizetype backslashes = 0;
-        while (quote - backslashes > from && data[quote - backslashes - 1] == '\\')
-            ++backslashes;
-        if (backslashes % 2 == 0)
-            return quote + 1;
-        from = quote + 1;
+        if (data[at] == '"')
+            return at + 1;
+        // A backslash and the character it escapes.
+        at += 2;
     }
 }
 
@@ -434,7 +499,8 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size)
 
 // Gives up the fast road: the body is no list in plain JSON, which Qt's reader judges.
 struct Refused
-{ };
+{
+};
 
 // Counted once the first slice has parsed, so that a short body the fast reader refuses starts
 // only one reading.
@@ -445,6 +511,7 @@ void readSlices(char *data, const Slices &slices, const std::function<void(Recor
     simdjson::dom::parser parser;
     if (parser.allocate(size_t(slices.longest)) != simdjson::SUCCESS)
         throw std::bad_alloc();
+    KeyFields<Record> keys;
     qsizetype index = 0;
     for (qsizetype i = 0; i + 1 < slices.boundaries.size(); ++i) {
         const qsizetype begin = slices.boundaries.at(i);
@@ -464,7 +531,7 @@ void readSlices(char *data, const Slices &slices, const std::function<void(Recor
         if (i == 0)
             expect(slices.elements);
         for (const Element element : list)
-            sink(readRecord<Record>(element, index++));
+            sink(readRecord<Record>(element, index++, keys));
     }
 }
 
