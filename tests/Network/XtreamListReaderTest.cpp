@@ -208,6 +208,21 @@ private Q_SLOTS:
         QTest::newRow("unknown escape") << QByteArray(R"([{"stream_id": 1, "name": "\x"}])") << true;
         QTest::newRow("number ending in a point") << QByteArray(R"([{"stream_id": 1.}])") << true;
         QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[{\"stream_id\": 1}]") << true;
+
+        // Long lists are parsed a slice at a time: the flaw lies far beyond the first slice.
+        const QByteArray streams = realAnswer("get_live_streams.json");
+        const qsizetype lastElement = streams.lastIndexOf("},{") + 2;
+        QTest::newRow("long list") << streams << true;
+        QTest::newRow("long list, forgiven flaw at the end")
+            << QByteArray(streams).insert(lastElement + 1, "\"x\": \"a\tb\", ") << true;
+        QTest::newRow("long list, element a number at the end")
+            << QByteArray(streams).insert(lastElement, "5, ") << false;
+        QTest::newRow("long list, missing comma at the end") << QByteArray(streams).remove(lastElement - 1, 1) << false;
+        QTest::newRow("long list, broken atom at the end")
+            << QByteArray(streams).insert(lastElement + 1, "\"x\": nul, ") << false;
+        QTest::newRow("long list, trailing comma") << QByteArray(streams).insert(streams.size() - 1, ",") << false;
+        QTest::newRow("long list, garbage after it") << QByteArray(streams + " ]") << false;
+        QTest::newRow("long list, cut off") << streams.left(streams.size() - 1) << false;
     }
 
     void bodiesReadAsThroughQt()
@@ -285,6 +300,60 @@ private Q_SLOTS:
         const QStringList completeRead = fast<XtreamVODStreamDTO>(complete);
         QVERIFY(completeRead.size() > 50);
         QCOMPARE(completeRead, throughQt<XtreamVODStreamDTO>(complete));
+    }
+
+    // Elements whose texts hold what marks the structure (brackets, commas, escaped quotes and
+    // backslashes), in a list long enough to be parsed in several slices. A flaw that only Qt's
+    // reader forgives ends it: the fast reader must have read every slice before it to meet it
+    // there and start anew.
+    void slicesFollowTheStructureOnly()
+    {
+        QByteArray body = "[";
+        // In the JSON text: a,b  x]},{\"y\": [  \"],[\\  \\  \\\"  \u005d,  and the empty text.
+        const QList<QByteArray> names { "a,b", "x]},{\\\"y\\\": [", "\\\"],[\\\\", "\\\\", "\\\\\\\"", "\\u005d,", "" };
+        for (int i = 0; i < 50000; ++i) {
+            if (i > 0)
+                body += i % 3 == 0 ? ",\n " : ",";
+            body += "{\"stream_id\": " + QByteArray::number(i) + ", \"name\": \"" + names.at(i % names.size())
+                + "\", \"x\": [{\"y\": \"}\"}, [\",\"]]}";
+        }
+        body += ", {\"stream_id\": 50000, \"name\": \"a\tb\"}]";
+        QVERIFY(body.size() > 3 * 1024 * 1024);
+        const QStringList read = fast<XtreamLiveStreamDTO>(body);
+        QCOMPARE(read.size(), 50001);
+        QCOMPARE(read, throughQt<XtreamLiveStreamDTO>(body));
+
+        QList<qsizetype> starts;
+        qsizetype delivered = 0;
+        XtreamListReader::forEach<XtreamLiveStreamDTO>(
+            body, [&](XtreamLiveStreamDTO &&) { ++delivered; }, [&](qsizetype count) { starts.append(count); });
+        QCOMPARE(starts, (QList<qsizetype> { 50001, 50001 }));
+        QVERIFY(delivered > 50001 + 30000);
+    }
+
+    // What the fast reader refuses only part-way through a long list starts the reading anew, and
+    // expect says so: a caller that starts afresh there keeps each record once.
+    void aLateRefusalStartsTheReadingAnew()
+    {
+        QByteArray streams = realAnswer("get_live_streams.json");
+        streams.insert(streams.lastIndexOf("},{") + 3, "\"x\": \"a\tb\", ");
+        QList<qsizetype> starts;
+        QStringList kept;
+        qsizetype delivered = 0;
+        XtreamListReader::forEach<XtreamLiveStreamDTO>(
+            streams,
+            [&](XtreamLiveStreamDTO &&stream) {
+                ++delivered;
+                kept.append(stream.streamId.value);
+            },
+            [&](qsizetype count) {
+                starts.append(count);
+                kept.clear();
+            });
+        QCOMPARE(starts, (QList<qsizetype> { 11549, 11549 }));
+        QVERIFY(delivered > 11549);
+        QCOMPARE(kept.size(), 11549);
+        QCOMPARE(XtreamListReader::readList<XtreamLiveStreamDTO>(streams).size(), 11549);
     }
 
     // The reader pads the body it is given; a caller's copy of the bytes stays as it was.
