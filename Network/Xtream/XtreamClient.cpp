@@ -91,23 +91,6 @@ QString categoryAction(VODKind kind)
     return kind == VODKind::movie ? QStringLiteral("get_vod_categories") : QStringLiteral("get_series_categories");
 }
 
-// Room for count records in a list that starts afresh. A catalogue of a hundred thousand entries
-// fills some forty megabytes in one go; where the system offers large pages, they are asked for,
-// as taking that memory four kilobytes at a time costs more than reading the entries.
-template <class T> void startList(QList<T> &list, qsizetype count)
-{
-    list.clear();
-    list.reserve(count);
-#ifdef MADV_HUGEPAGE
-    constexpr auto kPage = uintptr_t(4096);
-    const auto begin = (reinterpret_cast<uintptr_t>(list.data()) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(list.data() + count)) & ~(kPage - 1);
-    // Only advice: where it is refused, the memory is taken as usual.
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
 // Built outside the coroutines: GCC 12 cannot take a braced map of QStringLiterals in a coroutine.
 QMap<QString, QString> idParameter(const QString &key, qint64 id)
 {
@@ -283,39 +266,18 @@ QList<Channel> XtreamClient::decodeLiveChannels(QByteArray categories, QByteArra
 {
     const QHash<QString, QString> groups = decodeCategoryNames(std::move(categories));
     // Each stream becomes its channel as it is read, so that no list of wire records is ever held.
-    QList<Channel> channels;
-    XtreamListReader::forEach<XtreamLiveStreamDTO>(
-        std::move(streams),
-        [&](XtreamLiveStreamDTO &&stream) {
-            if (std::optional<Channel> channel = makeChannel(stream, groups))
-                channels.append(*std::move(channel));
-        },
-        [&](qsizetype count) { startList(channels, count); });
-    return channels;
+    return XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
+        std::move(streams), [&groups](XtreamLiveStreamDTO &&stream) { return makeChannel(stream, groups); });
 }
 
 QList<VODItem> XtreamClient::decodeItems(VODKind kind, QByteArray list, const QHash<QString, QString> &groups)
 {
-    QList<VODItem> items;
-    const auto reserve = [&items](qsizetype count) { startList(items, count); };
     if (kind == VODKind::movie) {
-        XtreamListReader::forEach<XtreamVODStreamDTO>(
-            std::move(list),
-            [&](XtreamVODStreamDTO &&movie) {
-                if (std::optional<VODItem> item = makeMovieItem(movie, groups))
-                    items.append(*std::move(item));
-            },
-            reserve);
-    } else {
-        XtreamListReader::forEach<XtreamSeriesDTO>(
-            std::move(list),
-            [&](XtreamSeriesDTO &&series) {
-                if (std::optional<VODItem> item = makeSeriesItem(series, groups))
-                    items.append(*std::move(item));
-            },
-            reserve);
+        return XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
+            std::move(list), [&groups](XtreamVODStreamDTO &&movie) { return makeMovieItem(movie, groups); });
     }
-    return items;
+    return XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
+        std::move(list), [&groups](XtreamSeriesDTO &&series) { return makeSeriesItem(series, groups); });
 }
 
 XtreamAccountInfo XtreamClient::makeAccountInfo(const XtreamLoginResponse &response)

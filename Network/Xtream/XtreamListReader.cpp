@@ -2,19 +2,26 @@
 
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/JsonError.h"
+#include "Core/Runtime/WorkerPool.h"
 #include "Network/Xtream/SnakeCaseKeys.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <latch>
 #include <simdjson.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -379,7 +386,7 @@ char *padded(QByteArray &body)
 // The parser's own memory (structure and a copy of every string) is several times the text it
 // parses, and fresh memory is what a large list costs most: so the list is parsed in slices of
 // about this size, each a run of whole elements, by one parser whose memory serves them all.
-constexpr qsizetype kSliceBytes = qsizetype(1) << 20;
+constexpr qsizetype kSliceBytes = qsizetype(1) << 18;
 
 bool isBlank(char c)
 {
@@ -392,8 +399,12 @@ bool isBlank(char c)
 struct Slices
 {
     QList<qsizetype> boundaries;
+    // The index of each slice's first element.
+    QList<qsizetype> firstElements;
     qsizetype elements = 0;
     qsizetype longest = 0;
+
+    qsizetype count() const { return boundaries.size() - 1; }
 };
 
 // The end of a string whose opening quote lies just before at: the position after its closing
@@ -432,29 +443,27 @@ qsizetype afterString(const char *data, qsizetype at, qsizetype size)
     }
 }
 
-// Finds the slices of a body that is one list, with nothing but blanks around it. Only the
-// nesting is followed here; the parser then checks every slice in full, so a flaw that this
-// walk lets through still fails the slice it lies in. None when the body is no such list
-// (another document, a byte-order mark, a string that does not end): Qt's reader decides then.
-std::optional<Slices> slicesOf(const char *data, qsizetype size)
+// Walks a list from the boundary at from, where the nesting depth is 1 outside any string, and
+// records its slices. With until (not -1), the walk must arrive there at another such boundary (a comma
+// between two elements); without it, the walk goes to the list's closing bracket, after which
+// only blanks may follow. False when it does not. Only the nesting is followed here; the parser
+// then checks every slice in full, so a flaw that this walk lets through still fails the slice
+// it lies in.
+bool walk(const char *data, qsizetype size, qsizetype from, qsizetype until, Slices &slices)
 {
-    qsizetype at = 0;
-    while (at < size && isBlank(data[at]))
-        ++at;
-    if (at == size || data[at] != '[')
-        return std::nullopt;
-
-    Slices slices;
-    slices.boundaries.append(at);
+    slices.boundaries = { from };
+    slices.firstElements = { 0 };
     qsizetype depth = 1;
     bool empty = true;
-    for (++at; at < size; ++at) {
+    const qsizetype limit = until >= 0 ? until : size;
+    qsizetype at = from + 1;
+    for (; at < limit; ++at) {
         const char c = data[at];
         switch (c) {
         case '"':
             at = afterString(data, at + 1, size);
             if (at < 0)
-                return std::nullopt;
+                return false;
             --at;
             empty = false;
             break;
@@ -473,6 +482,7 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size)
                 if (at - slices.boundaries.last() >= kSliceBytes) {
                     slices.longest = std::max(slices.longest, at - slices.boundaries.last() + 1);
                     slices.boundaries.append(at);
+                    slices.firstElements.append(slices.elements);
                 }
             }
             break;
@@ -484,16 +494,115 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size)
         if (depth == 0)
             break;
     }
-    if (depth != 0)
-        return std::nullopt;
-    for (qsizetype rest = at + 1; rest < size; ++rest) {
-        if (!isBlank(data[rest]))
-            return std::nullopt;
-    }
-    if (!empty)
+    if (until >= 0) {
+        if (at != until || depth != 1 || data[at] != ',')
+            return false;
         ++slices.elements;
+    } else {
+        if (depth != 0)
+            return false;
+        for (qsizetype rest = at + 1; rest < size; ++rest) {
+            if (!isBlank(data[rest]))
+                return false;
+        }
+        if (!empty)
+            ++slices.elements;
+    }
     slices.longest = std::max(slices.longest, at - slices.boundaries.last() + 1);
     slices.boundaries.append(at);
+    return true;
+}
+
+// Where a walk of the list may begin near at: the comma of the next "}", ",", "{" (blanks
+// allowed between them), which is a boundary unless it lies inside a string. None when there is
+// no such place before the end.
+std::optional<qsizetype> likelyBoundary(const char *data, qsizetype size, qsizetype at)
+{
+    while (at < size) {
+        const void *found = std::memchr(data + at, '}', size_t(size - at));
+        if (!found)
+            return std::nullopt;
+        qsizetype next = static_cast<const char *>(found) - data + 1;
+        while (next < size && isBlank(data[next]))
+            ++next;
+        if (next < size && data[next] == ',') {
+            const qsizetype comma = next;
+            ++next;
+            while (next < size && isBlank(data[next]))
+                ++next;
+            if (next < size && data[next] == '{')
+                return comma;
+        }
+        at = next;
+    }
+    return std::nullopt;
+}
+
+// Finds the slices of a body that is one list, with nothing but blanks around it. A long list is
+// walked in parts at once, each from a likely boundary near its share of the body; each part
+// must arrive at the next part's beginning, or the list is walked again from its start alone.
+// None when the body is no such list (another document, a byte-order mark, a string that does
+// not end): Qt's reader decides then.
+std::optional<Slices> slicesOf(const char *data, qsizetype size)
+{
+    qsizetype at = 0;
+    while (at < size && isBlank(data[at]))
+        ++at;
+    if (at == size || data[at] != '[')
+        return std::nullopt;
+
+    const qsizetype wanted
+        = std::clamp<qsizetype>(std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), XtreamListReader::kMaxThreads),
+            1, size / (4 * kSliceBytes) + 1);
+    QList<qsizetype> starts { at };
+    for (qsizetype p = 1; p < wanted; ++p) {
+        const std::optional<qsizetype> start
+            = likelyBoundary(data, size, std::max(size * p / wanted, starts.last() + 1));
+        if (!start)
+            break;
+        starts.append(*start);
+    }
+
+    std::vector<Slices> parts(static_cast<size_t>(starts.size()));
+    std::vector<char> arrived(parts.size(), 0);
+    const auto walkPart = [&](qsizetype p) {
+        const qsizetype until = p + 1 < starts.size() ? starts.at(p + 1) : -1;
+        try {
+            arrived[size_t(p)] = walk(data, size, starts.at(p), until, parts[size_t(p)]);
+        } catch (...) {
+            // Out of memory: the list is walked again from its start alone, where it fails.
+            arrived[size_t(p)] = false;
+        }
+    };
+    std::latch finished(starts.size() - 1);
+    for (qsizetype p = 1; p < starts.size(); ++p) {
+        WorkerPool::start([&walkPart, &finished, p] {
+            walkPart(p);
+            finished.count_down();
+        });
+    }
+    walkPart(0);
+    {
+        WorkerPool::Blocking blocking;
+        finished.wait();
+    }
+
+    Slices slices;
+    if (std::find(arrived.begin(), arrived.end(), 0) != arrived.end()) {
+        // A likely boundary lay inside a string.
+        if (starts.size() == 1 || !walk(data, size, at, -1, slices))
+            return std::nullopt;
+        return slices;
+    }
+    slices.boundaries = { at };
+    for (const Slices &part : parts) {
+        for (qsizetype i = 0; i + 1 < part.boundaries.size(); ++i) {
+            slices.firstElements.append(slices.elements + part.firstElements.at(i));
+            slices.boundaries.append(part.boundaries.at(i + 1));
+        }
+        slices.elements += part.elements;
+        slices.longest = std::max(slices.longest, part.longest);
+    }
     return slices;
 }
 
@@ -535,7 +644,139 @@ void readSlices(char *data, const Slices &slices, const std::function<void(Recor
     }
 }
 
+// Room for count records in a list that starts afresh. A catalogue of a hundred thousand entries
+// fills some forty megabytes in one go; where the system offers large pages, they are asked for,
+// as taking that memory four kilobytes at a time costs more than reading the entries.
+template <class T> void startList(QList<T> &list, qsizetype count)
+{
+    list.clear();
+    list.reserve(count);
+#ifdef MADV_HUGEPAGE
+    constexpr auto kPage = uintptr_t(4096);
+    const auto begin = (reinterpret_cast<uintptr_t>(list.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = reinterpret_cast<uintptr_t>(list.data() + count) & ~(kPage - 1);
+    // Only advice: where it is refused, the memory is taken as usual.
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+// One worker's run of neighbouring slices and what it made of them.
+template <class Out> struct Part
+{
+    qsizetype firstSlice = 0;
+    qsizetype endSlice = 0;
+    QList<Out> made;
+    bool refused = false;
+    std::exception_ptr failure;
+};
+
+template <class Record, class Out>
+void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map<Record, Out> &map, Part<Out> &part)
+{
+    try {
+        simdjson::dom::parser parser;
+        if (parser.allocate(size_t(slices.longest)) != simdjson::SUCCESS)
+            throw std::bad_alloc();
+        // Each worker parses a copy of its slice with brackets at both ends: the body is shared.
+        std::vector<char> copy(size_t(slices.longest) + simdjson::SIMDJSON_PADDING);
+        KeyFields<Record> keys;
+        part.made.reserve(
+            slices.firstElements.value(part.endSlice, slices.elements) - slices.firstElements.at(part.firstSlice));
+        for (qsizetype i = part.firstSlice; i < part.endSlice; ++i) {
+            const qsizetype begin = slices.boundaries.at(i);
+            const size_t length = size_t(slices.boundaries.at(i + 1) - begin + 1);
+            std::memcpy(copy.data(), data + begin, length);
+            copy[0] = '[';
+            copy[length - 1] = ']';
+            simdjson::dom::element root;
+            simdjson::dom::array list;
+            if (parser.parse(reinterpret_cast<const uint8_t *>(copy.data()), length, false).get(root)
+                    != simdjson::SUCCESS
+                || root.get_array().get(list) != simdjson::SUCCESS) {
+                part.refused = true;
+                return;
+            }
+            qsizetype index = slices.firstElements.at(i);
+            for (const Element element : list) {
+                if (std::optional<Out> made = map(readRecord<Record>(element, index++, keys)))
+                    part.made.append(*std::move(made));
+            }
+        }
+    } catch (...) {
+        part.failure = std::current_exception();
+    }
+}
+
+// The slices in neighbouring runs on the worker pool, the first run on the calling thread; the
+// runs are then joined in order. None when a slice holds what the fast reader refuses.
+template <class Record, class Out>
+std::optional<QList<Out>> mapSlices(
+    const char *data, const Slices &slices, const XtreamListReader::Map<Record, Out> &map)
+{
+    const qsizetype parts = std::clamp<qsizetype>(
+        std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), XtreamListReader::kMaxThreads), 1, slices.count());
+    std::vector<Part<Out>> runs(static_cast<size_t>(parts));
+    for (qsizetype p = 0; p < parts; ++p) {
+        runs[size_t(p)].firstSlice = slices.count() * p / parts;
+        runs[size_t(p)].endSlice = slices.count() * (p + 1) / parts;
+    }
+
+    std::latch finished(parts - 1);
+    for (qsizetype p = 1; p < parts; ++p) {
+        WorkerPool::start([data, &slices, &map, &run = runs[size_t(p)], &finished] {
+            mapPart(data, slices, map, run);
+            finished.count_down();
+        });
+    }
+    mapPart(data, slices, map, runs.front());
+    {
+        // The calling thread may itself be one of the pool's: its place is lent while it waits.
+        WorkerPool::Blocking blocking;
+        finished.wait();
+    }
+
+    for (const Part<Out> &run : runs) {
+        if (run.refused)
+            return std::nullopt;
+        if (run.failure)
+            std::rethrow_exception(run.failure);
+    }
+    if (runs.size() == 1)
+        return std::move(runs.front().made);
+    qsizetype total = 0;
+    for (const Part<Out> &run : runs)
+        total += run.made.size();
+    QList<Out> joined;
+    startList(joined, total);
+    for (Part<Out> &run : runs) {
+        for (Out &made : run.made)
+            joined.append(std::move(made));
+        run.made = QList<Out>();
+    }
+    return joined;
+}
+
 } // namespace
+
+template <class Record, class Out> QList<Out> XtreamListReader::mapList(QByteArray body, const Map<Record, Out> &map)
+{
+    const qsizetype size = body.size();
+    const char *data = padded(body);
+    if (const std::optional<Slices> slices = slicesOf(data, size)) {
+        if (std::optional<QList<Out>> made = mapSlices(data, *slices, map))
+            return *std::move(made);
+    }
+    const Json::ArrayReader list(Json::parseArray(body));
+    body = QByteArray();
+    QList<Out> made;
+    startList(made, list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (std::optional<Out> one = map(Record::readJson(list.at(i))))
+            made.append(*std::move(one));
+    }
+    return made;
+}
 
 template <class Record>
 void XtreamListReader::forEach(
@@ -568,3 +809,9 @@ template void XtreamListReader::forEach<XtreamVODStreamDTO>(
     QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
 template void XtreamListReader::forEach<XtreamSeriesDTO>(
     QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);
+template QList<Channel> XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
+    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &);
+template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
+    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &);
+template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
+    QByteArray, const Map<XtreamSeriesDTO, VODItem> &);

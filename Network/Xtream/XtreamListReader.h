@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Records/Channel.h"
+#include "Core/Records/VODItem.h"
 #include "Network/Xtream/XtreamCategoryDTO.h"
 #include "Network/Xtream/XtreamLiveStreamDTO.h"
 #include "Network/Xtream/XtreamSeriesDTO.h"
@@ -9,6 +11,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 // Reads the large list answers of a portal (categories, live streams, movies, series) from the
 // body's bytes straight into their wire records, without a QJsonDocument in between: a list of a
@@ -44,6 +47,17 @@ public:
     static void forEach(
         QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect);
 
+    // What a caller makes of one record; none leaves the record out. It runs on several threads
+    // at once.
+    template <class Record, class Out> using Map = std::function<std::optional<Out>(Record &&)>;
+    // The most threads that read one list.
+    static constexpr qsizetype kMaxThreads = 4;
+
+    // Every record through map, what it makes in the order of the list. A long list is read in
+    // neighbouring runs of slices on the worker pool at once, and the runs are joined in order.
+    // Throws as forEach does; nothing of a list that fails is returned.
+    template <class Record, class Out> static QList<Out> mapList(QByteArray body, const Map<Record, Out> &map);
+
     // The whole list at once.
     template <class Record> static QList<Record> readList(QByteArray body)
     {
@@ -66,3 +80,9 @@ extern template void XtreamListReader::forEach<XtreamVODStreamDTO>(
     QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
 extern template void XtreamListReader::forEach<XtreamSeriesDTO>(
     QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);
+extern template QList<Channel> XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
+    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &);
+extern template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
+    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &);
+extern template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
+    QByteArray, const Map<XtreamSeriesDTO, VODItem> &);

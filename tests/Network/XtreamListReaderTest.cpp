@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/JsonError.h"
+#include "Network/Xtream/XtreamClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
@@ -303,7 +304,8 @@ private Q_SLOTS:
     }
 
     // Elements whose texts hold what marks the structure (brackets, commas, escaped quotes and
-    // backslashes), in a list long enough to be parsed in several slices. A flaw that only Qt's
+    // backslashes, and what looks like the place between two elements), in a list long enough to
+    // be walked in parts and parsed in several slices. A flaw that only Qt's
     // reader forgives ends it: the fast reader must have read every slice before it to meet it
     // there and start anew.
     void slicesFollowTheStructureOnly()
@@ -315,7 +317,7 @@ private Q_SLOTS:
             if (i > 0)
                 body += i % 3 == 0 ? ",\n " : ",";
             body += "{\"stream_id\": " + QByteArray::number(i) + ", \"name\": \"" + names.at(i % names.size())
-                + "\", \"x\": [{\"y\": \"}\"}, [\",\"]]}";
+                + "\", \"x\": [{\"y\": \"}\"}, [\",\"]], \"z\": \"" + QByteArray(150, 'z') + "},{\"}";
         }
         body += ", {\"stream_id\": 50000, \"name\": \"a\tb\"}]";
         QVERIFY(body.size() > 3 * 1024 * 1024);
@@ -354,6 +356,61 @@ private Q_SLOTS:
         QVERIFY(delivered > 11549);
         QCOMPARE(kept.size(), 11549);
         QCOMPARE(XtreamListReader::readList<XtreamLiveStreamDTO>(streams).size(), 11549);
+    }
+
+    // The client's road: records made into channels on several threads at once, joined in the
+    // order of the list, as one thread reading the list and mapping each record gives them.
+    void mappedListsKeepTheirOrder_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("reads");
+        const QByteArray streams = realAnswer("get_live_streams.json");
+        const qsizetype lastElement = streams.lastIndexOf("},{") + 2;
+        QTest::newRow("long list") << streams << true;
+        QTest::newRow("long list three times") << QByteArray(streams)
+                                                      .replace("}]", "},")
+                                                      .append(QByteArray(streams.mid(1)).replace("}]", "},"))
+                                                      .append(streams.mid(1))
+                                               << true;
+        // Likely boundaries inside its texts.
+        QByteArray texts = "[";
+        for (int i = 0; i < 60000; ++i)
+            texts += "{\"stream_id\": \"" + QByteArray::number(i) + "\", \"name\": \"},{\\\"a\\\": }, {\"},";
+        texts += "{\"stream_id\": \"x\"}]";
+        QTest::newRow("boundaries inside texts") << texts << true;
+        QTest::newRow("forgiven flaw at the end")
+            << QByteArray(streams).insert(lastElement + 1, "\"x\": \"a\tb\", ") << true;
+        QTest::newRow("element a number at the end") << QByteArray(streams).insert(lastElement, "5, ") << false;
+        QTest::newRow("stream without id at the end")
+            << QByteArray(streams).insert(streams.size() - 1, ", {\"name\": \"x\"}") << false;
+        QTest::newRow("short list") << QByteArray(R"([{"stream_id": 2}, {"stream_id": "a"}, {"stream_id": 1}])")
+                                    << true;
+    }
+
+    void mappedListsKeepTheirOrder()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, reads);
+        const QHash<QString, QString> groups { { QStringLiteral("1"), QStringLiteral("Eins") } };
+        const auto map = [&groups](XtreamLiveStreamDTO &&stream) { return XtreamClient::makeChannel(stream, groups); };
+        std::optional<QList<Channel>> reference;
+        try {
+            QList<Channel> channels;
+            for (const XtreamLiveStreamDTO &stream :
+                Json::ArrayReader(Json::parseArray(body)).map(&XtreamLiveStreamDTO::readJson)) {
+                if (std::optional<Channel> channel = XtreamClient::makeChannel(stream, groups))
+                    channels.append(*channel);
+            }
+            reference = channels;
+        } catch (const JsonError &) { }
+        QCOMPARE(reference.has_value(), reads);
+        if (!reads) {
+            QVERIFY_THROWS_EXCEPTION(JsonError, (XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(body, map)));
+            return;
+        }
+        const QList<Channel> mapped = XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(body, map);
+        QCOMPARE(mapped.size(), reference->size());
+        QVERIFY(mapped == *reference);
     }
 
     // The reader pads the body it is given; a caller's copy of the bytes stays as it was.
