@@ -24,8 +24,9 @@
 // record is then what it would be had the object been read into a QJsonObject, so the outcome
 // does not depend on the order in which a portal wrote its keys, nor on which reader read it.
 //
-// The list is parsed in slices of whole elements by one parser whose memory serves them all,
-// so that reading costs little beyond the body itself, however long the list.
+// The list is parsed in slices of whole elements (about 256 KiB each) by a parser whose memory
+// serves them all, so that reading costs little beyond the body itself, however long the list.
+// Where the slices lie is found by walking the nesting, a long list in parts at once.
 //
 // Bodies the fast reader refuses (invalid JSON, but also what Qt's reader forgives: a control
 // character inside a string, a lone surrogate, "1." or a byte-order mark) are read once more with
