@@ -9,7 +9,9 @@
 #include "Network/Xtream/XtreamListReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -27,6 +29,14 @@ std::optional<QString> nonEmpty(const std::optional<LossyString> &text)
     if (!text)
         return std::nullopt;
     return nonEmpty(std::optional<QString>(text->value));
+}
+
+// The name when it has one, else the word and the id; the fallback is only built when needed.
+QString named(const std::optional<QString> &name, const QString &word, qint64 id)
+{
+    if (name && !name->isEmpty())
+        return *name;
+    return word + QString::number(id);
 }
 
 std::optional<Url> address(const std::optional<QString> &text)
@@ -256,39 +266,18 @@ QList<Channel> XtreamClient::decodeLiveChannels(QByteArray categories, QByteArra
 {
     const QHash<QString, QString> groups = decodeCategoryNames(std::move(categories));
     // Each stream becomes its channel as it is read, so that no list of wire records is ever held.
-    QList<Channel> channels;
-    XtreamListReader::forEach<XtreamLiveStreamDTO>(
-        std::move(streams),
-        [&](XtreamLiveStreamDTO &&stream) {
-            if (std::optional<Channel> channel = makeChannel(stream, groups))
-                channels.append(*std::move(channel));
-        },
-        [&](qsizetype count) { channels.reserve(count); });
-    return channels;
+    return XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
+        std::move(streams), [&groups](XtreamLiveStreamDTO &&stream) { return makeChannel(stream, groups); });
 }
 
 QList<VODItem> XtreamClient::decodeItems(VODKind kind, QByteArray list, const QHash<QString, QString> &groups)
 {
-    QList<VODItem> items;
-    const auto reserve = [&items](qsizetype count) { items.reserve(count); };
     if (kind == VODKind::movie) {
-        XtreamListReader::forEach<XtreamVODStreamDTO>(
-            std::move(list),
-            [&](XtreamVODStreamDTO &&movie) {
-                if (std::optional<VODItem> item = makeMovieItem(movie, groups))
-                    items.append(*std::move(item));
-            },
-            reserve);
-    } else {
-        XtreamListReader::forEach<XtreamSeriesDTO>(
-            std::move(list),
-            [&](XtreamSeriesDTO &&series) {
-                if (std::optional<VODItem> item = makeSeriesItem(series, groups))
-                    items.append(*std::move(item));
-            },
-            reserve);
+        return XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
+            std::move(list), [&groups](XtreamVODStreamDTO &&movie) { return makeMovieItem(movie, groups); });
     }
-    return items;
+    return XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
+        std::move(list), [&groups](XtreamSeriesDTO &&series) { return makeSeriesItem(series, groups); });
 }
 
 XtreamAccountInfo XtreamClient::makeAccountInfo(const XtreamLoginResponse &response)
@@ -361,7 +350,7 @@ std::optional<Channel> XtreamClient::makeChannel(
 
     return Channel {
         QString::number(*streamID),
-        nonEmpty(stream.name).value_or(QStringLiteral("Sender ") + QString::number(*streamID)),
+        named(stream.name, QStringLiteral("Sender "), *streamID),
         ChannelSource::xtream(*streamID),
         address(stream.streamIcon),
         groupName(stream.categoryId, groups),
@@ -388,7 +377,7 @@ std::optional<VODItem> XtreamClient::makeMovieItem(
     return VODItem {
         VODKind::movie,
         *sourceID,
-        nonEmpty(movie.name).value_or(QStringLiteral("Film ") + QString::number(*sourceID)),
+        named(movie.name, QStringLiteral("Film "), *sourceID),
         address(movie.streamIcon),
         groupName(movie.categoryId, groups),
         positiveRating(movie.rating),
@@ -418,7 +407,7 @@ std::optional<VODItem> XtreamClient::makeSeriesItem(
     return VODItem {
         VODKind::series,
         *sourceID,
-        nonEmpty(series.name).value_or(QStringLiteral("Serie ") + QString::number(*sourceID)),
+        named(series.name, QStringLiteral("Serie "), *sourceID),
         address(series.cover),
         groupName(series.categoryId, groups),
         positiveRating(series.rating),

@@ -2,16 +2,32 @@
 
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/JsonError.h"
+#include "Core/Runtime/WorkerPool.h"
 #include "Network/Xtream/SnakeCaseKeys.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <latch>
 #include <simdjson.h>
 #include <string_view>
+#include <sys/mman.h>
+#include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -23,12 +39,20 @@ QString text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+// QString::number's decimal digits, without its locale machinery: most ids come as numbers.
+QString integerText(qint64 number)
+{
+    std::array<char, 24> digits;
+    const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    return QString::fromLatin1(digits.data(), qsizetype(written.ptr - digits.data()));
+}
+
 // As QJsonValue gives a number: a whole value within the signed 64-bit range as its digits, any
 // other as the shortest text that reads back as the same double.
 QString numberText(double number)
 {
     if (number >= -0x1p63 && number < 0x1p63 && std::trunc(number) == number)
-        return QString::number(qint64(number));
+        return integerText(qint64(number));
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -40,7 +64,7 @@ std::optional<QString> lossyText(Element value)
     case ElementType::STRING:
         return text(value.get_string().value_unsafe());
     case ElementType::INT64:
-        return QString::number(qint64(value.get_int64().value_unsafe()));
+        return integerText(value.get_int64().value_unsafe());
     case ElementType::UINT64:
         // Beyond the signed range: Qt's reader holds such a number as a double.
         return numberText(double(value.get_uint64().value_unsafe()));
@@ -279,7 +303,38 @@ bool outranks(std::string_view key, std::string_view winner)
     throw JsonError(errorCase, path, description);
 }
 
-template <class Record> Record readRecord(Element element, qsizetype index)
+// The field each key of an element names, remembered by the key's place in its object: the
+// elements of a list mostly repeat the same keys in the same order, so a key is then matched by
+// one comparison with the key met at its place before.
+template <class Record> class KeyFields
+{
+public:
+    std::optional<size_t> fieldOf(size_t place, std::string_view key)
+    {
+        if (place < m_seen.size() && m_seen[place].key == key)
+            return m_seen[place].field;
+        const std::optional<size_t> field = ::fieldOf(key, Shape<Record>::fields);
+        // An element with keys beyond these places is matched key by key.
+        if (place < kPlaces) {
+            if (place >= m_seen.size())
+                m_seen.resize(place + 1);
+            m_seen[place] = Seen { std::string(key), field };
+        }
+        return field;
+    }
+
+private:
+    static constexpr size_t kPlaces = 128;
+
+    struct Seen
+    {
+        std::string key;
+        std::optional<size_t> field;
+    };
+    std::vector<Seen> m_seen;
+};
+
+template <class Record> Record readRecord(Element element, qsizetype index, KeyFields<Record> &keys)
 {
     using RecordShape = Shape<Record>;
     constexpr size_t count = RecordShape::fields.size();
@@ -294,8 +349,9 @@ template <class Record> Record readRecord(Element element, qsizetype index)
     std::array<std::string_view, count> winners {};
     std::array<bool, count> present {};
     std::array<bool, count> failed {};
+    size_t place = 0;
     for (const simdjson::dom::key_value_pair member : object) {
-        const std::optional<size_t> field = fieldOf(member.key, RecordShape::fields);
+        const std::optional<size_t> field = keys.fieldOf(place++, member.key);
         if (!field || (present[*field] && !outranks(member.key, winners[*field])))
             continue;
         present[*field] = true;
@@ -318,45 +374,431 @@ template <class Record> Record readRecord(Element element, qsizetype index)
 
 // simdjson reads up to SIMDJSON_PADDING bytes past the end of its input. An unshared body grows
 // in place (a large block is remapped, not copied).
-const uint8_t *padded(QByteArray &body)
+char *padded(QByteArray &body)
 {
     const qsizetype size = body.size();
     body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
     char *data = body.data();
     std::memset(data + size, 0, simdjson::SIMDJSON_PADDING);
-    return reinterpret_cast<const uint8_t *>(data);
+    return data;
+}
+
+// The parser's own memory (structure and a copy of every string) is several times the text it
+// parses, and fresh memory is what a large list costs most: so the list is parsed in slices of
+// about this size, each a run of whole elements, by one parser whose memory serves them all.
+constexpr qsizetype kSliceBytes = qsizetype(1) << 18;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where a list's slices begin and end. Each boundary is the position of the list's opening
+// bracket, of a comma between two of its elements, or of its closing bracket, so that a slice
+// from one boundary to the next reads as a list of its own once its two ends are brackets.
+struct Slices
+{
+    QList<qsizetype> boundaries;
+    // The index of each slice's first element.
+    QList<qsizetype> firstElements;
+    qsizetype elements = 0;
+    qsizetype longest = 0;
+
+    qsizetype count() const { return boundaries.size() - 1; }
+};
+
+// The end of a string whose opening quote lies just before at: the position after its closing
+// quote, or -1 when the text ends first. The body's padding (zeros) may be read.
+qsizetype afterString(const char *data, qsizetype at, qsizetype size)
+{
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+#endif
+    for (;;) {
+#ifdef __SSE2__
+        // Strings are most of a list's bytes: they are crossed sixteen bytes at a time.
+        for (;;) {
+            if (at >= size)
+                return -1;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            const int found
+                = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+            if (found != 0) {
+                at += std::countr_zero(unsigned(found));
+                break;
+            }
+            at += 16;
+        }
+#else
+        while (at < size && data[at] != '"' && data[at] != '\\')
+            ++at;
+#endif
+        if (at >= size)
+            return -1;
+        if (data[at] == '"')
+            return at + 1;
+        // A backslash and the character it escapes.
+        at += 2;
+    }
+}
+
+// Walks a list from the boundary at from, where the nesting depth is 1 outside any string, and
+// records its slices. With until (not -1), the walk must arrive there at another such boundary (a comma
+// between two elements); without it, the walk goes to the list's closing bracket, after which
+// only blanks may follow. False when it does not. Only the nesting is followed here; the parser
+// then checks every slice in full, so a flaw that this walk lets through still fails the slice
+// it lies in.
+bool walk(const char *data, qsizetype size, qsizetype from, qsizetype until, Slices &slices)
+{
+    slices.boundaries = { from };
+    slices.firstElements = { 0 };
+    qsizetype depth = 1;
+    bool empty = true;
+    const qsizetype limit = until >= 0 ? until : size;
+    qsizetype at = from + 1;
+    for (; at < limit; ++at) {
+        const char c = data[at];
+        switch (c) {
+        case '"':
+            at = afterString(data, at + 1, size);
+            if (at < 0)
+                return false;
+            --at;
+            empty = false;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            empty = false;
+            break;
+        case '}':
+        case ']':
+            --depth;
+            break;
+        case ',':
+            if (depth == 1) {
+                ++slices.elements;
+                if (at - slices.boundaries.last() >= kSliceBytes) {
+                    slices.longest = std::max(slices.longest, at - slices.boundaries.last() + 1);
+                    slices.boundaries.append(at);
+                    slices.firstElements.append(slices.elements);
+                }
+            }
+            break;
+        default:
+            if (!isBlank(c))
+                empty = false;
+            break;
+        }
+        if (depth == 0)
+            break;
+    }
+    if (until >= 0) {
+        if (at != until || depth != 1 || data[at] != ',')
+            return false;
+        ++slices.elements;
+    } else {
+        if (depth != 0)
+            return false;
+        for (qsizetype rest = at + 1; rest < size; ++rest) {
+            if (!isBlank(data[rest]))
+                return false;
+        }
+        if (!empty)
+            ++slices.elements;
+    }
+    slices.longest = std::max(slices.longest, at - slices.boundaries.last() + 1);
+    slices.boundaries.append(at);
+    return true;
+}
+
+// Where a walk of the list may begin near at: the comma of the next "}", ",", "{" (blanks
+// allowed between them), which is a boundary unless it lies inside a string. None when there is
+// no such place before the end.
+std::optional<qsizetype> likelyBoundary(const char *data, qsizetype size, qsizetype at)
+{
+    while (at < size) {
+        const void *found = std::memchr(data + at, '}', size_t(size - at));
+        if (!found)
+            return std::nullopt;
+        qsizetype next = static_cast<const char *>(found) - data + 1;
+        while (next < size && isBlank(data[next]))
+            ++next;
+        if (next < size && data[next] == ',') {
+            const qsizetype comma = next;
+            ++next;
+            while (next < size && isBlank(data[next]))
+                ++next;
+            if (next < size && data[next] == '{')
+                return comma;
+        }
+        at = next;
+    }
+    return std::nullopt;
+}
+
+// Finds the slices of a body that is one list, with nothing but blanks around it. A long list is
+// walked in parts at once, each from a likely boundary near its share of the body; each part
+// must arrive at the next part's beginning, or the list is walked again from its start alone.
+// None when the body is no such list (another document, a byte-order mark, a string that does
+// not end): Qt's reader decides then.
+std::optional<Slices> slicesOf(const char *data, qsizetype size)
+{
+    qsizetype at = 0;
+    while (at < size && isBlank(data[at]))
+        ++at;
+    if (at == size || data[at] != '[')
+        return std::nullopt;
+
+    const qsizetype wanted
+        = std::clamp<qsizetype>(std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), XtreamListReader::kMaxThreads),
+            1, size / (4 * kSliceBytes) + 1);
+    QList<qsizetype> starts { at };
+    for (qsizetype p = 1; p < wanted; ++p) {
+        const std::optional<qsizetype> start
+            = likelyBoundary(data, size, std::max(size * p / wanted, starts.last() + 1));
+        if (!start)
+            break;
+        starts.append(*start);
+    }
+
+    std::vector<Slices> parts(static_cast<size_t>(starts.size()));
+    std::vector<char> arrived(parts.size(), 0);
+    const auto walkPart = [&](qsizetype p) {
+        const qsizetype until = p + 1 < starts.size() ? starts.at(p + 1) : -1;
+        try {
+            arrived[size_t(p)] = walk(data, size, starts.at(p), until, parts[size_t(p)]);
+        } catch (...) {
+            // Out of memory: the list is walked again from its start alone, where it fails.
+            arrived[size_t(p)] = false;
+        }
+    };
+    std::latch finished(starts.size() - 1);
+    for (qsizetype p = 1; p < starts.size(); ++p) {
+        WorkerPool::start([&walkPart, &finished, p] {
+            walkPart(p);
+            finished.count_down();
+        });
+    }
+    walkPart(0);
+    {
+        WorkerPool::Blocking blocking;
+        finished.wait();
+    }
+
+    Slices slices;
+    if (std::find(arrived.begin(), arrived.end(), 0) != arrived.end()) {
+        // A likely boundary lay inside a string.
+        if (starts.size() == 1 || !walk(data, size, at, -1, slices))
+            return std::nullopt;
+        return slices;
+    }
+    slices.boundaries = { at };
+    for (const Slices &part : parts) {
+        for (qsizetype i = 0; i + 1 < part.boundaries.size(); ++i) {
+            slices.firstElements.append(slices.elements + part.firstElements.at(i));
+            slices.boundaries.append(part.boundaries.at(i + 1));
+        }
+        slices.elements += part.elements;
+        slices.longest = std::max(slices.longest, part.longest);
+    }
+    return slices;
+}
+
+// Gives up the fast road: the body is no list in plain JSON, which Qt's reader judges.
+struct Refused
+{
+};
+
+// Counted once the first slice has parsed, so that a short body the fast reader refuses starts
+// only one reading.
+template <class Record>
+void readSlices(char *data, const Slices &slices, const std::function<void(Record &&)> &sink,
+    const std::function<void(qsizetype)> &expect)
+{
+    simdjson::dom::parser parser;
+    if (parser.allocate(size_t(slices.longest)) != simdjson::SUCCESS)
+        throw std::bad_alloc();
+    KeyFields<Record> keys;
+    qsizetype index = 0;
+    for (qsizetype i = 0; i + 1 < slices.boundaries.size(); ++i) {
+        const qsizetype begin = slices.boundaries.at(i);
+        const qsizetype end = slices.boundaries.at(i + 1);
+        // The slice's two ends become brackets for as long as it is parsed; the parsed document
+        // holds its own copy of every string, and the body is as it was for Qt's reader.
+        const char opening = std::exchange(data[begin], '[');
+        const char closing = std::exchange(data[end], ']');
+        simdjson::dom::element root;
+        const simdjson::error_code error
+            = parser.parse(reinterpret_cast<const uint8_t *>(data + begin), size_t(end - begin + 1), false).get(root);
+        data[begin] = opening;
+        data[end] = closing;
+        simdjson::dom::array list;
+        if (error != simdjson::SUCCESS || root.get_array().get(list) != simdjson::SUCCESS)
+            throw Refused();
+        if (i == 0)
+            expect(slices.elements);
+        for (const Element element : list)
+            sink(readRecord<Record>(element, index++, keys));
+    }
+}
+
+// Room for count records in a list that starts afresh. A catalogue of a hundred thousand entries
+// fills some forty megabytes in one go; where the system offers large pages, they are asked for,
+// as taking that memory four kilobytes at a time costs more than reading the entries.
+template <class T> void startList(QList<T> &list, qsizetype count)
+{
+    list.clear();
+    list.reserve(count);
+#ifdef MADV_HUGEPAGE
+    constexpr auto kPage = uintptr_t(4096);
+    const auto begin = (reinterpret_cast<uintptr_t>(list.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = reinterpret_cast<uintptr_t>(list.data() + count) & ~(kPage - 1);
+    // Only advice: where it is refused, the memory is taken as usual.
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+// One worker's run of neighbouring slices and what it made of them.
+template <class Out> struct Part
+{
+    qsizetype firstSlice = 0;
+    qsizetype endSlice = 0;
+    QList<Out> made;
+    bool refused = false;
+    std::exception_ptr failure;
+};
+
+template <class Record, class Out>
+void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map<Record, Out> &map, Part<Out> &part)
+{
+    try {
+        simdjson::dom::parser parser;
+        if (parser.allocate(size_t(slices.longest)) != simdjson::SUCCESS)
+            throw std::bad_alloc();
+        // Each worker parses a copy of its slice with brackets at both ends: the body is shared.
+        std::vector<char> copy(size_t(slices.longest) + simdjson::SIMDJSON_PADDING);
+        KeyFields<Record> keys;
+        part.made.reserve(
+            slices.firstElements.value(part.endSlice, slices.elements) - slices.firstElements.at(part.firstSlice));
+        for (qsizetype i = part.firstSlice; i < part.endSlice; ++i) {
+            const qsizetype begin = slices.boundaries.at(i);
+            const size_t length = size_t(slices.boundaries.at(i + 1) - begin + 1);
+            std::memcpy(copy.data(), data + begin, length);
+            copy[0] = '[';
+            copy[length - 1] = ']';
+            simdjson::dom::element root;
+            simdjson::dom::array list;
+            if (parser.parse(reinterpret_cast<const uint8_t *>(copy.data()), length, false).get(root)
+                    != simdjson::SUCCESS
+                || root.get_array().get(list) != simdjson::SUCCESS) {
+                part.refused = true;
+                return;
+            }
+            qsizetype index = slices.firstElements.at(i);
+            for (const Element element : list) {
+                if (std::optional<Out> made = map(readRecord<Record>(element, index++, keys)))
+                    part.made.append(*std::move(made));
+            }
+        }
+    } catch (...) {
+        part.failure = std::current_exception();
+    }
+}
+
+// The slices in neighbouring runs on the worker pool, the first run on the calling thread; the
+// runs are then joined in order. None when a slice holds what the fast reader refuses.
+template <class Record, class Out>
+std::optional<QList<Out>> mapSlices(
+    const char *data, const Slices &slices, const XtreamListReader::Map<Record, Out> &map)
+{
+    const qsizetype parts = std::clamp<qsizetype>(
+        std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), XtreamListReader::kMaxThreads), 1, slices.count());
+    std::vector<Part<Out>> runs(static_cast<size_t>(parts));
+    for (qsizetype p = 0; p < parts; ++p) {
+        runs[size_t(p)].firstSlice = slices.count() * p / parts;
+        runs[size_t(p)].endSlice = slices.count() * (p + 1) / parts;
+    }
+
+    std::latch finished(parts - 1);
+    for (qsizetype p = 1; p < parts; ++p) {
+        WorkerPool::start([data, &slices, &map, &run = runs[size_t(p)], &finished] {
+            mapPart(data, slices, map, run);
+            finished.count_down();
+        });
+    }
+    mapPart(data, slices, map, runs.front());
+    {
+        // The calling thread may itself be one of the pool's: its place is lent while it waits.
+        WorkerPool::Blocking blocking;
+        finished.wait();
+    }
+
+    for (const Part<Out> &run : runs) {
+        if (run.refused)
+            return std::nullopt;
+        if (run.failure)
+            std::rethrow_exception(run.failure);
+    }
+    if (runs.size() == 1)
+        return std::move(runs.front().made);
+    qsizetype total = 0;
+    for (const Part<Out> &run : runs)
+        total += run.made.size();
+    QList<Out> joined;
+    startList(joined, total);
+    for (Part<Out> &run : runs) {
+        for (Out &made : run.made)
+            joined.append(std::move(made));
+        run.made = QList<Out>();
+    }
+    return joined;
 }
 
 } // namespace
+
+template <class Record, class Out> QList<Out> XtreamListReader::mapList(QByteArray body, const Map<Record, Out> &map)
+{
+    const qsizetype size = body.size();
+    const char *data = padded(body);
+    if (const std::optional<Slices> slices = slicesOf(data, size)) {
+        if (std::optional<QList<Out>> made = mapSlices(data, *slices, map))
+            return *std::move(made);
+    }
+    const Json::ArrayReader list(Json::parseArray(body));
+    body = QByteArray();
+    QList<Out> made;
+    startList(made, list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (std::optional<Out> one = map(Record::readJson(list.at(i))))
+            made.append(*std::move(one));
+    }
+    return made;
+}
 
 template <class Record>
 void XtreamListReader::forEach(
     QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect)
 {
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    const size_t size = size_t(body.size());
-    if (parser.parse(padded(body), size, false).get(root) != simdjson::SUCCESS) {
-        // Qt's reader decides what the fast one refuses: it forgives a few departures from JSON
-        // that portals are known to send, and refuses the rest with the usual errors.
-        const Json::ArrayReader list(Json::parseArray(body));
-        if (expect)
-            expect(list.size());
-        for (qsizetype i = 0; i < list.size(); ++i)
-            sink(Record::readJson(list.at(i)));
-        return;
+    const qsizetype size = body.size();
+    char *data = padded(body);
+    if (const std::optional<Slices> slices = slicesOf(data, size)) {
+        try {
+            readSlices<Record>(data, *slices, sink, expect);
+            return;
+        } catch (const Refused &) {
+            // A later slice holds what the fast reader refuses: the list is read once more.
+        }
     }
-    // The parsed document holds its own copy of every string.
+    // Qt's reader decides what the fast one refuses: it forgives a few departures from JSON
+    // that portals are known to send, and refuses the rest with the usual errors.
+    const Json::ArrayReader list(Json::parseArray(body));
     body = QByteArray();
-
-    simdjson::dom::array list;
-    if (root.get_array().get(list) != simdjson::SUCCESS)
-        throw JsonError(JsonError::Case::typeMismatch, {}, QStringLiteral("Expected to decode an array."));
-    if (expect)
-        expect(qsizetype(list.size()));
-    qsizetype index = 0;
-    for (const Element element : list)
-        sink(readRecord<Record>(element, index++));
+    expect(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        sink(Record::readJson(list.at(i)));
 }
 
 template void XtreamListReader::forEach<XtreamCategoryDTO>(
@@ -367,3 +809,9 @@ template void XtreamListReader::forEach<XtreamVODStreamDTO>(
     QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
 template void XtreamListReader::forEach<XtreamSeriesDTO>(
     QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);
+template QList<Channel> XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
+    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &);
+template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
+    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &);
+template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
+    QByteArray, const Map<XtreamSeriesDTO, VODItem> &);

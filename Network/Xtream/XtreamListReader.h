@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Records/Channel.h"
+#include "Core/Records/VODItem.h"
 #include "Network/Xtream/XtreamCategoryDTO.h"
 #include "Network/Xtream/XtreamLiveStreamDTO.h"
 #include "Network/Xtream/XtreamSeriesDTO.h"
@@ -9,6 +11,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 // Reads the large list answers of a portal (categories, live streams, movies, series) from the
 // body's bytes straight into their wire records, without a QJsonDocument in between: a list of a
@@ -21,6 +24,10 @@
 // record is then what it would be had the object been read into a QJsonObject, so the outcome
 // does not depend on the order in which a portal wrote its keys, nor on which reader read it.
 //
+// The list is parsed in slices of whole elements (about 256 KiB each) by a parser whose memory
+// serves them all, so that reading costs little beyond the body itself, however long the list.
+// Where the slices lie is found by walking the nesting, a long list in parts at once.
+//
 // Bodies the fast reader refuses (invalid JSON, but also what Qt's reader forgives: a control
 // character inside a string, a lone surrogate, "1." or a byte-order mark) are read once more with
 // the records' readJson, which decides; so everything that read before still reads, and a body
@@ -31,12 +38,26 @@ public:
     // Calls sink with each element's record, in order. Throws JsonError when the body is not a
     // JSON array or an element does not read as Record; the elements before it have reached sink
     // by then, so a caller keeps nothing of a list that fails. The body is taken so that it can be
-    // padded in place and dropped as soon as it has been parsed.
-    // expect, when given, learns the number of elements before the first record arrives, so
-    // that a caller can reserve room for what it makes of them.
+    // padded in place.
+    // expect learns the number of elements before the first record arrives, so that a caller can
+    // reserve room for what it makes of them. It marks the start of a reading: when the fast
+    // reader meets what it refuses only part-way through the list, the list is read once more
+    // from its start and expect is called again first. A caller that keeps what reaches sink
+    // therefore starts afresh in expect, which is why it is required.
     template <class Record>
     static void forEach(
-        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect = {});
+        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect);
+
+    // What a caller makes of one record; none leaves the record out. It runs on several threads
+    // at once.
+    template <class Record, class Out> using Map = std::function<std::optional<Out>(Record &&)>;
+    // The most threads that read one list.
+    static constexpr qsizetype kMaxThreads = 4;
+
+    // Every record through map, what it makes in the order of the list. A long list is read in
+    // neighbouring runs of slices on the worker pool at once, and the runs are joined in order.
+    // Throws as forEach does; nothing of a list that fails is returned.
+    template <class Record, class Out> static QList<Out> mapList(QByteArray body, const Map<Record, Out> &map);
 
     // The whole list at once.
     template <class Record> static QList<Record> readList(QByteArray body)
@@ -44,7 +65,10 @@ public:
         QList<Record> records;
         forEach<Record>(
             std::move(body), [&records](Record &&record) { records.append(std::move(record)); },
-            [&records](qsizetype count) { records.reserve(count); });
+            [&records](qsizetype count) {
+                records.clear();
+                records.reserve(count);
+            });
         return records;
     }
 };
@@ -57,3 +81,9 @@ extern template void XtreamListReader::forEach<XtreamVODStreamDTO>(
     QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
 extern template void XtreamListReader::forEach<XtreamSeriesDTO>(
     QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);
+extern template QList<Channel> XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
+    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &);
+extern template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
+    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &);
+extern template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
+    QByteArray, const Map<XtreamSeriesDTO, VODItem> &);

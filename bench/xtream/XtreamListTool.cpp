@@ -5,8 +5,8 @@
 // wall time and as CPU time (which varies less on a busy shared machine).
 // KIND is live (Channel records), movies or series (VODItem records). CATEGORIES is the answer
 // to the matching category action; without it every record falls into the default group.
-//   --records     only the wire records (no mapping to Channel or VODItem), as json.load gives
-//                 dictionaries only
+//   --records     only the list of wire records (no mapping to Channel or VODItem), as json.load
+//                 gives dictionaries only
 //   --through-qt  the wire records through QJsonDocument and the records' readJson, the road
 //                 every list took before the list reader
 
@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -30,16 +31,25 @@ int usage()
     return 2;
 }
 
+// What was decoded is kept until the time has been taken, as json.load's result is: freeing it
+// is no part of decoding.
+std::shared_ptr<void> kept;
+
+template <class T> qsizetype keep(QList<T> list)
+{
+    const qsizetype count = list.size();
+    kept = std::make_shared<QList<T>>(std::move(list));
+    return count;
+}
+
 template <class Record> qsizetype records(QByteArray list)
 {
-    qsizetype count = 0;
-    XtreamListReader::forEach<Record>(std::move(list), [&count](Record &&) { ++count; });
-    return count;
+    return keep(XtreamListReader::readList<Record>(std::move(list)));
 }
 
 template <class Record> qsizetype throughQt(const QByteArray &list)
 {
-    return Json::ArrayReader(Json::parseArray(list)).map(&Record::readJson).size();
+    return keep(Json::ArrayReader(Json::parseArray(list)).map(&Record::readJson));
 }
 
 } // namespace
@@ -83,12 +93,11 @@ int main(int argc, char **argv)
             else
                 count = oldRoad ? throughQt<XtreamSeriesDTO>(list) : records<XtreamSeriesDTO>(std::move(list));
         } else if (kind == u"live") {
-            count = XtreamClient::decodeLiveChannels(std::move(categories), std::move(list)).size();
+            count = keep(XtreamClient::decodeLiveChannels(std::move(categories), std::move(list)));
         } else {
             const QHash<QString, QString> groups = XtreamClient::decodeCategoryNames(std::move(categories));
-            count = XtreamClient::decodeItems(
-                kind == u"movies" ? VODKind::movie : VODKind::series, std::move(list), groups)
-                        .size();
+            count = keep(XtreamClient::decodeItems(
+                kind == u"movies" ? VODKind::movie : VODKind::series, std::move(list), groups));
         }
     } catch (const JsonError &) {
         std::fprintf(stderr, "the list does not read\n");

@@ -2,16 +2,23 @@
 # measure.sh BUILD_DIR
 #
 # Decoding time in the process and whole-process peak memory (/usr/bin/time -v) of xtream_lists
-# against Python's json.load, on the same generated list answers in the same run of the machine:
-# 100,000 live streams, 100,000 movies and 10,000 series, then three times as many of each to
-# show the growth. BUILD_DIR is a Release build with -DONDIVO_BUILD_BENCH=ON. The lists are
+# against Python's json module, on the same generated list answers in the same run of the
+# machine: 100,000 live streams, 100,000 movies and 10,000 series, then three times as many of
+# each to show the growth. BUILD_DIR is a Release build with -DONDIVO_BUILD_BENCH=ON. The lists are
 # generated once into $ONDIVO_BENCH_DIR (/tmp/ondivo-xtream-bench unless set) and kept for later
 # runs; they are never committed.
+#
+# Python is timed twice: json.load on the open file (reading included), and json.loads on the
+# bytes once they have been read, which is where xtream_lists starts, as the client does with a
+# body that has arrived. Each line is run $ONDIVO_BENCH_RUNS times (3 unless set) and shows the
+# best time and the highest peak memory: on a shared machine the best run is the one least
+# disturbed by the others.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 dir=${ONDIVO_BENCH_DIR:-/tmp/ondivo-xtream-bench}
+runs=${ONDIVO_BENCH_RUNS:-3}
 tool="$build/bench/xtream/xtream_lists"
 real="$here/../../tests/data/real/xtream/fishit-player"
 
@@ -20,16 +27,25 @@ mkdir -p "$dir"
 run() {
     local name=$1
     shift
-    local out stats
+    local out stats best="" rss=0 line=""
     out=$(mktemp)
     stats=$(mktemp)
-    /usr/bin/time -v -o "$stats" "$@" > "$out" 2>&1 || true
-    printf '%-44s %9s %8.0f MiB   %s\n' "$name" "$(grep 'Elapsed (wall' "$stats" | awk '{print $NF}')" \
-        "$(grep 'Maximum resident' "$stats" | awk '{print $NF / 1024}')" "$(tail -1 "$out")"
+    for _ in $(seq "$runs"); do
+        /usr/bin/time -v -o "$stats" "$@" > "$out" 2>&1 || true
+        local seconds kib
+        seconds=$(tail -1 "$out" | sed -n 's/.* records, \([0-9.]*\) s.*/\1/p')
+        kib=$(grep 'Maximum resident' "$stats" | awk '{print $NF}')
+        [ "$kib" -gt "$rss" ] && rss=$kib
+        if [ -n "$seconds" ] && { [ -z "$best" ] || awk "BEGIN {exit !($seconds < $best)}"; }; then
+            best=$seconds
+            line=$(tail -1 "$out")
+        fi
+    done
+    printf '%-44s %8s s %8.0f MiB   %s\n' "$name" "${best:-?}" "$(awk "BEGIN {print $rss / 1024}")" "$line"
     rm -f "$out" "$stats"
 }
 
-printf '%-44s %9s %12s   %s\n' "what" "wall" "max RSS" "records, time in the process (wall, CPU)"
+printf '%-44s %10s %12s   %s\n' "what" "best time" "max RSS" "records, time in the process (wall, CPU)"
 for list in live:100000 movies:100000 series:10000 live:300000 movies:300000 series:30000; do
     kind=${list%%:*}
     count=${list##*:}
@@ -38,11 +54,18 @@ for list in live:100000 movies:100000 series:10000 live:300000 movies:300000 ser
     categories="$real/get_vod_categories.json"
     [ "$kind" = live ] && categories="$real/get_live_categories.json"
     echo "# $kind $count: $(stat -c %s "$file") bytes"
-    run "python3 json.load" python3 -c 'import json, sys, time
+    run "python3 json.load (file)" python3 -c 'import json, sys, time
 t = time.perf_counter()
 c = time.process_time()
 with open(sys.argv[1], "rb") as f:
     d = json.load(f)
+print(len(d), "records, %.3f s, CPU %.3f s" % (time.perf_counter() - t, time.process_time() - c))' "$file"
+    run "python3 json.loads (bytes read)" python3 -c 'import json, sys, time
+with open(sys.argv[1], "rb") as f:
+    b = f.read()
+t = time.perf_counter()
+c = time.process_time()
+d = json.loads(b)
 print(len(d), "records, %.3f s, CPU %.3f s" % (time.perf_counter() - t, time.process_time() - c))' "$file"
     run "ours, wire records" "$tool" "$kind" "$file" --records
     run "ours, as the client (records and mapping)" "$tool" "$kind" "$file" "$categories"

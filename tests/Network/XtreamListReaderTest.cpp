@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/JsonError.h"
+#include "Network/Xtream/XtreamClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
@@ -208,6 +209,21 @@ private Q_SLOTS:
         QTest::newRow("unknown escape") << QByteArray(R"([{"stream_id": 1, "name": "\x"}])") << true;
         QTest::newRow("number ending in a point") << QByteArray(R"([{"stream_id": 1.}])") << true;
         QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[{\"stream_id\": 1}]") << true;
+
+        // Long lists are parsed a slice at a time: the flaw lies far beyond the first slice.
+        const QByteArray streams = realAnswer("get_live_streams.json");
+        const qsizetype lastElement = streams.lastIndexOf("},{") + 2;
+        QTest::newRow("long list") << streams << true;
+        QTest::newRow("long list, forgiven flaw at the end")
+            << QByteArray(streams).insert(lastElement + 1, "\"x\": \"a\tb\", ") << true;
+        QTest::newRow("long list, element a number at the end")
+            << QByteArray(streams).insert(lastElement, "5, ") << false;
+        QTest::newRow("long list, missing comma at the end") << QByteArray(streams).remove(lastElement - 1, 1) << false;
+        QTest::newRow("long list, broken atom at the end")
+            << QByteArray(streams).insert(lastElement + 1, "\"x\": nul, ") << false;
+        QTest::newRow("long list, trailing comma") << QByteArray(streams).insert(streams.size() - 1, ",") << false;
+        QTest::newRow("long list, garbage after it") << QByteArray(streams + " ]") << false;
+        QTest::newRow("long list, cut off") << streams.left(streams.size() - 1) << false;
     }
 
     void bodiesReadAsThroughQt()
@@ -287,6 +303,116 @@ private Q_SLOTS:
         QCOMPARE(completeRead, throughQt<XtreamVODStreamDTO>(complete));
     }
 
+    // Elements whose texts hold what marks the structure (brackets, commas, escaped quotes and
+    // backslashes, and what looks like the place between two elements), in a list long enough to
+    // be walked in parts and parsed in several slices. A flaw that only Qt's
+    // reader forgives ends it: the fast reader must have read every slice before it to meet it
+    // there and start anew.
+    void slicesFollowTheStructureOnly()
+    {
+        QByteArray body = "[";
+        // In the JSON text: a,b  x]},{\"y\": [  \"],[\\  \\  \\\"  \u005d,  and the empty text.
+        const QList<QByteArray> names { "a,b", "x]},{\\\"y\\\": [", "\\\"],[\\\\", "\\\\", "\\\\\\\"", "\\u005d,", "" };
+        for (int i = 0; i < 50000; ++i) {
+            if (i > 0)
+                body += i % 3 == 0 ? ",\n " : ",";
+            body += "{\"stream_id\": " + QByteArray::number(i) + ", \"name\": \"" + names.at(i % names.size())
+                + "\", \"x\": [{\"y\": \"}\"}, [\",\"]], \"z\": \"" + QByteArray(150, 'z') + "},{\"}";
+        }
+        body += ", {\"stream_id\": 50000, \"name\": \"a\tb\"}]";
+        QVERIFY(body.size() > 3 * 1024 * 1024);
+        const QStringList read = fast<XtreamLiveStreamDTO>(body);
+        QCOMPARE(read.size(), 50001);
+        QCOMPARE(read, throughQt<XtreamLiveStreamDTO>(body));
+
+        QList<qsizetype> starts;
+        qsizetype delivered = 0;
+        XtreamListReader::forEach<XtreamLiveStreamDTO>(
+            body, [&](XtreamLiveStreamDTO &&) { ++delivered; }, [&](qsizetype count) { starts.append(count); });
+        QCOMPARE(starts, (QList<qsizetype> { 50001, 50001 }));
+        QVERIFY(delivered > 50001 + 30000);
+    }
+
+    // What the fast reader refuses only part-way through a long list starts the reading anew, and
+    // expect says so: a caller that starts afresh there keeps each record once.
+    void aLateRefusalStartsTheReadingAnew()
+    {
+        QByteArray streams = realAnswer("get_live_streams.json");
+        streams.insert(streams.lastIndexOf("},{") + 3, "\"x\": \"a\tb\", ");
+        QList<qsizetype> starts;
+        QStringList kept;
+        qsizetype delivered = 0;
+        XtreamListReader::forEach<XtreamLiveStreamDTO>(
+            streams,
+            [&](XtreamLiveStreamDTO &&stream) {
+                ++delivered;
+                kept.append(stream.streamId.value);
+            },
+            [&](qsizetype count) {
+                starts.append(count);
+                kept.clear();
+            });
+        QCOMPARE(starts, (QList<qsizetype> { 11549, 11549 }));
+        QVERIFY(delivered > 11549);
+        QCOMPARE(kept.size(), 11549);
+        QCOMPARE(XtreamListReader::readList<XtreamLiveStreamDTO>(streams).size(), 11549);
+    }
+
+    // The client's road: records made into channels on several threads at once, joined in the
+    // order of the list, as one thread reading the list and mapping each record gives them.
+    void mappedListsKeepTheirOrder_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("reads");
+        const QByteArray streams = realAnswer("get_live_streams.json");
+        const qsizetype lastElement = streams.lastIndexOf("},{") + 2;
+        QTest::newRow("long list") << streams << true;
+        QTest::newRow("long list three times") << QByteArray(streams)
+                                                      .replace("}]", "},")
+                                                      .append(QByteArray(streams.mid(1)).replace("}]", "},"))
+                                                      .append(streams.mid(1))
+                                               << true;
+        // Likely boundaries inside its texts.
+        QByteArray texts = "[";
+        for (int i = 0; i < 60000; ++i)
+            texts += "{\"stream_id\": \"" + QByteArray::number(i) + "\", \"name\": \"},{\\\"a\\\": }, {\"},";
+        texts += "{\"stream_id\": \"x\"}]";
+        QTest::newRow("boundaries inside texts") << texts << true;
+        QTest::newRow("forgiven flaw at the end")
+            << QByteArray(streams).insert(lastElement + 1, "\"x\": \"a\tb\", ") << true;
+        QTest::newRow("element a number at the end") << QByteArray(streams).insert(lastElement, "5, ") << false;
+        QTest::newRow("stream without id at the end")
+            << QByteArray(streams).insert(streams.size() - 1, ", {\"name\": \"x\"}") << false;
+        QTest::newRow("short list") << QByteArray(R"([{"stream_id": 2}, {"stream_id": "a"}, {"stream_id": 1}])")
+                                    << true;
+    }
+
+    void mappedListsKeepTheirOrder()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, reads);
+        const QHash<QString, QString> groups { { QStringLiteral("1"), QStringLiteral("Eins") } };
+        const auto map = [&groups](XtreamLiveStreamDTO &&stream) { return XtreamClient::makeChannel(stream, groups); };
+        std::optional<QList<Channel>> reference;
+        try {
+            QList<Channel> channels;
+            for (const XtreamLiveStreamDTO &stream :
+                Json::ArrayReader(Json::parseArray(body)).map(&XtreamLiveStreamDTO::readJson)) {
+                if (std::optional<Channel> channel = XtreamClient::makeChannel(stream, groups))
+                    channels.append(*channel);
+            }
+            reference = channels;
+        } catch (const JsonError &) { }
+        QCOMPARE(reference.has_value(), reads);
+        if (!reads) {
+            QVERIFY_THROWS_EXCEPTION(JsonError, (XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(body, map)));
+            return;
+        }
+        const QList<Channel> mapped = XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(body, map);
+        QCOMPARE(mapped.size(), reference->size());
+        QVERIFY(mapped == *reference);
+    }
+
     // The reader pads the body it is given; a caller's copy of the bytes stays as it was.
     void callersBytesStayUntouched()
     {
@@ -317,8 +443,8 @@ private Q_SLOTS:
 
         seen.clear();
         QVERIFY_THROWS_EXCEPTION(JsonError,
-            XtreamListReader::forEach<XtreamLiveStreamDTO>(R"([{"stream_id": 3}, {"stream_id": null}])", sink));
-        QCOMPARE(seen, QStringList { "3" });
+            XtreamListReader::forEach<XtreamLiveStreamDTO>(R"([{"stream_id": 3}, {"stream_id": null}])", sink, expect));
+        QCOMPARE(seen, (QStringList { "of 2", "3" }));
     }
 };
 
