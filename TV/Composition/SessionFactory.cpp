@@ -68,13 +68,7 @@ SessionFactory::SessionFactory(SessionDependencies dependencies)
 
 ReconnectPolicy SessionFactory::reconnectPolicy()
 {
-    ReconnectPolicy policy;
-    policy.maxAttempts = 2;
-    policy.baseDelay = 6;
-    policy.maxDelay = 12;
-    policy.stallTimeout = 20;
-    policy.stableAfter = 30;
-    return policy;
+    return ReconnectPolicy::standard();
 }
 
 SessionFactory::SettingReader SessionFactory::settingReader(bool AppSettings::*setting) const

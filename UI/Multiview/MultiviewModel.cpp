@@ -20,13 +20,7 @@ QString MultiviewModel::duplicateMessage()
 
 ReconnectPolicy MultiviewModel::reconnectPolicy()
 {
-    ReconnectPolicy policy;
-    policy.maxAttempts = 2;
-    policy.baseDelay = 6;
-    policy.maxDelay = 12;
-    policy.stallTimeout = 20;
-    policy.stableAfter = 30;
-    return policy;
+    return ReconnectPolicy::standard();
 }
 
 MultiviewModel::MultiviewModel(Profile profile, std::shared_ptr<CredentialStore> credentialStore, MakeEngine makeEngine,
