@@ -13,17 +13,6 @@
 
 namespace {
 
-// The failure's text for the log; a store's or provider's error may quote an address.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.debugDescription());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
-
 bool namesNoGuide(const std::exception_ptr &failure)
 {
     try {
@@ -182,7 +171,7 @@ QCoro::Task<> EPGModel::loadNowNext(QList<Channel> channels)
     }
     if (failure) {
         qCCritical(logEpg).noquote()
-            << QStringLiteral("Jetzt/Danach konnte nicht geladen werden: %1").arg(describe(failure));
+            << QStringLiteral("Jetzt/Danach konnte nicht geladen werden: %1").arg(AppError::describe(failure));
         co_return;
     }
     if (!self)
@@ -212,7 +201,8 @@ QCoro::Task<> EPGModel::refreshIfNeeded()
         failure = std::current_exception();
     }
     if (failure)
-        qCCritical(logEpg).noquote() << QStringLiteral("EPG-Stand unbekannt, lade neu: %1").arg(describe(failure));
+        qCCritical(logEpg).noquote()
+            << QStringLiteral("EPG-Stand unbekannt, lade neu: %1").arg(AppError::describe(failure));
     if (!self)
         co_return;
     if (lastImport) {

@@ -7,9 +7,9 @@
 #include "Core/Records/VODItem.h"
 #include "Core/Records/WatchProgress.h"
 #include "UI/Library/EpisodeList.h"
-#include "UI/Library/LoadPhase.h"
 #include "UI/Library/VODCatalogModel.h"
 #include "UI/Library/VODPlayerControl.h"
+#include "UI/Shared/LoadPhase.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

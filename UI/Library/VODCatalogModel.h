@@ -14,8 +14,8 @@
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Url.h"
 #include "UI/Library/JoinedRun.h"
-#include "UI/Library/LoadPhase.h"
 #include "UI/Library/VODGroupList.h"
+#include "UI/Shared/LoadPhase.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

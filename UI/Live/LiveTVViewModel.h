@@ -21,6 +21,7 @@
 #include "Player/Controller/PlaybackController.h"
 #include "UI/Guide/EPGModel.h"
 #include "UI/Live/LiveTaskHandle.h"
+#include "UI/Shared/LoadPhase.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -48,7 +49,7 @@ class LiveTVViewModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each profile session makes its own live model.")
-    Q_PROPERTY(PhaseCase phase READ phaseCase NOTIFY phaseChanged)
+    Q_PROPERTY(LoadPhase::Case phase READ phaseCase NOTIFY phaseChanged)
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged)
     Q_PROPERTY(HealthCase health READ healthCase NOTIFY healthChanged)
     Q_PROPERTY(QString healthMessage READ healthMessage NOTIFY healthChanged)
@@ -66,8 +67,7 @@ class LiveTVViewModel : public QObject
     Q_PROPERTY(int groupBannerCount READ groupBannerCount NOTIFY groupBannerChanged)
 
 public:
-    enum class PhaseCase { loading, ready, failed };
-    Q_ENUM(PhaseCase)
+    using PhaseCase = LoadPhase::Case;
     enum class HealthCase { unknown, ok, problem };
     Q_ENUM(HealthCase)
 

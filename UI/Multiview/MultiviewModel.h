@@ -2,12 +2,12 @@
 
 #include "Core/Contracts/CredentialStore.h"
 #include "Core/Records/Channel.h"
+#include "Core/Records/MultiviewLayout.h"
 #include "Core/Records/Profile.h"
 #include "Core/Runtime/Clock.h"
 #include "Data/UserData/UserDefaults.h"
 #include "Player/Controller/PlaybackController.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
-#include "UI/Multiview/MultiviewLayout.h"
 #include "UI/Multiview/MultiviewSlotList.h"
 
 #include <QList>

@@ -18,17 +18,6 @@ Q_LOGGING_CATEGORY(logOrganization, "ch.zuvo.ondivo.organization")
 
 const QString kChannelPrefix = QStringLiteral("channel:");
 
-// The failure's own text for the log; a store's error may quote a path or an address.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.userMessage());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
-
 std::optional<QString> trimmedName(const std::optional<QString> &name)
 {
     if (!name)
@@ -191,7 +180,8 @@ void OrganizationModel::clearError()
 
 void OrganizationModel::report(const QString &message, const std::exception_ptr &error)
 {
-    qCCritical(logOrganization).noquote() << QStringLiteral("%1 %2").arg(message, describe(error));
+    qCCritical(logOrganization).noquote()
+        << QStringLiteral("%1 %2").arg(message, AppError::localizedDescription(error));
     setErrorMessage(message);
 }
 
@@ -457,8 +447,8 @@ QCoro::Task<QHash<QString, Channel>> OrganizationModel::lookUpChannels(QStringLi
             if (channel)
                 known.insert(id, std::move(*channel));
         } catch (...) {
-            qCCritical(logOrganization).noquote()
-                << QStringLiteral("Sender nicht gelesen: %1").arg(describe(std::current_exception()));
+            qCCritical(logOrganization).noquote() << QStringLiteral("Sender nicht gelesen: %1")
+                                                         .arg(AppError::localizedDescription(std::current_exception()));
         }
     }
     co_return known;

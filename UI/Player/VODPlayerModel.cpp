@@ -13,19 +13,9 @@
 
 namespace {
 
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.userMessage());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
-
 void logFailure(const char *message, const std::exception_ptr &failure)
 {
-    qCCritical(logVod).noquote() << VODPlayerModel::tr(message).arg(describe(failure));
+    qCCritical(logVod).noquote() << VODPlayerModel::tr(message).arg(AppError::localizedDescription(failure));
 }
 
 // What is stored of a target: a direct stream address can carry the user's credentials and is

@@ -5,6 +5,7 @@
 #include "Core/Contracts/VODRepository.h"
 #include "Core/Records/GroupArea.h"
 #include "Core/Records/Profile.h"
+#include "Core/Records/SearchScope.h"
 #include "Core/Runtime/Clock.h"
 #include "Data/UserData/UserDefaults.h"
 #include "UI/Organization/OrganizationModel.h"
@@ -12,7 +13,6 @@
 #include "UI/Search/SearchProgrammeResult.h"
 #include "UI/Search/SearchResultList.h"
 #include "UI/Search/SearchResults.h"
-#include "UI/Search/SearchScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -10,17 +10,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(logSettings, "ch.zuvo.ondivo.settings")
 
-// The failure's own text for the log; a store's error may quote a path or an address.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.userMessage());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
-
 } // namespace
 
 // Looked up as translatable texts whose key is the German text itself.
@@ -131,7 +120,8 @@ QCoro::Task<SettingsModel::SaveOutcome> SettingsModel::save(AppSettings settings
     }
     if (!failure)
         co_return SaveOutcome {};
-    qCCritical(logSettings).noquote() << QStringLiteral("Einstellungen nicht gespeichert: %1").arg(describe(failure));
+    qCCritical(logSettings).noquote()
+        << QStringLiteral("Einstellungen nicht gespeichert: %1").arg(AppError::localizedDescription(failure));
     if (self)
         self->setErrorMessage(saveFailedMessage());
     co_return SaveOutcome { failure };
@@ -179,7 +169,8 @@ QCoro::Task<> SettingsModel::load()
         // Still loading: taking the stored value schedules no save.
         self->storeSettings(std::move(*loaded), false);
     } else if (failure) {
-        qCCritical(logSettings).noquote() << QStringLiteral("Einstellungen nicht gelesen: %1").arg(describe(failure));
+        qCCritical(logSettings).noquote()
+            << QStringLiteral("Einstellungen nicht gelesen: %1").arg(AppError::localizedDescription(failure));
         self->setErrorMessage(loadFailedMessage());
     }
     --self->m_loadsRunning;
