@@ -44,10 +44,24 @@ struct PlaybackControllerStatusForeign
     QML_VALUE_TYPE(playbackControllerStatus)
 };
 
-namespace PlaybackControllerStatusCases {
-Q_NAMESPACE
-QML_FOREIGN_NAMESPACE(PlaybackControllerStatus)
-QML_NAMED_ELEMENT(PlaybackControllerStatus)
+namespace QmlEnumerations {
+class PlaybackControllerStatus : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Only its enumeration is for views.")
+
+public:
+    enum Value {
+        Reconnecting = int(::PlaybackControllerStatus::Case::reconnecting),
+        Failed = int(::PlaybackControllerStatus::Case::failed),
+        Idle = int(::PlaybackControllerStatus::Case::idle),
+        Buffering = int(::PlaybackControllerStatus::Case::buffering),
+        Playing = int(::PlaybackControllerStatus::Case::playing),
+        Finished = int(::PlaybackControllerStatus::Case::finished),
+    };
+    Q_ENUM(Value)
+};
 }
 
 struct MediaTrackForeign
@@ -57,8 +71,18 @@ struct MediaTrackForeign
     QML_VALUE_TYPE(mediaTrack)
 };
 
-namespace PlayerAspectForeign {
-Q_NAMESPACE
-QML_FOREIGN_NAMESPACE(PlayerAspect)
-QML_NAMED_ELEMENT(PlayerAspect)
+namespace QmlEnumerations {
+class PlayerAspect : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Only its enumeration is for views.")
+
+public:
+    enum Value {
+        Fit = int(::PlayerAspect::fit),
+        Fill = int(::PlayerAspect::fill),
+    };
+    Q_ENUM(Value)
+};
 }

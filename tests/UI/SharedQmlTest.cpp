@@ -1,4 +1,5 @@
 #include "Core/Runtime/CancelledError.h"
+#include "UI/Shared/QmlEnumerations.h"
 #include "UI/Shared/ScreenModel.h"
 #include "UI/Shared/ViewClock.h"
 #include "tests/support/FakeError.h"
@@ -90,21 +91,21 @@ private Q_SLOTS:
 
     void theClockMovesEachMinuteAndEachSecondWhileHeld()
     {
-        auto clock = std::make_shared<ManualClock>(Instant(1'700'000'030));
+        auto clock = std::make_shared<ManualClock>(Instant(1'700'000'010));
         ViewClock now(clock);
         QSignalSpy moved(&now, &ViewClock::nowChanged);
-        QCOMPARE(now.now(), 1'700'000'030.0);
+        QCOMPARE(now.now(), 1'700'000'010.0);
 
         clock->advance(29);
         QCOMPARE(moved.size(), 0);
         clock->advance(1);
-        QCOMPARE(now.now(), 1'700'000'060.0);
+        QCOMPARE(now.now(), 1'700'000'040.0);
         QCOMPARE(moved.size(), 1);
 
         now.holdSeconds();
         now.holdSeconds();
         clock->advance(3);
-        QCOMPARE(now.now(), 1'700'000'063.0);
+        QCOMPARE(now.now(), 1'700'000'043.0);
         QCOMPARE(moved.size(), 4);
 
         now.releaseSeconds();
@@ -114,41 +115,42 @@ private Q_SLOTS:
         clock->advance(1);
         QCOMPARE(moved.size(), 5);
         clock->advance(55);
-        QCOMPARE(now.now(), 1'700'000'120.0);
+        QCOMPARE(now.now(), 1'700'000'100.0);
         QCOMPARE(moved.size(), 6);
-        QCOMPARE(now.dateTime(), QDateTime::fromSecsSinceEpoch(1'700'000'120, Qt::UTC));
+        QCOMPARE(now.dateTime(), QDateTime::fromSecsSinceEpoch(1'700'000'100, Qt::UTC));
     }
 
     void viewsNameTheRecordsEnumerationsAndTheirTitles()
     {
         QtMessageRecorder warnings;
-        auto clock = std::make_shared<ManualClock>(Instant(1'700'000'000));
+        auto clock = std::make_shared<ManualClock>(Instant(1'700'000'040));
         ViewClock now(clock);
         VerbModel model(clock);
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQml\n"
-                          "import Ondivo.Shared\n"
-                          "QtObject {\n"
-                          "    required property ViewClock clock\n"
-                          "    required property ScreenModel model\n"
-                          "    property double seconds: clock.now\n"
-                          "    property string error: model.errorMessage\n"
-                          "    property bool ready: LoadPhase.ready === 2 && LoadPhase.failed === 0\n"
-                          "    property string aspect: Titles.aspectMode(AspectMode.fill)\n"
-                          "    property string scope: Titles.searchScope(SearchScope.programmes)\n"
-                          "    property string layout: Titles.multiviewLayout(MultiviewLayout.pip)\n"
-                          "    property int series: VODKind.series\n"
-                          "    property int area: GroupArea.movie\n"
-                          "    function clear() { model.clearError() }\n"
-                          "}\n",
+        component.setData(
+            "import QtQml\n"
+            "import Ondivo.Shared\n"
+            "QtObject {\n"
+            "    required property ViewClock clock\n"
+            "    required property ScreenModel model\n"
+            "    property double seconds: clock.now\n"
+            "    property string error: model.errorMessage\n"
+            "    property bool ready: LoadPhase.Ready === 2 && LoadPhase.Failed === 0 && AppearanceMode.Dark === 2\n"
+            "    property string aspect: Titles.aspectMode(AspectMode.Fill)\n"
+            "    property string scope: Titles.searchScope(SearchScope.Programmes)\n"
+            "    property string layout: Titles.multiviewLayout(MultiviewLayout.Pip)\n"
+            "    property int series: VODKind.Series\n"
+            "    property int area: GroupArea.Movie\n"
+            "    function clear() { model.clearError() }\n"
+            "}\n",
             QUrl());
         std::unique_ptr<QObject> object(
             component.createWithInitialProperties({ { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&now) },
                 { QStringLiteral("model"), QVariant::fromValue<QObject *>(&model) } }));
         QVERIFY2(object, qPrintable(component.errorString()));
 
-        QCOMPARE(object->property("seconds").toDouble(), 1'700'000'000.0);
+        QCOMPARE(object->property("seconds").toDouble(), 1'700'000'040.0);
         QVERIFY(object->property("ready").toBool());
         QCOMPARE(object->property("aspect").toString(), AspectMode(AspectMode::fill).title());
         QCOMPARE(object->property("scope").toString(), SearchScope(SearchScope::programmes).title());
@@ -159,7 +161,7 @@ private Q_SLOTS:
         model.run(QStringLiteral("fail"));
         clock->advance(60);
         QCoreApplication::processEvents();
-        QCOMPARE(object->property("seconds").toDouble(), 1'700'000'060.0);
+        QCOMPARE(object->property("seconds").toDouble(), 1'700'000'100.0);
         QCOMPARE(object->property("error").toString(), QStringLiteral("Die Liste konnte nicht geladen werden."));
         QMetaObject::invokeMethod(object.get(), "clear");
         QCOMPARE(object->property("error").toString(), QString());
