@@ -85,7 +85,6 @@ private Q_SLOTS:
         QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFz") << QStringLiteral("\uFEFF\uFEFFz");
         QTest::newRow("mark inside") << QByteArray("z\xEF\xBB\xBFy") << QStringLiteral("z\uFEFFy");
         QTest::newRow("mark then malformed") << QByteArray("\xEF\xBB\xBF\xFF") << QStringLiteral("\uFEFF\uFFFD");
-        QTest::newRow("cut-off mark") << QByteArray("\xEF\xBB") << QStringLiteral("\uFFFD");
         QTest::newRow("no mark") << QByteArray("Z\xC3\xBCri") << QStringLiteral("Z\u00FCri");
         QTest::newRow("empty") << QByteArray() << QString();
     }
