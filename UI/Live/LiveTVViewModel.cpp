@@ -111,6 +111,7 @@ LiveTVViewModel::LiveTVViewModel(Profile profile, std::shared_ptr<CatalogReposit
     , m_groupRows(new RowList({ QByteArrayLiteral("channelCount") }, this))
     , m_lastChannelRows(new RowList(channelRoleNames(), this))
     , m_searchResultRows(new RowList(channelRoleNames(), this))
+    , m_queueRows(new RowList(channelRoleNames(), this))
 { }
 
 LiveTVViewModel::~LiveTVViewModel()
@@ -720,6 +721,18 @@ void LiveTVViewModel::resumeLast()
     launch(resumeLastChannel());
 }
 
+void LiveTVViewModel::playFromQueue(const QString &channelID)
+{
+    // Copies: play() replaces the queue that they come from.
+    const QList<Channel> queue = m_queue;
+    for (const Channel &channel : queue) {
+        if (channel.id == channelID) {
+            play(channel, queue, true);
+            return;
+        }
+    }
+}
+
 void LiveTVViewModel::commitNumberEntry()
 {
     launch(commitNumber());
@@ -734,13 +747,21 @@ QCoro::Task<> LiveTVViewModel::runSearch(QPointer<LiveTVViewModel> self, QString
 {
     const quint64 generation = ++self->m_searchGeneration;
     self->m_searchQuery = query;
-    const QList<Channel> found = co_await self->search(query, kGroupLimit);
+    QList<Channel> found;
+    // A failed search shows no channels and no message.
+    try {
+        found = co_await self->search(query, kSearchLimit);
+    } catch (...) {
+        found.clear();
+    }
     if (self && generation == self->m_searchGeneration)
         self->m_searchResultRows->setRows(channelRows(found));
 }
 
 void LiveTVViewModel::setChannelNumber(qint64 number, const QString &channelID)
 {
+    if (number < 1)
+        return;
     launch(numberByID(QPointer<LiveTVViewModel>(this), number, channelID));
 }
 
@@ -1231,6 +1252,7 @@ void LiveTVViewModel::setQueue(const QList<Channel> &queue)
     if (queue == m_queue)
         return;
     m_queue = queue;
+    m_queueRows->setRows(channelRows(queue));
     Q_EMIT queueChanged();
 }
 

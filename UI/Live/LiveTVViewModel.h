@@ -73,6 +73,14 @@ class LiveTVViewModel : public ScreenModel
     Q_PROPERTY(RowList *lastChannel READ lastChannelRows CONSTANT)
     Q_PROPERTY(RowList *searchResults READ searchResultRows CONSTANT)
     Q_PROPERTY(QString nowPlayingID READ nowPlayingID NOTIFY nowPlayingChanged)
+    Q_PROPERTY(QString nowPlayingName READ nowPlayingName NOTIFY nowPlayingChanged)
+    // 0 without a number.
+    Q_PROPERTY(qint64 nowPlayingNumber READ nowPlayingNumber NOTIFY nowPlayingChanged)
+    Q_PROPERTY(QString catchupTitle READ catchupTitle NOTIFY catchupProgrammeChanged)
+    // The zapping queue, rows as in lastChannel.
+    Q_PROPERTY(RowList *queue READ queueRows CONSTANT)
+    Q_PROPERTY(PlaybackController *playback READ playback CONSTANT)
+    Q_PROPERTY(PlaybackEngine *engine READ engine CONSTANT)
     Q_PROPERTY(EPGModel *epg READ epg CONSTANT)
 
 public:
@@ -111,6 +119,8 @@ public:
 
     // The most channels of one group that the queue and a group switch read.
     static constexpr qint64 kGroupLimit = 300;
+    // The most channels that the channel-number search shows.
+    static constexpr qint64 kSearchLimit = 40;
     // A catalog this old (seconds) is refreshed on start when the setting asks for it.
     static constexpr double kStaleAfter = 86400;
     static constexpr double kGroupBannerSeconds = 2;
@@ -189,7 +199,11 @@ public:
     RowList *groupRows() const { return m_groupRows; }
     RowList *lastChannelRows() const { return m_lastChannelRows; }
     RowList *searchResultRows() const { return m_searchResultRows; }
+    RowList *queueRows() const { return m_queueRows; }
     QString nowPlayingID() const { return m_nowPlaying ? m_nowPlaying->id : QString(); }
+    QString nowPlayingName() const { return m_nowPlaying ? m_nowPlaying->name : QString(); }
+    qint64 nowPlayingNumber() const { return m_nowPlaying ? m_nowPlaying->number.value_or(0) : 0; }
+    QString catchupTitle() const { return m_catchupProgramme ? m_catchupProgramme->title : QString(); }
     static RowList::Row channelRow(const Channel &channel);
 
     // What the screens start. Each returns at once; a failure ends in errorMessage.
@@ -199,9 +213,12 @@ public:
     // The queue is the row the channel was started from, in its order.
     Q_INVOKABLE void playChannel(const QString &channelID, const QStringList &queueIDs, bool presentPlayer);
     Q_INVOKABLE void resumeLast();
+    // A channel of the queue, from the player's channel list; the queue stays.
+    Q_INVOKABLE void playFromQueue(const QString &channelID);
     Q_INVOKABLE void commitNumberEntry();
-    // Fills searchResults.
+    // Fills searchResults; the answer to an older query never replaces a newer one.
     Q_INVOKABLE void searchChannels(const QString &query);
+    // Numbers below 1 save nothing. The search results follow the new numbers.
     Q_INVOKABLE void setChannelNumber(qint64 number, const QString &channelID);
     Q_INVOKABLE void renumberGroups(const QStringList &groupNames);
 
@@ -391,6 +408,7 @@ private:
     RowList *const m_groupRows;
     RowList *const m_lastChannelRows;
     RowList *const m_searchResultRows;
+    RowList *const m_queueRows;
     // Raised by every search: an answer to an older query is dropped.
     quint64 m_searchGeneration = 0;
     QString m_searchQuery;
