@@ -81,7 +81,7 @@ EPGModel::EPGModel(Profile profile, std::shared_ptr<EPGRepository> epg, std::sha
     std::shared_ptr<CredentialStore> credentialStore, ProviderFactory makeProvider,
     PlaylistProviderFactory makePlaylistProvider, std::shared_ptr<Clock> clock, double staleAfter,
     OffsetSource epgOffset, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profile(std::move(profile))
     , m_epg(std::move(epg))
     , m_catalog(std::move(catalog))

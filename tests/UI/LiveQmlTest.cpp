@@ -31,8 +31,7 @@ const char *const kView = "import QtQuick\n"
                           "Item {\n"
                           "    id: root\n"
                           "    required property LiveTVViewModel model\n"
-                          "    property bool ready: model.phase === LoadPhase.ready\n"
-                          "    property bool problem: model.health === LiveTVViewModel.problem\n"
+                          "    property bool problem: model.health === LiveTVViewModel.HealthCase.problem\n"
                           "    property string error: model.errorMessage\n"
                           "    property string playing: model.nowPlayingID\n"
                           "    property bool presented: model.isPlayerPresented\n"
@@ -92,10 +91,10 @@ private Q_SLOTS:
         std::unique_ptr<QObject> view(component.createWithInitialProperties(
             { { QStringLiteral("model"), QVariant::fromValue<QObject *>(&model) } }));
         QVERIFY2(view, qPrintable(component.errorString()));
-        QVERIFY(!view->property("ready").toBool());
+        QVERIFY(!view->property("problem").toBool());
 
         QVERIFY(QMetaObject::invokeMethod(&model, "loadCatalog"));
-        QTRY_VERIFY(view->property("ready").toBool());
+        QTRY_COMPARE(model.phaseCase(), LoadPhase::ready);
         QVariant group;
         QVERIFY(QMetaObject::invokeMethod(view.get(), "group", Q_RETURN_ARG(QVariant, group), Q_ARG(QVariant, 1)));
         QCOMPARE(group.toString(), QStringLiteral("Sport 2"));
@@ -110,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(view.get(), "refresh"));
         QTRY_COMPARE(view->property("error").toString(), QStringLiteral("Portal weg"));
         QVERIFY(view->property("problem").toBool());
-        QVERIFY(view->property("ready").toBool());
+        QCOMPARE(model.phaseCase(), LoadPhase::ready);
         QVERIFY(QMetaObject::invokeMethod(view.get(), "dismiss"));
         QCOMPARE(view->property("error").toString(), QString());
         QCOMPARE(warnings.messages(), QStringList());

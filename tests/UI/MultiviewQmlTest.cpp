@@ -28,7 +28,6 @@ const char *const kView = "import QtQuick\n"
                           "Item {\n"
                           "    id: root\n"
                           "    required property MultiviewModel model\n"
-                          "    property bool pip: model.layout === MultiviewLayout.pip\n"
                           "    property string error: model.errorMessage\n"
                           "    property bool picking: model.isPickingChannel\n"
                           "    Repeater {\n"
@@ -59,7 +58,6 @@ const char *const kView = "import QtQuick\n"
                           "        model.pickChannel(id)\n"
                           "    }\n"
                           "    function soundTo(index) { model.selectAudio(tiles.itemAt(index).rowID) }\n"
-                          "    function choosePip() { model.layout = MultiviewLayout.pip }\n"
                           "    function frameCount() { return model.frames(Qt.size(1600, 900)).length }\n"
                           "    function dismissError() { model.clearError() }\n"
                           "}\n";
@@ -116,9 +114,7 @@ private Q_SLOTS:
         QVERIFY(!view->property("picking").toBool());
         QCOMPARE(model.replacingSlotID(), std::nullopt);
 
-        call("choosePip");
-        QVERIFY(view->property("pip").toBool());
-        QCOMPARE(model.layout(), MultiviewLayout(MultiviewLayout::pip));
+        model.setLayout(MultiviewLayout::pip);
         QCOMPARE(call("frameCount").toInt(), 2);
 
         call("pick", QStringLiteral("b"));

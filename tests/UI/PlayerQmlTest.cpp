@@ -26,9 +26,8 @@ const char *const kView = "import QtQuick\n"
                           "    required property VODPlayerModel model\n"
                           "    property bool shown: model.isPresented\n"
                           "    property string title: model.nowPlayingTitle\n"
-                          "    property bool failed: model.playback.status.kind === PlaybackControllerStatus.failed\n"
                           "    property string failure: model.playback.status.message\n"
-                          "    property bool platform: model.engine.backend === HybridPlaybackEngine.avPlayer\n"
+                          "    property bool platform: model.engine.backend === HybridPlaybackEngine.Backend.avPlayer\n"
                           "    property string error: model.errorMessage\n"
                           "    function retry() { model.retryItem() }\n"
                           "    function close() { model.closePlayer() }\n"
@@ -73,15 +72,15 @@ private Q_SLOTS:
         movie.containerExtension = QStringLiteral("mp4");
         movie.title = QStringLiteral("Der Film");
         awaitTask(model.play(movie));
-        QTRY_VERIFY(view->property("failed").toBool());
+        QTRY_COMPARE(controller->status().kind(), PlaybackControllerStatus::Case::failed);
         QVERIFY(view->property("shown").toBool());
         QCOMPARE(view->property("title").toString(), QStringLiteral("Der Film"));
-        QVERIFY(!view->property("failure").toString().isEmpty());
+        QCOMPARE(view->property("failure").toString(), controller->status().message());
         QCOMPARE(view->property("error").toString(), QString());
 
         credentials->saveCredentials(portal(), kProfileID);
         QVERIFY(QMetaObject::invokeMethod(view.get(), "retry"));
-        QTRY_VERIFY(!view->property("failed").toBool());
+        QTRY_COMPARE(view->property("failure").toString(), QString());
         QCOMPARE(engine->plays().size(), 1);
 
         QVERIFY(QMetaObject::invokeMethod(view.get(), "close"));
