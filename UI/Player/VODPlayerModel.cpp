@@ -59,7 +59,7 @@ VODPlayerModel::VODPlayerModel(Profile profile, std::shared_ptr<CredentialStore>
     std::shared_ptr<ProgressRepository> progress, std::shared_ptr<PlaybackController> playback,
     std::shared_ptr<HybridPlaybackEngine> engine, AutoPlay autoPlayNextEpisode, double countdown,
     std::shared_ptr<Clock> clock, ResolveDirectURL resolveDirectURL, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_playback(std::move(playback))
     , m_engine(std::move(engine))
     , m_profile(std::move(profile))
@@ -324,7 +324,17 @@ QCoro::Task<> VODPlayerModel::playUpNext()
 
 void VODPlayerModel::startUpNext()
 {
-    playUpNext();
+    launch(playUpNext());
+}
+
+void VODPlayerModel::retryItem()
+{
+    launch(retry());
+}
+
+void VODPlayerModel::clearWatchHistory()
+{
+    launch(clearHistory());
 }
 
 void VODPlayerModel::closePlayer()

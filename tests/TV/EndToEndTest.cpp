@@ -207,7 +207,7 @@ private Q_SLOTS:
         EPGModel *guide = live->epg();
         QTRY_VERIFY_WITH_TIMEOUT(!guide->isUpdating(), 10000);
         awaitTask(guide->refreshIfNeeded());
-        QVERIFY2(guide->failureMessage().isEmpty(), qPrintable(guide->failureMessage()));
+        QVERIFY2(!guide->hasError(), qPrintable(guide->errorMessage()));
         awaitTask(guide->loadNowNext({ *live->nowPlaying() }));
         const std::optional<NowNext> nowNext = guide->nowNext(*live->nowPlaying());
         QVERIFY(nowNext && nowNext->now && nowNext->next);

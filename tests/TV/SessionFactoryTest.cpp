@@ -577,7 +577,7 @@ private Q_SLOTS:
         QCOMPARE(rows() > 0, !stopped);
         if (ending != u"stopped")
             return;
-        QCOMPARE(session->live()->refreshError(), std::nullopt);
+        QCOMPARE(session->live()->errorMessage(), QString());
         QVERIFY(session->live()->health().stageCase() != LiveTVViewModel::HealthCase::problem);
         QCOMPARE(session->movies()->refreshError(), std::nullopt);
         QCOMPARE(session->series()->refreshError(), std::nullopt);
