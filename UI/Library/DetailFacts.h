@@ -16,6 +16,17 @@ template <class T> QVariant value(const std::optional<T> &fact)
     return fact ? QVariant::fromValue(*fact) : QVariant();
 }
 
+// One fact of a fetched detail; undefined before the detail has loaded.
+template <class Detail, class T> QVariant of(const std::optional<Detail> &detail, std::optional<T> Detail::*fact)
+{
+    return detail ? value((*detail).*fact) : QVariant();
+}
+
+inline QString posterURL(const VODItem &item)
+{
+    return item.posterURL ? item.posterURL->text() : QString();
+}
+
 // The first four characters of the detail's release date when it names one, else the item's year.
 inline QVariant year(const std::optional<QString> &releaseDate, const VODItem &item)
 {

@@ -33,7 +33,7 @@ PlaybackTarget MovieDetailModel::target() const
 
 QString MovieDetailModel::posterURL() const
 {
-    return m_item.posterURL ? m_item.posterURL->text() : QString();
+    return DetailFacts::posterURL(m_item);
 }
 
 QVariant MovieDetailModel::year() const
@@ -48,27 +48,27 @@ QVariant MovieDetailModel::rating() const
 
 QVariant MovieDetailModel::durationSeconds() const
 {
-    return m_detail ? DetailFacts::value(m_detail->durationSeconds) : QVariant();
+    return DetailFacts::of(m_detail, &MovieDetail::durationSeconds);
 }
 
 QVariant MovieDetailModel::genre() const
 {
-    return m_detail ? DetailFacts::value(m_detail->genre) : QVariant();
+    return DetailFacts::of(m_detail, &MovieDetail::genre);
 }
 
 QVariant MovieDetailModel::plot() const
 {
-    return m_detail ? DetailFacts::value(m_detail->plot) : QVariant();
+    return DetailFacts::of(m_detail, &MovieDetail::plot);
 }
 
 QVariant MovieDetailModel::cast() const
 {
-    return m_detail ? DetailFacts::value(m_detail->cast) : QVariant();
+    return DetailFacts::of(m_detail, &MovieDetail::cast);
 }
 
 QVariant MovieDetailModel::director() const
 {
-    return m_detail ? DetailFacts::value(m_detail->director) : QVariant();
+    return DetailFacts::of(m_detail, &MovieDetail::director);
 }
 
 bool MovieDetailModel::isWatched() const

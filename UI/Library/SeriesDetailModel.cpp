@@ -55,7 +55,7 @@ std::optional<Episode> SeriesDetailModel::episode(const QString &episodeID) cons
 
 QString SeriesDetailModel::posterURL() const
 {
-    return m_item.posterURL ? m_item.posterURL->text() : QString();
+    return DetailFacts::posterURL(m_item);
 }
 
 QVariant SeriesDetailModel::year() const
@@ -70,17 +70,17 @@ QVariant SeriesDetailModel::rating() const
 
 QVariant SeriesDetailModel::genre() const
 {
-    return m_detail ? DetailFacts::value(m_detail->genre) : QVariant();
+    return DetailFacts::of(m_detail, &SeriesDetail::genre);
 }
 
 QVariant SeriesDetailModel::plot() const
 {
-    return m_detail ? DetailFacts::value(m_detail->plot) : QVariant();
+    return DetailFacts::of(m_detail, &SeriesDetail::plot);
 }
 
 QVariant SeriesDetailModel::cast() const
 {
-    return m_detail ? DetailFacts::value(m_detail->cast) : QVariant();
+    return DetailFacts::of(m_detail, &SeriesDetail::cast);
 }
 
 PlaybackTarget SeriesDetailModel::target(const Episode &episode) const
