@@ -281,7 +281,7 @@ private Q_SLOTS:
 
         for (VODCatalogModel *model : { session->movies(), session->series() }) {
             StartedTask<void>(model->refreshIfStale()).result();
-            QCOMPARE(model->refreshError().has_value(), asksSource);
+            QCOMPARE(model->hasError(), asksSource);
         }
     }
 
@@ -579,8 +579,8 @@ private Q_SLOTS:
             return;
         QCOMPARE(session->live()->errorMessage(), QString());
         QVERIFY(session->live()->health().stageCase() != LiveTVViewModel::HealthCase::problem);
-        QCOMPARE(session->movies()->refreshError(), std::nullopt);
-        QCOMPARE(session->series()->refreshError(), std::nullopt);
+        QCOMPARE(session->movies()->errorMessage(), QString());
+        QCOMPARE(session->series()->errorMessage(), QString());
         QCOMPARE(session->live()->epg()->status(), EPGModel::Status::idle());
         QVERIFY(!session->live()->isRefreshing());
         QVERIFY(!session->movies()->isRefreshing());
