@@ -373,7 +373,7 @@ private Q_SLOTS:
 
         const auto failure = waitForOutcome(here.service.restore(file)).errorAs<FakeError>();
         QVERIFY(failure);
-        QCOMPARE(here.settings->errorMessage(), std::optional(SettingsModel::saveFailedMessage()));
+        QCOMPARE(here.settings->errorMessage(), SettingsModel::saveFailedMessage());
         // The profile data went in before the settings.
         QCOMPARE(here.preferenceKeys(kHome), QStringList { QStringLiteral("channel:a") });
     }
