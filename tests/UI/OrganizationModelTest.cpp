@@ -395,7 +395,7 @@ private Q_SLOTS:
         m_catalog->failWith(FakeError::make());
         awaitTask(model().rebuild());
         QCOMPARE(model().favorites().size(), 0);
-        QCOMPARE(model().errorMessage(), std::nullopt);
+        QCOMPARE(model().errorMessage(), QString());
         QCOMPARE(model().revision(), 2);
     }
 
