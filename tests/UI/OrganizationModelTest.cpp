@@ -993,8 +993,7 @@ private Q_SLOTS:
         awaitTask(model().deleteFolder(model().folders().first()));
         QCOMPARE(model().folders().size(), fails ? 2 : 1);
         QCOMPARE(model().folderChannels().contains(QUuid::fromString(kFolderA)), fails);
-        QCOMPARE(model().errorMessage(),
-            fails ? std::optional<QString>(OrganizationModel::folderDeleteFailedMessage()) : std::nullopt);
+        QCOMPARE(model().errorMessage(), fails ? OrganizationModel::folderDeleteFailedMessage() : QString());
         QCOMPARE(model().revision(), 2);
     }
 
