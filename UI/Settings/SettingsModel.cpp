@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Redaction.h"
+#include "UI/Organization/OrganizationModel.h"
 #include "UI/Settings/DisplayTimeZone.h"
 
 #include <QLoggingCategory>
@@ -29,7 +30,12 @@ SettingsModel::SettingsModel(
     , m_repository(std::move(repository))
     , m_clock(std::move(clock))
     , m_debounce(debounce)
-{ }
+    , m_homeSectionRows(
+          std::make_unique<RowList>(QList<QByteArray> { QByteArrayLiteral("symbolName"), QByteArrayLiteral("hidden") }))
+{
+    connect(this, &SettingsModel::settingsChanged, this, &SettingsModel::showHomeSections);
+    showHomeSections();
+}
 
 SettingsModel::~SettingsModel()
 {
@@ -102,6 +108,52 @@ void SettingsModel::setTimeZoneID(const QString &zoneID)
     changeField([&zoneID](AppSettings &settings) {
         settings.timeZoneID = zoneID.isEmpty() ? std::nullopt : std::optional<QString>(zoneID);
     });
+}
+
+void SettingsModel::showHomeSections()
+{
+    QList<RowList::Row> rows;
+    for (const HomeSection &section : HomeSection::normalizedOrder(m_settings.homeOrder)) {
+        RowList::Row row;
+        row.id = section.rawValue();
+        row.title = section.title();
+        row.extra = { section.symbolName(), m_settings.hiddenHomeSections.contains(section) };
+        rows.append(std::move(row));
+    }
+    m_homeSectionRows->setRows(std::move(rows));
+}
+
+bool SettingsModel::isStandardHomeLayout() const
+{
+    return m_settings.homeOrder == HomeSection::allCases() && m_settings.hiddenHomeSections.isEmpty();
+}
+
+void SettingsModel::toggleHomeSection(const QString &section)
+{
+    const std::optional<HomeSection> toggled = HomeSection::fromRawValue(section);
+    if (!toggled)
+        return;
+    update([toggled](AppSettings &settings) {
+        if (!settings.hiddenHomeSections.remove(*toggled))
+            settings.hiddenHomeSections.insert(*toggled);
+    });
+}
+
+void SettingsModel::moveHomeSections(const QList<int> &sources, int destination)
+{
+    QStringList order;
+    for (const HomeSection &section : HomeSection::normalizedOrder(m_settings.homeOrder))
+        order.append(section.rawValue());
+    QList<HomeSection> moved;
+    for (const QString &rawValue : OrganizationModel::moveRows(order, sources, destination))
+        moved.append(*HomeSection::fromRawValue(rawValue));
+    update([&moved](AppSettings &settings) { settings.homeOrder = moved; });
+}
+
+void SettingsModel::resetHomeLayout()
+{
+    update([](AppSettings &settings) { settings.homeOrder = HomeSection::allCases(); });
+    update([](AppSettings &settings) { settings.hiddenHomeSections.clear(); });
 }
 
 void SettingsModel::setLoadsRunning(int running)

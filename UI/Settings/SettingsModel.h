@@ -4,6 +4,7 @@
 #include "Core/Records/AppSettings.h"
 #include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/Clock.h"
+#include "UI/Shared/RowList.h"
 #include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
@@ -48,6 +49,11 @@ class SettingsModel : public ScreenModel
     Q_PROPERTY(int epgOffsetMinutes READ epgOffsetMinutes WRITE setEpgOffsetMinutes NOTIFY settingsChanged)
     // Empty for the device's zone.
     Q_PROPERTY(QString timeZoneID READ timeZoneID WRITE setTimeZoneID NOTIFY settingsChanged)
+    // Every home section once, in the home order: its raw value as id, its title, its symbol
+    // name and whether it is hidden.
+    Q_PROPERTY(RowList *homeSectionRows READ homeSectionRows CONSTANT)
+    // The home order is all sections in declaration order and none is hidden.
+    Q_PROPERTY(bool isStandardHomeLayout READ isStandardHomeLayout NOTIFY settingsChanged)
 
 public:
     static QString loadFailedMessage();
@@ -93,6 +99,15 @@ public:
     // The empty text stores no zone.
     void setTimeZoneID(const QString &zoneID);
 
+    RowList *homeSectionRows() const { return m_homeSectionRows.get(); }
+    bool isStandardHomeLayout() const;
+    // Shows a hidden section, hides a shown one; an unknown raw value does nothing.
+    Q_INVOKABLE void toggleHomeSection(const QString &section);
+    // The list row move over the complete home order.
+    Q_INVOKABLE void moveHomeSections(const QList<int> &sources, int destination);
+    // The order first, then the hidden sections, as two changes.
+    Q_INVOKABLE void resetHomeLayout();
+
     // True while load() waits for the store.
     bool isLoading() const { return m_loadsRunning > 0; }
 
@@ -125,6 +140,7 @@ private:
     void storeSettings(AppSettings settings, bool byUser = true);
     void scheduleSave();
     void setLoadsRunning(int running);
+    void showHomeSections();
     // A property's write: unlike update(), an unchanged value notifies nobody.
     template <class Change> void changeField(Change change)
     {
@@ -147,6 +163,7 @@ private:
     const double m_debounce;
 
     AppSettings m_settings;
+    const std::unique_ptr<RowList> m_homeSectionRows;
     std::optional<CancellationSource> m_pendingSave;
     int m_loadsRunning = 0;
     // Counts real changes, so that a load can tell whether the user changed something meanwhile.
