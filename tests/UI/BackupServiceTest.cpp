@@ -437,6 +437,28 @@ private Q_SLOTS:
         QCOMPARE(BackupFile::read(folder.filePath(QStringLiteral("fehlt.json"))), BackupFile());
         QCOMPARE(BackupFile::contentTypes(), QStringList { QStringLiteral("application/json") });
     }
+
+    void theReportNamesRestoredAndSkippedSources_data()
+    {
+        QTest::addColumn<RestoreSummary>("summary");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("all restored") << RestoreSummary { { "Heim", "Büro" }, {} }
+                                      << "Wiederhergestellt für: Heim, Büro.";
+        QTest::newRow("none matched") << RestoreSummary { {}, { "Heim", "Büro" } }
+                                      << "Keine passende Quelle gefunden. Nicht übernommen (Quelle fehlt auf diesem "
+                                         "Gerät): Heim, Büro.";
+        QTest::newRow("both") << RestoreSummary { { "Heim" }, { "Büro" } }
+                              << "Wiederhergestellt für: Heim. Nicht übernommen (Quelle fehlt auf diesem Gerät): "
+                                 "Büro.";
+        QTest::newRow("empty backup") << RestoreSummary() << "Keine passende Quelle gefunden.";
+    }
+
+    void theReportNamesRestoredAndSkippedSources()
+    {
+        QFETCH(RestoreSummary, summary);
+        QFETCH(QString, report);
+        QCOMPARE(BackupService::restoreReport(summary), report);
+    }
 };
 
 QTEST_MAIN(BackupServiceTest)
