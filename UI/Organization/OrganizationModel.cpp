@@ -1035,7 +1035,9 @@ bool OrganizationModel::isFavorite(const QString &channelID) const
 QCoro::Task<> OrganizationModel::editChannel(ChannelEdit edit, QString channelID, ChannelEditArguments arguments)
 {
     const QPointer<OrganizationModel> self(this);
-    const QList<Channel> found = co_await resolveChannels({ channelID });
+    QStringList ids;
+    ids.append(channelID);
+    const QList<Channel> found = co_await resolveChannels(ids);
     if (!self || found.isEmpty())
         co_return;
     const Channel &channel = found.first();
