@@ -425,7 +425,7 @@ private Q_SLOTS:
         const auto control = make();
         QCOMPARE(control->setPIN(pin), valid);
         QCOMPARE(control->hasPIN(), valid);
-        QCOMPARE(control->errorMessage(), valid ? std::nullopt : QStringLiteral("Die PIN muss 4 bis 6 Ziffern haben."));
+        QCOMPARE(control->errorMessage(), valid ? QString() : QStringLiteral("Die PIN muss 4 bis 6 Ziffern haben."));
     }
 
     void aNewPINOpensNoWindowAndKeepsAnOpenOne()
