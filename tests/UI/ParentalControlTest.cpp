@@ -149,7 +149,7 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("name");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("listed");
-        const auto kinder = QStringLiteral("Kinder");
+        const auto kinder = std::optional<QString>(QStringLiteral("Kinder"));
         const struct
         {
             const char *state;
@@ -162,11 +162,11 @@ private Q_SLOTS:
             QTest::newRow((state + ", other area").constData())
                 << QString::fromLatin1(s.state) << GroupArea(GroupArea::live) << kinder << false << false;
             QTest::newRow((state + ", other case").constData())
-                << QString::fromLatin1(s.state) << GroupArea(GroupArea::movie) << QStringLiteral("kinder") << false
-                << false;
+                << QString::fromLatin1(s.state) << GroupArea(GroupArea::movie)
+                << std::optional<QString>(QStringLiteral("kinder")) << false << false;
             QTest::newRow((state + ", spaces around").constData())
-                << QString::fromLatin1(s.state) << GroupArea(GroupArea::movie) << QStringLiteral(" Kinder ") << false
-                << false;
+                << QString::fromLatin1(s.state) << GroupArea(GroupArea::movie)
+                << std::optional<QString>(QStringLiteral(" Kinder ")) << false << false;
             QTest::newRow((state + ", no name").constData())
                 << QString::fromLatin1(s.state) << GroupArea(GroupArea::movie) << std::optional<QString>() << false
                 << false;

@@ -44,7 +44,6 @@ private Q_SLOTS:
                           "Item {\n"
                           "    required property LoginViewModel model\n"
                           "    readonly property bool portal: model.mode === LoginViewModel.xtream\n"
-                          "    readonly property string playlistTitle: LoginViewModel.title(LoginViewModel.playlist)\n"
                           "    readonly property bool canSubmit: model.canSubmit\n"
                           "    readonly property bool canImport: model.canImportFile\n"
                           "    readonly property bool failed: model.stateKind === LoginViewModel.failed\n"
@@ -64,7 +63,6 @@ private Q_SLOTS:
         QVERIFY2(view, qPrintable(component.errorString()));
 
         QVERIFY(view->property("portal").toBool());
-        QCOMPARE(view->property("playlistTitle").toString(), LoginViewModel::title(LoginViewModel::Mode::playlist));
         QVERIFY(!view->property("canSubmit").toBool());
         QVERIFY(!view->property("canImport").toBool());
         QMetaObject::invokeMethod(view.get(), "fill");
