@@ -155,7 +155,7 @@ Profile signIn(AppEnvironment &environment, const Portal &portal)
     awaitTask(login->signIn());
     const std::optional<Profile> &profile = environment.appModel()->phase().profile();
     if (environment.appModel()->phaseCase() != AppPhase::Case::live || !profile)
-        qFatal("sign-in failed: %s", qPrintable(login->failureMessage()));
+        qFatal("sign-in failed: %s", qPrintable(login->errorMessage()));
     return *profile;
 }
 
