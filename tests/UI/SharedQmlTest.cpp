@@ -1,4 +1,5 @@
 #include "Core/Runtime/CancelledError.h"
+#include "UI/Shared/QmlEnumerations.h"
 #include "UI/Shared/ScreenModel.h"
 #include "UI/Shared/ViewClock.h"
 #include "tests/support/FakeError.h"
