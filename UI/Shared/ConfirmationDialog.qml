@@ -35,7 +35,12 @@ Sheet {
             dialog.chosen(index);
     }
 
+    // A popup sizes itself by its content only when told to.
+    contentHeight: body.implicitHeight
+
     ColumnLayout {
+        id: body
+
         anchors.left: parent.left
         anchors.right: parent.right
         spacing: Theme.layout.spacingSmall

@@ -31,7 +31,12 @@ FormRow {
                 current.forceActiveFocus(Qt.TabFocusReason);
         }
 
+        // A popup sizes itself by its content only when told to.
+        contentHeight: body.implicitHeight
+
         ColumnLayout {
+            id: body
+
             anchors.left: parent.left
             anchors.right: parent.right
             spacing: 0

@@ -15,12 +15,15 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.CloseOnEscape
     padding: Theme.layout.spacingLarge + 4
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
 
     background: Rectangle {
         radius: Theme.layout.cornerRadius
         color: Theme.canvas
         border.width: 1
-        border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.1)
+        border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.16)
     }
 
     T.Overlay.modal: Rectangle {
