@@ -11,7 +11,8 @@ Item {
     property bool isActive: false
     // Taken for the callers' sake; the ring is the same either way.
     property bool drawsShadow: false
-    property bool onPastel: false
+    // QML reads a member named "on" plus a capital as a signal handler, hence not "onPastel".
+    property bool isOnPastel: false
 
     Rectangle {
         objectName: "focusRing"
@@ -24,6 +25,6 @@ Item {
         radius: lift.radius > 0 ? lift.radius + grow : 0
         color: "transparent"
         border.width: Theme.layout.focusRingWidth
-        border.color: lift.onPastel ? Theme.focusOnPastel : Theme.orange
+        border.color: lift.isOnPastel ? Theme.focusOnPastel : Theme.orange
     }
 }

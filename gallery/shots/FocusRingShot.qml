@@ -35,7 +35,7 @@ ShotPage {
                 height: 96
                 radius: 12
                 color: "#F6D7C3"
-                FocusLift { anchors.fill: parent; radius: 12; isActive: true; onPastel: true }
+                FocusLift { anchors.fill: parent; radius: 12; isActive: true; isOnPastel: true }
             }
         }
         ButtonStates {

@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY2(scene.loadQml(QStringLiteral("import QtQuick\nimport Ondivo.Theme\nItem {\n"
                                               "    Rectangle { x: 50; y: 28; width: 100; height: 44; radius: 22\n"
                                               "        FocusLift { anchors.fill: parent; radius: 22;"
-                                              " isActive: true; onPastel: %1 }\n"
+                                              " isActive: true; isOnPastel: %1 }\n"
                                               "    }\n}\n")
                                    .arg(onPastel ? QStringLiteral("true") : QStringLiteral("false"))
                                    .toUtf8()),
