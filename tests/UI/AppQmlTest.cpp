@@ -72,7 +72,7 @@ private Q_SLOTS:
             "Item {\n"
             "    id: root\n"
             "    required property AppModel model\n"
-            "    readonly property bool live: model.phaseCase === AppPhase.live\n"
+            "    readonly property bool live: model.phaseCase === AppPhase.Live\n"
             "    readonly property string shown: model.liveProfileID\n"
             "    readonly property string error: model.errorMessage\n"
             "    Repeater {\n"

@@ -83,7 +83,7 @@ private Q_SLOTS:
                           "    Repeater {\n"
                           "        model: root.model.featuredList\n"
                           "        onItemAdded: (index, item) => root.slides = root.slides.concat([item.rowID\n"
-                          "            + (item.featuredCase === HomeFeatured.channel ? ' live' : ' weiter')])\n"
+                          "            + (item.featuredCase === HomeFeatured.Channel ? ' live' : ' weiter')])\n"
                           "        delegate: Item {\n"
                           "            required property string rowID\n"
                           "            required property int featuredCase\n"

@@ -42,7 +42,7 @@ private Q_SLOTS:
                           "    id: root\n"
                           "    required property OrganizationModel organization\n"
                           "    readonly property bool naming: organization.pendingEditKind === "
-                          "OrganizationModel.renameGroup\n"
+                          "OrganizationModel.EditKind.renameGroup\n"
                           "    readonly property string startText: organization.pendingEditText\n"
                           "    readonly property string error: organization.errorMessage\n"
                           "    Repeater {\n"
@@ -56,9 +56,9 @@ private Q_SLOTS:
                           "    function favoriteID(index) { return favorites.itemAt(index).rowID }\n"
                           "    function favoriteTitle(index) { return favorites.itemAt(index).title }\n"
                           "    function toggle(id) { organization.toggleFavorite(id) }\n"
-                          "    function rename() { organization.editGroupName(GroupArea.live, \"Sport\") }\n"
+                          "    function rename() { organization.editGroupName(GroupArea.Live, \"Sport\") }\n"
                           "    function save(text) { organization.savePendingEdit(text) }\n"
-                          "    function shownName() { return organization.groupName(\"Sport\", GroupArea.live) }\n"
+                          "    function shownName() { return organization.groupName(\"Sport\", GroupArea.Live) }\n"
                           "    function clear() { organization.clearError() }\n"
                           "}\n",
             QUrl());

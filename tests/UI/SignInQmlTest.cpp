@@ -38,25 +38,26 @@ private Q_SLOTS:
 
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\n"
-                          "import Ondivo.SignIn\n"
-                          "import Ondivo.Shared\n"
-                          "Item {\n"
-                          "    required property LoginViewModel model\n"
-                          "    readonly property bool portal: model.mode === LoginViewModel.xtream\n"
-                          "    readonly property bool canSubmit: model.canSubmit\n"
-                          "    readonly property bool canImport: model.canImportFile\n"
-                          "    readonly property bool failed: model.stateKind === LoginViewModel.failed\n"
-                          "    readonly property bool succeeded: model.stateKind === LoginViewModel.succeeded\n"
-                          "    readonly property string error: model.errorMessage\n"
-                          "    function fill() {\n"
-                          "        model.server = \"http://portal.example.test:8080\"\n"
-                          "        model.username = \"anna\"\n"
-                          "        model.password = \"geheim\"\n"
-                          "    }\n"
-                          "    function submit() { model.submit() }\n"
-                          "    function clear() { model.clearError() }\n"
-                          "}\n",
+        component.setData(
+            "import QtQuick\n"
+            "import Ondivo.SignIn\n"
+            "import Ondivo.Shared\n"
+            "Item {\n"
+            "    required property LoginViewModel model\n"
+            "    readonly property bool portal: model.mode === LoginViewModel.Mode.xtream\n"
+            "    readonly property bool canSubmit: model.canSubmit\n"
+            "    readonly property bool canImport: model.canImportFile\n"
+            "    readonly property bool failed: model.stateKind === LoginViewModel.StateKind.failed\n"
+            "    readonly property bool succeeded: model.stateKind === LoginViewModel.StateKind.succeeded\n"
+            "    readonly property string error: model.errorMessage\n"
+            "    function fill() {\n"
+            "        model.server = \"http://portal.example.test:8080\"\n"
+            "        model.username = \"anna\"\n"
+            "        model.password = \"geheim\"\n"
+            "    }\n"
+            "    function submit() { model.submit() }\n"
+            "    function clear() { model.clearError() }\n"
+            "}\n",
             QUrl());
         const std::unique_ptr<QObject> view(component.createWithInitialProperties(
             { { QStringLiteral("model"), QVariant::fromValue<QObject *>(&model) } }));
