@@ -1,5 +1,7 @@
 #include "UI/Theme/SymbolTable.h"
 
+#include "Core/Runtime/Text.h"
+
 #include <QFile>
 
 const SymbolTable &SymbolTable::shared()
@@ -18,7 +20,7 @@ SymbolTable SymbolTable::parse(const QByteArray &text)
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() != 2 || fields.front().startsWith('#'))
             continue;
-        table.m_files.insert(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]));
+        table.m_files.insert(Text::fromUtf8(fields[0]), Text::fromUtf8(fields[1]));
     }
     return table;
 }
