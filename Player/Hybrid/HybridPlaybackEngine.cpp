@@ -4,6 +4,7 @@
 #include "Player/VLC/VLCEngine.h"
 
 #include <QMediaPlayer>
+#include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>
@@ -260,7 +261,43 @@ void HybridPlaybackEngine::setBackend(Backend backend)
     if (backend == m_backend)
         return;
     m_backend = backend;
+    routeVideo();
     Q_EMIT backendChanged();
+}
+
+void HybridPlaybackEngine::setVideoSink(QVideoSink *sink)
+{
+    if (sink == m_videoSink)
+        return;
+    disconnect(m_sinkDestroyed);
+    m_videoSink = sink;
+    // A surface detaches before its sink goes; this is for a sink destroyed without that.
+    if (sink)
+        m_sinkDestroyed = connect(sink, &QObject::destroyed, this, [this] {
+            m_videoSink = nullptr;
+            routeVideo();
+            Q_EMIT videoSinkChanged();
+        });
+    routeVideo();
+    Q_EMIT videoSinkChanged();
+}
+
+void HybridPlaybackEngine::routeVideo()
+{
+    QVideoSink *sink = m_videoSink.data();
+    auto *vlc = qobject_cast<VLCEngine *>(m_fallback.get());
+    // Taken from the engine that stops drawing first, so that at no moment do two engines feed it.
+    if (m_backend == Backend::fallback) {
+        if (m_player)
+            m_player->setVideoSink(nullptr);
+        if (vlc)
+            vlc->attach(sink);
+    } else {
+        if (vlc)
+            vlc->attach(nullptr);
+        if (m_player)
+            m_player->setVideoSink(sink);
+    }
 }
 
 void HybridPlaybackEngine::setAudioTracks(QList<MediaTrack> tracks)

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QVideoSink>
 
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ public:
     PlaybackEngine *fallback() const { return m_fallback.get(); }
     bool hasFallback() const { return m_fallback != nullptr; }
 
+    // The one picture outlet: whichever engine plays draws into this sink, and a change of engine
+    // moves it. Nothing (or a sink that is destroyed) shows no picture; playback goes on.
+    void setVideoSink(QVideoSink *sink);
+    QVideoSink *videoSink() const { return m_videoSink; }
+
     PlayerAspect aspect() const { return m_aspect; }
     // Only for the surfaces; the engines never see it.
     void setAspect(PlayerAspect aspect);
@@ -80,6 +86,7 @@ public:
 Q_SIGNALS:
     void backendChanged();
     void aspectChanged();
+    void videoSinkChanged();
 
 private:
     static QCoro::Task<> forward(
@@ -89,12 +96,16 @@ private:
     // The engine in use; nothing when that is the fallback and there is none.
     PlaybackEngine *engineInUse() const;
     void setBackend(Backend backend);
+    // Gives the sink to the engine in use and takes it from the other.
+    void routeVideo();
     void setAudioTracks(QList<MediaTrack> tracks);
     void setSubtitleTracks(QList<MediaTrack> tracks);
 
     std::unique_ptr<PlaybackEngine> m_primary;
     std::unique_ptr<PlaybackEngine> m_fallback;
     QMediaPlayer *m_player;
+    QPointer<QVideoSink> m_videoSink;
+    QMetaObject::Connection m_sinkDestroyed;
     Backend m_backend = Backend::avPlayer;
     PlayerAspect m_aspect = PlayerAspect::fit;
     QList<MediaTrack> m_audioTracks;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QSignalSpy>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -326,6 +328,48 @@ private Q_SLOTS:
         hybrid.play(address, std::nullopt, 3);
         QCOMPARE(hybrid.backend(), HybridPlaybackEngine::Backend::fallback);
         hybrid.stop();
+    }
+
+    // The one picture outlet follows the backend: libvlc's frames reach the sink while it plays,
+    // and the platform player has it again once an address goes there.
+    void theSinkGoesToTheEngineThatPlays()
+    {
+        QFile file(TestSupport::dataPath(QStringLiteral("media/live.ts")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.route(
+            QStringLiteral("/live/u/p/1.ts"), LoopbackHttpServer::Response { .body = file.readAll(), .chunked = true });
+
+        HybridPlaybackEngine hybrid;
+        hybrid.setMuted(true);
+        QVideoSink sink;
+        QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
+        hybrid.setVideoSink(&sink);
+        QCOMPARE(hybrid.player()->videoSink(), &sink);
+
+        hybrid.play(url(server.address(QStringLiteral("/live/u/p/1.ts"))), std::nullopt, 1);
+        QCOMPARE(hybrid.backend(), HybridPlaybackEngine::Backend::fallback);
+        QCOMPARE(hybrid.player()->videoSink(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 30000);
+        QVERIFY(sink.videoFrame().isValid());
+        // The decoder's buffer may be taller than the picture; the viewport is the picture.
+        QCOMPARE(sink.videoFrame().surfaceFormat().viewport().size(), QSize(160, 96));
+
+        hybrid.play(url(server.address(QStringLiteral("/movie/u/p/2.mp4"))), std::nullopt, 2);
+        QCOMPARE(hybrid.backend(), HybridPlaybackEngine::Backend::avPlayer);
+        QCOMPARE(hybrid.player()->videoSink(), &sink);
+        hybrid.stop();
+    }
+
+    void aSinkThatGoesIsLetGo()
+    {
+        HybridPlaybackEngine hybrid;
+        auto sink = std::make_unique<QVideoSink>();
+        hybrid.setVideoSink(sink.get());
+        sink.reset();
+        QCOMPARE(hybrid.videoSink(), nullptr);
+        QCOMPARE(hybrid.player()->videoSink(), nullptr);
     }
 
     void destroyingTheHybridEndsItsStream()
