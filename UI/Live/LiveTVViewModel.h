@@ -74,8 +74,10 @@ class LiveTVViewModel : public ScreenModel
     Q_PROPERTY(RowList *searchResults READ searchResultRows CONSTANT)
     Q_PROPERTY(QString nowPlayingID READ nowPlayingID NOTIFY nowPlayingChanged)
     Q_PROPERTY(QString nowPlayingName READ nowPlayingName NOTIFY nowPlayingChanged)
-    // 0 without a number.
-    Q_PROPERTY(qint64 nowPlayingNumber READ nowPlayingNumber NOTIFY nowPlayingChanged)
+    // 0 without a number; numbers end at 9999, so an int holds every one.
+    Q_PROPERTY(int nowPlayingNumber READ nowPlayingNumber NOTIFY nowPlayingChanged)
+    // Empty without a logo.
+    Q_PROPERTY(QString nowPlayingLogo READ nowPlayingLogo NOTIFY nowPlayingChanged)
     Q_PROPERTY(QString catchupTitle READ catchupTitle NOTIFY catchupProgrammeChanged)
     // The zapping queue, rows as in lastChannel.
     Q_PROPERTY(RowList *queue READ queueRows CONSTANT)
@@ -202,7 +204,11 @@ public:
     RowList *queueRows() const { return m_queueRows; }
     QString nowPlayingID() const { return m_nowPlaying ? m_nowPlaying->id : QString(); }
     QString nowPlayingName() const { return m_nowPlaying ? m_nowPlaying->name : QString(); }
-    qint64 nowPlayingNumber() const { return m_nowPlaying ? m_nowPlaying->number.value_or(0) : 0; }
+    int nowPlayingNumber() const { return m_nowPlaying ? int(m_nowPlaying->number.value_or(0)) : 0; }
+    QString nowPlayingLogo() const
+    {
+        return m_nowPlaying && m_nowPlaying->logoURL ? m_nowPlaying->logoURL->text() : QString();
+    }
     QString catchupTitle() const { return m_catchupProgramme ? m_catchupProgramme->title : QString(); }
     static RowList::Row channelRow(const Channel &channel);
 

@@ -279,10 +279,15 @@ QList<Channel> OrganizationModel::visibleChannels(const QList<Channel> &channels
 
 QString OrganizationModel::displayName(const Channel &channel) const
 {
-    const auto found = m_preferences.constFind(PreferenceKey::channel(channel.id));
+    return channelName(channel.id, channel.name);
+}
+
+QString OrganizationModel::channelName(const QString &channelID, const QString &name) const
+{
+    const auto found = m_preferences.constFind(PreferenceKey::channel(channelID));
     if (found != m_preferences.constEnd() && found->customName)
         return *found->customName;
-    return channel.name;
+    return name;
 }
 
 bool OrganizationModel::isHidden(const Channel &channel) const

@@ -123,6 +123,9 @@ public:
     // Keeps the given order.
     QList<Channel> visibleChannels(const QList<Channel> &channels) const;
     QString displayName(const Channel &channel) const;
+    // The user's own name of the channel, else `name`, its name in the source.
+    Q_INVOKABLE QString channelName(const QString &channelID, const QString &name) const;
+    Q_INVOKABLE QString liveGroupName(const QString &name) const { return groupName(name, GroupArea::live); }
     bool isHidden(const Channel &channel) const;
     Q_INVOKABLE bool isHidden(const QString &channelID) const;
     bool isFavorite(const Channel &channel) const;

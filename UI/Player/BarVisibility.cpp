@@ -23,6 +23,24 @@ void BarVisibility::setHeld(bool held)
     Q_EMIT isHeldChanged();
 }
 
+void BarVisibility::setViewClock(ViewClock *clock)
+{
+    if (clock == m_viewClock)
+        return;
+    m_viewClock = clock;
+    if (clock)
+        m_clock = clock->clock();
+    Q_EMIT clockChanged();
+}
+
+void BarVisibility::hide()
+{
+    if (m_task)
+        m_task->cancel();
+    m_task.reset();
+    setVisible(false);
+}
+
 void BarVisibility::reveal(double delay)
 {
     setVisible(true);

@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/Clock.h"
+#include "UI/Shared/ViewClock.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -20,6 +21,9 @@ class BarVisibility : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
     Q_PROPERTY(bool isHeld READ isHeld WRITE setHeld NOTIFY isHeldChanged)
+    // A screen made in QML runs its delays on the clock its root hands down; without one, on the
+    // program's clock.
+    Q_PROPERTY(ViewClock *clock READ viewClock WRITE setViewClock NOTIFY clockChanged)
 
 public:
     // Seconds both players wait after the last activity.
@@ -35,12 +39,18 @@ public:
     // While held an elapsed delay leaves the bar shown.
     void setHeld(bool held);
 
+    ViewClock *viewClock() const { return m_viewClock; }
+    void setViewClock(ViewClock *clock);
+
     // Shows the bar now and hides it once `delay` seconds pass without a newer reveal.
     Q_INVOKABLE void reveal(double delay = kDelay);
+    // Hides the bar now; a pending delay is dropped.
+    Q_INVOKABLE void hide();
 
 Q_SIGNALS:
     void isVisibleChanged();
     void isHeldChanged();
+    void clockChanged();
 
 private:
     // Holds the model weakly: a closed player's model goes even while a delay runs.
@@ -48,7 +58,8 @@ private:
         QPointer<BarVisibility> self, std::shared_ptr<Clock> clock, double delay, CancellationToken token);
     void setVisible(bool visible);
 
-    const std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<Clock> m_clock;
+    QPointer<ViewClock> m_viewClock;
     bool m_isVisible = true;
     std::optional<CancellationSource> m_task;
     bool m_isHeld = false;

@@ -29,6 +29,10 @@ public:
     explicit ViewClock(std::shared_ptr<Clock> clock, QObject *parent = nullptr);
     ~ViewClock() override;
 
+    // For the timers of views (overlays that hide after a while), so that they run on the same
+    // injected clock as everything else.
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
+
     double now() const { return m_now; }
     QDateTime dateTime() const;
     bool ticksSeconds() const { return m_secondHolders > 0; }

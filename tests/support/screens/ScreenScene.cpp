@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 void registerFontsOnce()
@@ -165,4 +168,20 @@ QImage ScreenScene::grab()
 {
     QCoreApplication::processEvents();
     return m_window->grabWindow();
+}
+
+int ScreenScene::middleSpread(const QImage &window)
+{
+    const QRect middle(window.width() / 4, window.height() / 3, window.width() / 2, window.height() / 3);
+    const QColor first = window.pixelColor(middle.topLeft());
+    int spread = 0;
+    for (int y = middle.top(); y < middle.bottom(); y += 7) {
+        for (int x = middle.left(); x < middle.right(); x += 7) {
+            const QColor colour = window.pixelColor(x, y);
+            spread = std::max(spread,
+                std::abs(colour.red() - first.red()) + std::abs(colour.green() - first.green())
+                    + std::abs(colour.blue() - first.blue()));
+        }
+    }
+    return spread;
 }

@@ -57,6 +57,9 @@ public:
     static bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000);
     // The window as drawn, once a frame with everything loaded so far has been rendered.
     QImage grab();
+    // How far the pixels of the middle of a grabbed window differ from its first one: 0 where a
+    // picture area shows no video, well above for a test pattern.
+    static int middleSpread(const QImage &window);
 
 private:
     QQuickItem *show();

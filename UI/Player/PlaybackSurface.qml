@@ -1,0 +1,55 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Ondivo.Player
+import Ondivo.Shared
+
+// The full picture of a player screen: the engine's picture with the controls over it. Over the
+// platform player the controls stand in for its own (which this platform does not draw):
+// `showsPlayerControls` decides. Over libvlc `fallbackControls` decides: the full controls, only
+// the track menus top right, or none. A switch of player swaps the controls at once.
+Item {
+    id: root
+
+    enum FallbackControls {
+        Full,
+        TrackMenusOnly,
+        None
+    }
+
+    required property PlaybackEngine engine
+    property bool showsPlayerControls: true
+    property int fallbackControls: PlaybackSurface.Full
+    property ViewClock clock: null
+
+    readonly property bool drawsControls: picture.hasPicture
+        && (transport.onFallback ? root.fallbackControls !== PlaybackSurface.None : root.showsPlayerControls)
+
+    PlayerTransport {
+        id: transport
+        engine: root.engine
+        playingEngineTracks: true
+    }
+
+    VideoSurface {
+        id: picture
+        anchors.fill: parent
+        engine: root.engine
+    }
+
+    // Made afresh for every switch of player, so each starts shown with a new hide delay.
+    Repeater {
+        model: root.drawsControls ? [transport.onFallback] : []
+
+        delegate: SurfaceControls {
+            required property bool modelData
+
+            objectName: "surfaceControls"
+            width: root.width
+            height: root.height
+            transport: transport
+            clock: root.clock
+            tracksOnly: modelData && root.fallbackControls === PlaybackSurface.TrackMenusOnly
+        }
+    }
+}
