@@ -17,6 +17,9 @@
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 
+#include <QFile>
+#include <QMediaPlayer>
+
 namespace {
 
 QVariantMap none(GalleryFixtures &)

@@ -91,6 +91,7 @@ Item {
         showsPlayerControls: true
         fallbackControls: PlaybackSurface.TrackMenusOnly
         clock: root.clock
+        controlsTopInset: topBar.height
     }
 
     StatusOverlay {

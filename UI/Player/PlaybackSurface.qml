@@ -21,6 +21,8 @@ Item {
     property bool showsPlayerControls: true
     property int fallbackControls: PlaybackSurface.Full
     property ViewClock clock: null
+    // Room kept free at the top for the screen's own bar: the corner menus sit below it.
+    property real controlsTopInset: 0
 
     readonly property bool drawsControls: picture.hasPicture
         && (transport.onFallback ? root.fallbackControls !== PlaybackSurface.None : root.showsPlayerControls)
@@ -49,6 +51,7 @@ Item {
             height: root.height
             transport: transport
             clock: root.clock
+            topInset: root.controlsTopInset
             tracksOnly: modelData && root.fallbackControls === PlaybackSurface.TrackMenusOnly
         }
     }

@@ -15,6 +15,7 @@ Item {
     required property PlayerTransport transport
     property bool tracksOnly: false
     property ViewClock clock: null
+    property real topInset: 0
     readonly property bool shown: visibility.isVisible || root.transport.isPaused
     // Seconds without activity after which the controls hide.
     readonly property real hideDelay: 5
@@ -60,6 +61,7 @@ Item {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 16
+        anchors.topMargin: 16 + root.topInset
         transport: root.transport
     }
 

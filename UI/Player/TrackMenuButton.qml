@@ -53,6 +53,8 @@ T.AbstractButton {
         objectName: control.objectName + ".menu"
         y: control.opensUpward ? -height - 8 : control.height + 8
         x: control.width - width
+        implicitWidth: contentWidth + leftPadding + rightPadding
+        implicitHeight: contentHeight + topPadding + bottomPadding
         padding: 8
         // Kept inside the window, also for a button at its edge.
         margins: 8
