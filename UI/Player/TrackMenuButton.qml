@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Ondivo.Theme
@@ -74,7 +76,7 @@ T.AbstractButton {
                 model: control.entries
 
                 delegate: TrackMenuEntry {
-                    objectName: control.objectName + ".entry" + index
+                    menuName: control.objectName
                     onChosen: trackID => {
                         menu.close();
                         control.chosen(trackID);

@@ -7,9 +7,12 @@ T.ItemDelegate {
 
     required property var modelData
     required property int index
+    // The menu's objectName: entries are found as "<menu>.entry<index>".
+    property string menuName: ""
 
     signal chosen(int trackID)
 
+    objectName: entry.menuName + ".entry" + entry.index
     width: Math.max(220, implicitWidth)
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
