@@ -65,11 +65,6 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values.at(values.size() / 2);
 }
 
-double millisecondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
 struct Streams
 {
     LoopbackHttpServer server;
@@ -160,8 +155,10 @@ std::optional<SteadyClock::time_point> firstFrame(QVideoSink *sink, QSize size, 
 {
     bool arrived = false;
     std::optional<SteadyClock::time_point> shown;
-    const QMetaObject::Connection frames = QObject::connect(sink, &QVideoSink::videoFrameChanged, sink,
-        [&](const QVideoFrame &frame) { arrived = arrived || frame.surfaceFormat().viewport().size() == size; });
+    const QMetaObject::Connection frames
+        = QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame &frame) {
+              arrived = arrived || frame.surfaceFormat().viewport().width() == size.width();
+          });
     QMetaObject::Connection swaps;
     if (window)
         swaps = QObject::connect(
