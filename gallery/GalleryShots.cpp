@@ -1,7 +1,25 @@
 #include "gallery/GalleryShots.h"
 
+#include "Network/Xtream/XtreamError.h"
+#include "UI/Library/VODCatalogModel.h"
+#include "UI/Parental/ParentalControl.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/SignIn/LoginViewModel.h"
 #include "UI/Theme/SymbolTable.h"
+#include "tests/support/FakeCredentialStore.h"
+#include "tests/support/FakePINStore.h"
+#include "tests/support/FakeProfileRepository.h"
+#include "tests/support/FakeSettingsRepository.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/FakeVODRepository.h"
+#include "tests/support/FakeXtreamAuthenticator.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -28,6 +46,194 @@ QVariantMap symbols(GalleryFixtures &)
     return { { QStringLiteral("symbols"), names } };
 }
 
+// A portal that takes its time: the sign-in stays busy for the picture.
+class PendingPortal : public XtreamAuthenticating
+{
+public:
+    QCoro::Task<XtreamAccountInfo> authenticate() const override
+    {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return XtreamAccountInfo();
+    }
+};
+
+QCoro::Task<> readablePlaylist(Url)
+{
+    co_return;
+}
+
+// The sign-in model over fakes, with a file import; `portal` answers every sign-in.
+LoginViewModel *signInModel(GalleryFixtures &fixtures, std::shared_ptr<XtreamAuthenticating> portal)
+{
+    auto *model = new LoginViewModel([portal](XtreamCredentials) { return portal; },
+        std::make_shared<FakeCredentialStore>(), std::make_shared<FakeProfileRepository>(), &readablePlaylist,
+        [](Url picked) { return picked; }, [](Profile) {}, &fixtures.keeper);
+    return model;
+}
+
+QVariantMap signInEmpty(GalleryFixtures &fixtures)
+{
+    return { { QStringLiteral("model"),
+        QVariant::fromValue<QObject *>(signInModel(fixtures, std::make_shared<FakeXtreamAuthenticator>())) } };
+}
+
+void fillPortalForm(LoginViewModel *model)
+{
+    model->setServer(QStringLiteral("http://tv.example.com:8080"));
+    model->setUsername(QStringLiteral("anna.muster"));
+    model->setPassword(QStringLiteral("geheim"));
+}
+
+LoginViewModel *loginOf(ScreenScene &scene)
+{
+    return scene.root()->property("model").value<LoginViewModel *>();
+}
+
+void signInFailed(ScreenScene &scene)
+{
+    LoginViewModel *model = loginOf(scene);
+    fillPortalForm(model);
+    model->submit();
+    ScreenScene::waitFor([model] { return model->stateKind() == LoginViewModel::StateKind::failed; });
+}
+
+QVariantMap signInRefused(GalleryFixtures &fixtures)
+{
+    auto portal = std::make_shared<FakeXtreamAuthenticator>();
+    portal->failure = std::make_exception_ptr(XtreamError::invalidCredentials());
+    return { { QStringLiteral("model"), QVariant::fromValue<QObject *>(signInModel(fixtures, portal)) },
+        { QStringLiteral("cancellable"), true } };
+}
+
+QVariantMap signInPending(GalleryFixtures &fixtures)
+{
+    return { { QStringLiteral("model"),
+        QVariant::fromValue<QObject *>(signInModel(fixtures, std::make_shared<PendingPortal>())) } };
+}
+
+void signInBusy(ScreenScene &scene)
+{
+    LoginViewModel *model = loginOf(scene);
+    fillPortalForm(model);
+    model->submit();
+}
+
+void playlistAddress(ScreenScene &scene)
+{
+    LoginViewModel *model = loginOf(scene);
+    model->setMode(LoginViewModel::Mode::playlist);
+    model->setPlaylistURL(QStringLiteral("https://listen.example.com/meine-sender.m3u8"));
+    model->setSourceName(QStringLiteral("Wohnzimmer"));
+    if (auto *file = scene.find(QStringLiteral("fileButton")))
+        file->forceActiveFocus(Qt::TabFocusReason);
+}
+
+const QUuid kGalleryProfile = QUuid::fromString(QStringLiteral("3f2a1b0c-9d8e-4f7a-8b6c-5d4e3f2a1b0c"));
+
+// Parental control of a profile over a settings model and PIN store of fakes; with `pin`
+// stored when given.
+ParentalControl *parentalControl(GalleryFixtures &fixtures, const QString &pin)
+{
+    auto *settings
+        = new SettingsModel(std::make_shared<FakeSettingsRepository>(), fixtures.clock, 0.4, &fixtures.keeper);
+    auto pins = std::make_shared<FakePINStore>();
+    if (!pin.isEmpty())
+        pins->setPIN(pin);
+    return new ParentalControl(kGalleryProfile, settings, pins, fixtures.clock, &fixtures.keeper);
+}
+
+QVariantMap pinPrompt(GalleryFixtures &fixtures)
+{
+    ParentalControl *parental = parentalControl(fixtures, QStringLiteral("2468"));
+    parental->requestUnlock();
+    return { { QStringLiteral("parental"), QVariant::fromValue<QObject *>(parental) } };
+}
+
+void wrongPIN(ScreenScene &scene)
+{
+    auto *parental = scene.root()->property("parental").value<ParentalControl *>();
+    parental->unlock(QStringLiteral("1111"));
+    if (auto *field = scene.find(QStringLiteral("pinField")))
+        field->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+VODCatalogModel *catalog(GalleryFixtures &fixtures, VODKind kind, const std::shared_ptr<VODRepository> &repository)
+{
+    Profile profile;
+    profile.id = kGalleryProfile;
+    profile.name = QStringLiteral("Zuhause");
+    return new VODCatalogModel(
+        kind, profile, repository, std::make_shared<FakeCredentialStore>(),
+        [](XtreamCredentials) -> std::shared_ptr<VODProviding> { return nullptr; }, [] { return false; },
+        fixtures.clock, {}, &fixtures.keeper);
+}
+
+// The page over groups of every area: live groups as the live model lists them, movie groups
+// from a stored catalog, no series.
+QVariantMap parentalPage(GalleryFixtures &fixtures, const QString &pin, bool unlocked)
+{
+    ParentalControl *parental = parentalControl(fixtures, pin);
+    if (unlocked) {
+        parental->unlock(pin);
+        parental->setLocked(true, GroupArea::live, QStringLiteral("Erwachsene"));
+        parental->setLocked(true, GroupArea::movie, QStringLiteral("Horror"));
+    }
+    auto *liveGroups = new RowList({}, &fixtures.keeper);
+    QList<RowList::Row> rows;
+    for (const QString &name : { QStringLiteral("Schweiz"), QStringLiteral("Sport"), QStringLiteral("Kinder"),
+             QStringLiteral("Erwachsene") }) {
+        RowList::Row row;
+        row.id = row.title = name;
+        rows.append(row);
+    }
+    liveGroups->setRows(rows);
+    auto repository = std::make_shared<FakeVODRepository>(fixtures.clock);
+    QList<VODItem> movies;
+    qint64 id = 1;
+    for (const QString &group : { QStringLiteral("Komödie"), QStringLiteral("Horror"), QStringLiteral("Trickfilm") })
+        movies.append(RecordBuilders::vodItem(VODKind::movie, id++, group));
+    awaitTask(repository->importItems(kGalleryProfile, VODKind::movie, FakeStreams::of(movies)));
+    return { { QStringLiteral("parental"), QVariant::fromValue<QObject *>(parental) },
+        { QStringLiteral("liveGroups"), QVariant::fromValue<QObject *>(liveGroups) },
+        { QStringLiteral("movies"), QVariant::fromValue<QObject *>(catalog(fixtures, VODKind::movie, repository)) },
+        { QStringLiteral("series"), QVariant::fromValue<QObject *>(catalog(fixtures, VODKind::series, repository)) } };
+}
+
+QVariantMap parentalWithoutPIN(GalleryFixtures &fixtures)
+{
+    return parentalPage(fixtures, QString(), false);
+}
+
+QVariantMap parentalLocked(GalleryFixtures &fixtures)
+{
+    QVariantMap properties = parentalPage(fixtures, QStringLiteral("2468"), false);
+    // The page asks at once; this shot shows the page itself, as after "Abbrechen".
+    properties.value(QStringLiteral("parental")).value<ParentalControl *>()->setPromptingPIN(false);
+    return properties;
+}
+
+QVariantMap parentalUnlocked(GalleryFixtures &fixtures)
+{
+    return parentalPage(fixtures, QStringLiteral("2468"), true);
+}
+
+// Opens the PIN sheet of that kind (1 create, 2 change, 3 remove, as the page counts them).
+std::function<void(ScreenScene &)> pinSheet(int kind)
+{
+    return [kind](ScreenScene &scene) {
+        if (auto *page = scene.find(QStringLiteral("parentalPage")))
+            page->setProperty("sheet", kind);
+        if (auto *parental = scene.root()->property("parental").value<ParentalControl *>())
+            parental->setPromptingPIN(false);
+    };
+}
+
+void parentalPageShown(ScreenScene &scene)
+{
+    if (auto *parental = scene.root()->property("parental").value<ParentalControl *>())
+        parental->setPromptingPIN(false);
+}
+
 } // namespace
 
 QList<GalleryShot> galleryShots()
@@ -43,5 +249,17 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("sheet"), QStringLiteral("SheetShot"), none, nothing },
         { QStringLiteral("alert"), QStringLiteral("AlertShot"), none, nothing },
         { QStringLiteral("form"), QStringLiteral("FormShot"), none, focusAndHover },
+        { QStringLiteral("sign-in"), QStringLiteral("SignInShot"), signInEmpty, nothing },
+        { QStringLiteral("sign-in-error"), QStringLiteral("SignInShot"), signInRefused, signInFailed },
+        { QStringLiteral("sign-in-busy"), QStringLiteral("SignInShot"), signInPending, signInBusy },
+        { QStringLiteral("sign-in-playlist"), QStringLiteral("SignInShot"), signInEmpty, playlistAddress },
+        { QStringLiteral("pin-prompt"), QStringLiteral("PINPromptShot"), pinPrompt, nothing },
+        { QStringLiteral("pin-prompt-wrong"), QStringLiteral("PINPromptShot"), pinPrompt, wrongPIN },
+        { QStringLiteral("parental-no-pin"), QStringLiteral("ParentalShot"), parentalWithoutPIN, parentalPageShown },
+        { QStringLiteral("parental-locked"), QStringLiteral("ParentalShot"), parentalLocked, parentalPageShown },
+        { QStringLiteral("parental-unlocked"), QStringLiteral("ParentalShot"), parentalUnlocked, parentalPageShown },
+        { QStringLiteral("pin-sheet-create"), QStringLiteral("ParentalShot"), parentalWithoutPIN, pinSheet(1) },
+        { QStringLiteral("pin-sheet-change"), QStringLiteral("ParentalShot"), parentalUnlocked, pinSheet(2) },
+        { QStringLiteral("pin-sheet-remove"), QStringLiteral("ParentalShot"), parentalUnlocked, pinSheet(3) },
     };
 }

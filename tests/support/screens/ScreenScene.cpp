@@ -137,6 +137,17 @@ void ScreenScene::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(m_window.get(), key, modifiers);
 }
 
+void ScreenScene::type(const QString &text)
+{
+    // Qt Test types strings only into widgets; a window gets one key event per character.
+    for (const QChar character : text) {
+        if (character == u'\b')
+            QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        else
+            QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
 void ScreenScene::click(QQuickItem *item, Qt::MouseButton button)
 {
     QTest::mouseClick(m_window.get(), button, Qt::NoModifier, centreOf(item));
