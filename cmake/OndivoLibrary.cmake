@@ -98,7 +98,10 @@ function(ondivo_add_tests layer)
         get_filename_component(base "${source}" NAME_WE)
         string(REGEX REPLACE "Test$" "" name "${base}")
         add_test(NAME "${layer}.${name}" COMMAND ${target} ${base})
+        # A keychain test without a Secret Service (tests/support/SecretServiceCheck.h) is shown
+        # as skipped rather than passed.
         set_tests_properties("${layer}.${name}" PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
+            SKIP_REGULAR_EXPRESSION "SKIP *: .*no Secret Service answers")
     endforeach()
 endfunction()
