@@ -29,6 +29,11 @@ function(ondivo_precompile target)
     else()
         set(owner_property ONDIVO_LIBRARY_PCH_TARGET)
     endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # libsecret's flags bring -pthread (and with it _REENTRANT) to the targets that link it;
+        # the header is only shared when every target has it.
+        target_compile_options(${target} PRIVATE -pthread)
+    endif()
     get_property(owner GLOBAL PROPERTY ${owner_property})
     if(owner AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_precompile_headers(${target} REUSE_FROM ${owner})
