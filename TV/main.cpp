@@ -1,7 +1,8 @@
 #include "Core/Runtime/Log.h"
 #include "TV/Composition/AppEnvironment.h"
+#include "UI/Theme/BrandFonts.h"
 
-#include <QFontDatabase>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -13,17 +14,10 @@
 #include <exception>
 #include <memory>
 
-static void registerFonts()
-{
-    for (const auto *name : { "Geist-Regular", "Geist-Medium", "GeistMono-Regular" }) {
-        const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(name));
-        if (QFontDatabase::addApplicationFont(path) < 0)
-            qCWarning(logApp) << "Schrift nicht geladen:" << path;
-    }
-}
-
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ondivo"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("ch.zuvo"));
@@ -31,7 +25,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // Before any text exists, so that nothing is ever laid out in a fallback face.
-    registerFonts();
+    BrandFonts::registerFonts(QStringLiteral(":/fonts"));
     QGuiApplication::setFont(QFont(QStringLiteral("Geist")));
 
     // Built once, before the window; it owns every store thread, so it is declared after the
@@ -48,6 +42,9 @@ int main(int argc, char *argv[])
     }
 
     QQmlApplicationEngine engine;
+    // Every module's qmldir sits at the root of the resources, where the engine does not look by
+    // itself; without them the modules' QML files are no types.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties(rootProperties);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
@@ -58,6 +55,11 @@ int main(int argc, char *argv[])
     if (const auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0))) {
         const QFontInfo face(window->property("font").value<QFont>());
         qCDebug(logApp) << "Schrift des Fensters:" << face.family() << face.styleName() << face.pixelSize();
+        // The start-up measure (bench/app) and the start test wait for this line.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [sinceStart] { qCInfo(logApp) << "Erstes Bild nach" << sinceStart.elapsed() << "ms"; },
+            Qt::SingleShotConnection);
     }
     return app.exec();
 }

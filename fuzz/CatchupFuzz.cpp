@@ -1,5 +1,6 @@
 #include "Core/Records/Channel.h"
 #include "Core/Runtime/Instant.h"
+#include "Core/Runtime/Text.h"
 #include "Core/Runtime/Url.h"
 #include "Network/Addresses/CatchupError.h"
 #include "Network/Addresses/CatchupURLBuilder.h"
@@ -27,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QList<QByteArray> lines
         = QByteArray(reinterpret_cast<const char *>(data + 12), qsizetype(size - 12)).split('\n');
-    const QString type = QString::fromUtf8(lines.value(0));
-    const QString catchupTemplate = QString::fromUtf8(lines.value(1));
-    const QString address = QString::fromUtf8(lines.value(2));
+    const QString type = Text::fromUtf8(lines.value(0));
+    const QString catchupTemplate = Text::fromUtf8(lines.value(1));
+    const QString address = Text::fromUtf8(lines.value(2));
 
     CatchupURLBuilder::expandTemplate(catchupTemplate, start, durationSeconds, now);
     const std::optional<Url> channelAddress = Url::parse(address);

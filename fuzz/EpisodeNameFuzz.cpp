@@ -31,7 +31,7 @@ std::optional<M3UMediaClassifier::Episode> byExpression(const QString &name)
 // the expression reads them; the expression itself is too slow to ask about long ones.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString utf8 = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString utf8 = Text::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString utf16(reinterpret_cast<const QChar *>(data), qsizetype(size / 2));
     for (const QString &name : { utf8, utf16 }) {
         const std::optional<M3UMediaClassifier::Episode> episode = M3UMediaClassifier::parseEpisode(name);

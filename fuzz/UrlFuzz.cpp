@@ -1,3 +1,4 @@
+#include "Core/Runtime/Text.h"
 #include "Core/Runtime/Url.h"
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 // the same address again, and decoding must undo encoding for every text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = Text::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     if (Url::percentDecode(Url::percentEncode(text)) != text)
         std::abort();
     Url::percentDecode(text);

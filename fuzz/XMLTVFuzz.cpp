@@ -1,3 +1,4 @@
+#include "Core/Runtime/Text.h"
 #include "Network/Guide/XMLTVError.h"
 #include "Network/Guide/XMLTVParser.h"
 
@@ -15,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             document, [](EPGChannel) {}, [](EPGProgramme) {});
     } catch (const XMLTVError &) { }
     if (size <= 64)
-        XMLTVParser::parseTime(QString::fromUtf8(document));
+        XMLTVParser::parseTime(Text::fromUtf8(document));
     return 0;
 }

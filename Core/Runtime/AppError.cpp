@@ -37,3 +37,14 @@ QString AppError::describe(const std::exception_ptr &failure)
     } catch (...) { }
     return genericMessage();
 }
+
+QString AppError::localizedDescription(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return Redaction::redact(error.userMessage());
+    } catch (...) { }
+    return genericMessage();
+}

@@ -24,6 +24,9 @@ public:
     // secret removed, the generic message for anything else (a library's own text may quote
     // an address with its credentials).
     static QString describe(const std::exception_ptr &failure);
+    // A caught failure as the user reads it: an AppError's own message with every secret
+    // removed, the generic message for anything else.
+    static QString localizedDescription(const std::exception_ptr &failure);
 
 private:
     mutable QByteArray m_what;

@@ -1,5 +1,8 @@
 #include "Core/Runtime/Text.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -121,4 +124,34 @@ QString Text::trimmedWhitespaceAndNewlines(QStringView text)
     while (end > begin && isWhitespaceOrNewline(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin).toString();
+}
+
+QString Text::fromUtf8(QByteArrayView utf8)
+{
+    const bool byteOrderMark
+        = utf8.size() >= 3 && quint8(utf8.at(0)) == 0xEF && quint8(utf8.at(1)) == 0xBB && quint8(utf8.at(2)) == 0xBF;
+    // The common case takes Qt's fastest road; only a leading mark needs a decoder told to keep it.
+    if (!byteOrderMark)
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(utf8);
+}
+
+int Text::compareCodePoints(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at < common && a.at(at) == b.at(at))
+        ++at;
+    if (at == common)
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    // Where both units lie at or above the surrogates, a surrogate stands for a character
+    // beyond U+FFFF and so sorts after U+E000–U+FFFF; below that the two orders agree.
+    const auto rank = [](char16_t unit) {
+        if (unit < 0xD800)
+            return int(unit);
+        return unit >= 0xE000 ? int(unit) - 0x800 : int(unit) + 0x2000;
+    };
+    return rank(a.at(at).unicode()) < rank(b.at(at).unicode()) ? -1 : 1;
 }

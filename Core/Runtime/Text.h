@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QUuid>
@@ -29,4 +30,15 @@ public:
     // separators.
     static bool isWhitespaceOrNewline(QChar c);
     static QString trimmedWhitespaceAndNewlines(QStringView text);
+
+    // Bytes from outside (a body, a file, a library's answer) as text. Unlike QString::fromUtf8,
+    // a U+FEFF at the start is a character of the text like any other: a name or id stored with
+    // one must read the same whichever road its bytes took. Malformed bytes become U+FFFD.
+    static QString fromUtf8(QByteArrayView utf8);
+    static QString fromUtf8(const char *utf8, qsizetype size) { return fromUtf8(QByteArrayView(utf8, size)); }
+
+    // Orders two texts by their characters' code points, as the stores order text (the bytes
+    // of UTF-8), not by UTF-16 code units, which put the characters beyond U+FFFF before
+    // U+E000–U+FFFF. Negative, zero or positive, as a < b, a == b or a > b.
+    static int compareCodePoints(QStringView a, QStringView b);
 };

@@ -1,5 +1,6 @@
 #include "Data/Store/SqlStatement.h"
 
+#include "Core/Runtime/Text.h"
 #include "Data/Store/StoreError.h"
 
 #include <sqlite3.h>
@@ -11,8 +12,7 @@ const sqlite3_destructor_type kCopy = reinterpret_cast<sqlite3_destructor_type>(
 
 QString databaseText(sqlite3 *database)
 {
-    return QString::fromUtf8(sqlite3_errmsg(database))
-        + QStringLiteral(" (%1)").arg(sqlite3_extended_errcode(database));
+    return Text::fromUtf8(sqlite3_errmsg(database)) + QStringLiteral(" (%1)").arg(sqlite3_extended_errcode(database));
 }
 
 } // namespace
@@ -204,16 +204,11 @@ QString SqlStatement::text(int column) const
     const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     if (!utf8)
         return QString();
-    const int length = sqlite3_column_bytes(m_statement, column);
-    const bool byteOrderMark
-        = length >= 3 && quint8(utf8[0]) == 0xEF && quint8(utf8[1]) == 0xBB && quint8(utf8[2]) == 0xBF;
-    if (!byteOrderMark) {
-        QString decoded = QString::fromUtf8(utf8, length);
-        if (!decoded.contains(QChar::ReplacementCharacter))
-            return decoded;
-    }
-    // Bytes that are not well-formed UTF-8 (text bound with a lone surrogate) or that could lose
-    // a leading mark take SQLite's own UTF-16, so that text comes back exactly as it was bound.
+    QString decoded = Text::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
+    if (!decoded.contains(QChar::ReplacementCharacter))
+        return decoded;
+    // Bytes that are not well-formed UTF-8 (text bound with a lone surrogate) take SQLite's own
+    // UTF-16, so that text comes back exactly as it was bound.
     const void *data = sqlite3_column_text16(m_statement, column);
     if (!data)
         return QString();

@@ -1,5 +1,6 @@
 #include "Data/UserData/WatchProgressRecord.h"
 
+#include "Core/Runtime/Text.h"
 #include "Data/UserData/UserDataValues.h"
 
 #include <cmath>
@@ -173,7 +174,9 @@ bool WatchProgressRecord::isNewer(const WatchProgressRecord &other) const
 {
     if (updatedAt != other.updatedAt)
         return updatedAt > other.updatedAt;
-    return deviceID > other.deviceID;
+    // The store's queries compare the stored UTF-8, so the devices are ordered by code point
+    // here too: otherwise one key could have two winners, depending on which read asked.
+    return Text::compareCodePoints(deviceID, other.deviceID) > 0;
 }
 
 QList<WatchProgressRecord> WatchProgressRecord::fetch(StoreConnection &db, std::optional<QUuid> profileID)

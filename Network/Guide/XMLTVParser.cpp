@@ -2,9 +2,11 @@
 
 #include "Core/Runtime/Text.h"
 
+#include <QByteArrayView>
 #include <QFileDevice>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <expat.h>
@@ -121,7 +123,7 @@ std::optional<Instant> parseTimeUtf8(const char *text)
     const qsizetype size = qsizetype(std::strlen(text));
     for (qsizetype i = 0; i < size; ++i) {
         if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return XMLTVParser::parseTime(QString::fromUtf8(text, size));
+            return XMLTVParser::parseTime(Text::fromUtf8(text, size));
     }
     return parseTimeUnits(reinterpret_cast<const unsigned char *>(text), size);
 }
@@ -130,7 +132,7 @@ std::optional<Url> iconAddress(const char *src)
 {
     if (!src)
         return std::nullopt;
-    return Url::parse(QString::fromUtf8(src));
+    return Url::parse(Text::fromUtf8(src));
 }
 
 const char *attribute(const XML_Char **attributes, const char *name)
@@ -231,7 +233,7 @@ public:
             m_last = &*found;
             return found->second;
         }
-        QString text = QString::fromUtf8(utf8, qsizetype(size));
+        QString text = Text::fromUtf8(utf8, qsizetype(size));
         if (m_texts.size() < kMaxTexts)
             m_last = &*m_texts.emplace(std::string(key), text).first;
         return text;
@@ -255,10 +257,30 @@ private:
 // never built: guides carry far more channels and days than a catalog asks for.
 struct ProgrammeFilter
 {
-    // UTF-8 forms of the wanted channel ids, as attribute values arrive; none takes every channel.
-    std::optional<QSet<QByteArray>> channelIDs;
+    // The wanted channel ids; none takes every channel.
+    std::optional<QSet<QString>> channelIDs;
+    // Those of them that are ASCII, as bytes: most ids are, and an ASCII attribute value decodes
+    // to the same characters, so it is looked up without being decoded.
+    QSet<QByteArray> asciiChannelIDs;
     Instant start;
     Instant end;
+
+    // Whether a programme of the channel id whose attribute value is utf8 is wanted. Compared as
+    // the text the programme will carry, so that an id reads the same with the filter as without.
+    bool takesChannel(const char *utf8, std::size_t size) const
+    {
+        if (!channelIDs)
+            return true;
+        const QByteArrayView bytes(utf8, qsizetype(size));
+        if (isAscii(bytes))
+            return asciiChannelIDs.contains(QByteArray::fromRawData(utf8, qsizetype(size)));
+        return channelIDs->contains(Text::fromUtf8(bytes));
+    }
+
+    static bool isAscii(QByteArrayView bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
 };
 
 } // namespace
@@ -318,7 +340,7 @@ QString textOf(const BatchData &batch, const BatchData::Text &text, TextTable *t
     if (text.form == BatchData::Text::Form::decoded)
         return batch.decoded.at(qsizetype(text.at));
     const char *bytes = batch.bytes.data() + text.at;
-    return table ? table->text(bytes, text.size) : QString::fromUtf8(bytes, qsizetype(text.size));
+    return table ? table->text(bytes, text.size) : Text::fromUtf8(bytes, qsizetype(text.size));
 }
 
 std::optional<QString> optionalTextOf(const BatchData &batch, const BatchData::Text &text, TextTable *table = nullptr)
@@ -428,7 +450,7 @@ private:
             const XML_Error code = XML_GetErrorCode(m_parser);
             const XML_LChar *description = code == XML_ERROR_NONE ? nullptr : XML_ErrorString(code);
             throw XMLTVError::malformed(qint64(XML_GetCurrentLineNumber(m_parser)),
-                description ? QString::fromUtf8(description) : QStringLiteral("unbekannter Fehler"));
+                description ? Text::fromUtf8(description) : QStringLiteral("unbekannter Fehler"));
         }
     }
 
@@ -482,7 +504,7 @@ private:
         case Kind::channel:
             if (m_onChannel) {
                 const char *id = attribute(attributes, "id");
-                m_channel = ChannelBuilder { id ? QString::fromUtf8(id) : QString(), std::nullopt, std::nullopt };
+                m_channel = ChannelBuilder { id ? Text::fromUtf8(id) : QString(), std::nullopt, std::nullopt };
             }
             break;
         case Kind::programme:
@@ -524,8 +546,7 @@ private:
         if (!channel || !*channel || !start || !stop)
             return;
         const std::size_t channelSize = std::strlen(channel);
-        if (m_filter && m_filter->channelIDs
-            && !m_filter->channelIDs->contains(QByteArray::fromRawData(channel, qsizetype(channelSize))))
+        if (m_filter && !m_filter->takesChannel(channel, channelSize))
             return;
         const auto startTime = parseTimeUtf8(start);
         const auto stopTime = parseTimeUtf8(stop);
@@ -561,7 +582,7 @@ private:
         if (m_iconFound || !src)
             return;
         if (m_iconPending) {
-            QString pending = QString::fromUtf8(m_pendingIcon.data(), qsizetype(m_pendingIcon.size()));
+            QString pending = Text::fromUtf8(m_pendingIcon.data(), qsizetype(m_pendingIcon.size()));
             if (Url::parse(pending)) {
                 m_foundIcon = std::move(pending);
                 m_iconFound = true;
@@ -627,7 +648,7 @@ private:
         if (begin == end)
             return {};
         if (isWhitespaceOrNewline(firstUnit(begin)) || isWhitespaceOrNewline(lastUnit(end))) {
-            QString value = Text::trimmedWhitespaceAndNewlines(QString::fromUtf8(begin, end - begin));
+            QString value = Text::trimmedWhitespaceAndNewlines(Text::fromUtf8(begin, end - begin));
             if (value.isEmpty())
                 return {};
             decoded = std::move(value);
@@ -645,7 +666,7 @@ private:
         if (decoded)
             field = std::move(decoded);
         else if (!text.empty())
-            field = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            field = Text::fromUtf8(text.data(), qsizetype(text.size()));
     }
 
     // The same for a programme's text, which stays bytes in the batch until it is built.
@@ -852,15 +873,11 @@ QList<EPGProgramme> XMLTVParser::ProgrammeBuilder::build(const ProgrammeBatch &b
 void XMLTVParser::programmeBatches(QIODevice &guide, const std::optional<QSet<QString>> &channelIDs,
     Instant intervalStart, Instant intervalEnd, qsizetype batchSize, const ProgrammeBatchCallback &onBatch)
 {
-    ProgrammeFilter filter { std::nullopt, intervalStart, intervalEnd };
+    ProgrammeFilter filter { channelIDs, {}, intervalStart, intervalEnd };
     if (channelIDs) {
-        filter.channelIDs.emplace();
-        filter.channelIDs->reserve(channelIDs->size());
         for (const QString &id : std::as_const(*channelIDs)) {
-            // Text read from a well-formed document is valid Unicode: an id with a lone
-            // surrogate can match nothing, and its UTF-8 form would not be exact.
-            if (id.isValidUtf16())
-                filter.channelIDs->insert(id.toUtf8());
+            if (std::all_of(id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                filter.asciiChannelIDs.insert(id.toLatin1());
         }
     }
     if (!openGuide(guide))

@@ -21,4 +21,6 @@ struct XtreamCategoryDTO
     static XtreamCategoryDTO readJson(const Json::ValueReader &value);
     // The whole answer: a top-level array in which every element must read.
     static QList<XtreamCategoryDTO> readList(const QByteArray &body);
+
+    friend bool operator==(const XtreamCategoryDTO &, const XtreamCategoryDTO &) = default;
 };

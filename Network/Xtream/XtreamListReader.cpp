@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/Json.h"
 #include "Core/Runtime/JsonError.h"
+#include "Core/Runtime/Text.h"
 #include "Core/Runtime/WorkerPool.h"
 #include "Network/Xtream/SnakeCaseKeys.h"
 
@@ -36,7 +37,7 @@ using ElementType = simdjson::dom::element_type;
 
 QString text(std::string_view utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return Text::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 // QString::number's decimal digits, without its locale machinery: most ids come as numbers.
@@ -383,11 +384,6 @@ char *padded(QByteArray &body)
     return data;
 }
 
-// The parser's own memory (structure and a copy of every string) is several times the text it
-// parses, and fresh memory is what a large list costs most: so the list is parsed in slices of
-// about this size, each a run of whole elements, by one parser whose memory serves them all.
-constexpr qsizetype kSliceBytes = qsizetype(1) << 18;
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
@@ -444,12 +440,13 @@ qsizetype afterString(const char *data, qsizetype at, qsizetype size)
 }
 
 // Walks a list from the boundary at from, where the nesting depth is 1 outside any string, and
-// records its slices. With until (not -1), the walk must arrive there at another such boundary (a comma
-// between two elements); without it, the walk goes to the list's closing bracket, after which
-// only blanks may follow. False when it does not. Only the nesting is followed here; the parser
-// then checks every slice in full, so a flaw that this walk lets through still fails the slice
-// it lies in.
-bool walk(const char *data, qsizetype size, qsizetype from, qsizetype until, Slices &slices)
+// records its slices of at least sliceBytes. With until (not -1), the walk must arrive there at
+// another such boundary (a comma between two elements); without it, the walk goes to the list's
+// closing bracket, after which only blanks may follow. False when it does not. Only the nesting
+// is followed here, brackets of either kind alike; the parser then checks every slice in full,
+// so a flaw that this walk lets through still fails the slice it lies in. Not so the slices'
+// ends, which become brackets for the parser: those are checked here.
+bool walk(const char *data, qsizetype size, qsizetype from, qsizetype until, qsizetype sliceBytes, Slices &slices)
 {
     slices.boundaries = { from };
     slices.firstElements = { 0 };
@@ -479,7 +476,7 @@ bool walk(const char *data, qsizetype size, qsizetype from, qsizetype until, Sli
         case ',':
             if (depth == 1) {
                 ++slices.elements;
-                if (at - slices.boundaries.last() >= kSliceBytes) {
+                if (at - slices.boundaries.last() >= sliceBytes) {
                     slices.longest = std::max(slices.longest, at - slices.boundaries.last() + 1);
                     slices.boundaries.append(at);
                     slices.firstElements.append(slices.elements);
@@ -499,7 +496,7 @@ bool walk(const char *data, qsizetype size, qsizetype from, qsizetype until, Sli
             return false;
         ++slices.elements;
     } else {
-        if (depth != 0)
+        if (depth != 0 || data[at] != ']')
             return false;
         for (qsizetype rest = at + 1; rest < size; ++rest) {
             if (!isBlank(data[rest]))
@@ -543,17 +540,22 @@ std::optional<qsizetype> likelyBoundary(const char *data, qsizetype size, qsizet
 // must arrive at the next part's beginning, or the list is walked again from its start alone.
 // None when the body is no such list (another document, a byte-order mark, a string that does
 // not end): Qt's reader decides then.
-std::optional<Slices> slicesOf(const char *data, qsizetype size)
+std::optional<Slices> slicesOf(const char *data, qsizetype size, const XtreamListReader::Layout &layout)
 {
     qsizetype at = 0;
     while (at < size && isBlank(data[at]))
         ++at;
     if (at == size || data[at] != '[')
         return std::nullopt;
+    // Qt's reader drops a U+FEFF that stands raw at the start of a string and keeps an escaped
+    // one, while the parser gives both as the same bytes: a body with a raw one goes to Qt's
+    // reader whole, so that a string reads the same on either road.
+    if (memmem(data, size_t(size), "\xEF\xBB\xBF", 3))
+        return std::nullopt;
 
-    const qsizetype wanted
-        = std::clamp<qsizetype>(std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), XtreamListReader::kMaxThreads),
-            1, size / (4 * kSliceBytes) + 1);
+    const qsizetype sliceBytes = std::max<qsizetype>(layout.sliceBytes, 1);
+    const qsizetype wanted = std::clamp<qsizetype>(
+        std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), layout.threads), 1, size / (4 * sliceBytes) + 1);
     QList<qsizetype> starts { at };
     for (qsizetype p = 1; p < wanted; ++p) {
         const std::optional<qsizetype> start
@@ -568,7 +570,7 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size)
     const auto walkPart = [&](qsizetype p) {
         const qsizetype until = p + 1 < starts.size() ? starts.at(p + 1) : -1;
         try {
-            arrived[size_t(p)] = walk(data, size, starts.at(p), until, parts[size_t(p)]);
+            arrived[size_t(p)] = walk(data, size, starts.at(p), until, sliceBytes, parts[size_t(p)]);
         } catch (...) {
             // Out of memory: the list is walked again from its start alone, where it fails.
             arrived[size_t(p)] = false;
@@ -590,7 +592,7 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size)
     Slices slices;
     if (std::find(arrived.begin(), arrived.end(), 0) != arrived.end()) {
         // A likely boundary lay inside a string.
-        if (starts.size() == 1 || !walk(data, size, at, -1, slices))
+        if (starts.size() == 1 || !walk(data, size, at, -1, sliceBytes, slices))
             return std::nullopt;
         return slices;
     }
@@ -610,6 +612,13 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size)
 struct Refused
 {
 };
+
+// A slice of a list cut in several must hold an element: an empty one stands for two commas in a
+// row, or a comma after the last element or before the first, which no JSON list holds.
+bool holdsElements(simdjson::dom::array list, const Slices &slices)
+{
+    return slices.count() == 1 || list.begin() != list.end();
+}
 
 // Counted once the first slice has parsed, so that a short body the fast reader refuses starts
 // only one reading.
@@ -635,7 +644,8 @@ void readSlices(char *data, const Slices &slices, const std::function<void(Recor
         data[begin] = opening;
         data[end] = closing;
         simdjson::dom::array list;
-        if (error != simdjson::SUCCESS || root.get_array().get(list) != simdjson::SUCCESS)
+        if (error != simdjson::SUCCESS || root.get_array().get(list) != simdjson::SUCCESS
+            || !holdsElements(list, slices))
             throw Refused();
         if (i == 0)
             expect(slices.elements);
@@ -693,7 +703,7 @@ void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map
             simdjson::dom::array list;
             if (parser.parse(reinterpret_cast<const uint8_t *>(copy.data()), length, false).get(root)
                     != simdjson::SUCCESS
-                || root.get_array().get(list) != simdjson::SUCCESS) {
+                || root.get_array().get(list) != simdjson::SUCCESS || !holdsElements(list, slices)) {
                 part.refused = true;
                 return;
             }
@@ -711,11 +721,11 @@ void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map
 // The slices in neighbouring runs on the worker pool, the first run on the calling thread; the
 // runs are then joined in order. None when a slice holds what the fast reader refuses.
 template <class Record, class Out>
-std::optional<QList<Out>> mapSlices(
-    const char *data, const Slices &slices, const XtreamListReader::Map<Record, Out> &map)
+std::optional<QList<Out>> mapSlices(const char *data, const Slices &slices,
+    const XtreamListReader::Map<Record, Out> &map, const XtreamListReader::Layout &layout)
 {
     const qsizetype parts = std::clamp<qsizetype>(
-        std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), XtreamListReader::kMaxThreads), 1, slices.count());
+        std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), layout.threads), 1, slices.count());
     std::vector<Part<Out>> runs(static_cast<size_t>(parts));
     for (qsizetype p = 0; p < parts; ++p) {
         runs[size_t(p)].firstSlice = slices.count() * p / parts;
@@ -759,12 +769,13 @@ std::optional<QList<Out>> mapSlices(
 
 } // namespace
 
-template <class Record, class Out> QList<Out> XtreamListReader::mapList(QByteArray body, const Map<Record, Out> &map)
+template <class Record, class Out>
+QList<Out> XtreamListReader::mapList(QByteArray body, const Map<Record, Out> &map, Layout layout)
 {
     const qsizetype size = body.size();
     const char *data = padded(body);
-    if (const std::optional<Slices> slices = slicesOf(data, size)) {
-        if (std::optional<QList<Out>> made = mapSlices(data, *slices, map))
+    if (const std::optional<Slices> slices = slicesOf(data, size, layout)) {
+        if (std::optional<QList<Out>> made = mapSlices(data, *slices, map, layout))
             return *std::move(made);
     }
     const Json::ArrayReader list(Json::parseArray(body));
@@ -779,12 +790,12 @@ template <class Record, class Out> QList<Out> XtreamListReader::mapList(QByteArr
 }
 
 template <class Record>
-void XtreamListReader::forEach(
-    QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect)
+void XtreamListReader::forEach(QByteArray body, const std::function<void(Record &&)> &sink,
+    const std::function<void(qsizetype)> &expect, Layout layout)
 {
     const qsizetype size = body.size();
     char *data = padded(body);
-    if (const std::optional<Slices> slices = slicesOf(data, size)) {
+    if (const std::optional<Slices> slices = slicesOf(data, size, layout)) {
         try {
             readSlices<Record>(data, *slices, sink, expect);
             return;
@@ -801,17 +812,20 @@ void XtreamListReader::forEach(
         sink(Record::readJson(list.at(i)));
 }
 
-template void XtreamListReader::forEach<XtreamCategoryDTO>(
-    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &);
-template void XtreamListReader::forEach<XtreamLiveStreamDTO>(
-    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &);
-template void XtreamListReader::forEach<XtreamVODStreamDTO>(
-    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
-template void XtreamListReader::forEach<XtreamSeriesDTO>(
-    QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);
+template void XtreamListReader::forEach<XtreamCategoryDTO>(QByteArray,
+    const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &,
+    XtreamListReader::Layout);
+template void XtreamListReader::forEach<XtreamLiveStreamDTO>(QByteArray,
+    const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &,
+    XtreamListReader::Layout);
+template void XtreamListReader::forEach<XtreamVODStreamDTO>(QByteArray,
+    const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &,
+    XtreamListReader::Layout);
+template void XtreamListReader::forEach<XtreamSeriesDTO>(QByteArray, const std::function<void(XtreamSeriesDTO &&)> &,
+    const std::function<void(qsizetype)> &, XtreamListReader::Layout);
 template QList<Channel> XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
-    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &);
+    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &, Layout);
 template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
-    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &);
+    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &, Layout);
 template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
-    QByteArray, const Map<XtreamSeriesDTO, VODItem> &);
+    QByteArray, const Map<XtreamSeriesDTO, VODItem> &, Layout);

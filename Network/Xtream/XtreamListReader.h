@@ -29,12 +29,27 @@
 // Where the slices lie is found by walking the nesting, a long list in parts at once.
 //
 // Bodies the fast reader refuses (invalid JSON, but also what Qt's reader forgives: a control
-// character inside a string, a lone surrogate, "1." or a byte-order mark) are read once more with
-// the records' readJson, which decides; so everything that read before still reads, and a body
-// that is no JSON still fails.
+// character inside a string, a lone surrogate, "1." or a byte-order mark; and any raw U+FEFF,
+// which Qt's reader drops at the start of a string) are read once more with the records'
+// readJson, which decides; so everything that read before still reads, a string reads the same
+// on either road, and a body that is no JSON still fails.
 class XtreamListReader
 {
 public:
+    // The most threads that read one list.
+    static constexpr qsizetype kMaxThreads = 4;
+
+    // How a list is cut: slices of at least sliceBytes (whole elements), walked and read by at
+    // most threads at once. The records do not depend on it; small values let a short list cross
+    // the boundaries that only a long one meets otherwise.
+    struct Layout
+    {
+        // The parser's own memory is several times the text it parses, and fresh memory is what a
+        // large list costs most: slices of this size keep that memory small and reused.
+        qsizetype sliceBytes = qsizetype(1) << 18;
+        qsizetype threads = kMaxThreads;
+    };
+
     // Calls sink with each element's record, in order. Throws JsonError when the body is not a
     // JSON array or an element does not read as Record; the elements before it have reached sink
     // by then, so a caller keeps nothing of a list that fails. The body is taken so that it can be
@@ -45,22 +60,31 @@ public:
     // from its start and expect is called again first. A caller that keeps what reaches sink
     // therefore starts afresh in expect, which is why it is required.
     template <class Record>
+    static void forEach(QByteArray body, const std::function<void(Record &&)> &sink,
+        const std::function<void(qsizetype)> &expect, Layout layout);
+    template <class Record>
     static void forEach(
-        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect);
+        QByteArray body, const std::function<void(Record &&)> &sink, const std::function<void(qsizetype)> &expect)
+    {
+        forEach<Record>(std::move(body), sink, expect, Layout());
+    }
 
     // What a caller makes of one record; none leaves the record out. It runs on several threads
     // at once.
     template <class Record, class Out> using Map = std::function<std::optional<Out>(Record &&)>;
-    // The most threads that read one list.
-    static constexpr qsizetype kMaxThreads = 4;
 
     // Every record through map, what it makes in the order of the list. A long list is read in
     // neighbouring runs of slices on the worker pool at once, and the runs are joined in order.
     // Throws as forEach does; nothing of a list that fails is returned.
-    template <class Record, class Out> static QList<Out> mapList(QByteArray body, const Map<Record, Out> &map);
+    template <class Record, class Out>
+    static QList<Out> mapList(QByteArray body, const Map<Record, Out> &map, Layout layout);
+    template <class Record, class Out> static QList<Out> mapList(QByteArray body, const Map<Record, Out> &map)
+    {
+        return mapList<Record, Out>(std::move(body), map, Layout());
+    }
 
     // The whole list at once.
-    template <class Record> static QList<Record> readList(QByteArray body)
+    template <class Record> static QList<Record> readList(QByteArray body, Layout layout)
     {
         QList<Record> records;
         forEach<Record>(
@@ -68,22 +92,30 @@ public:
             [&records](qsizetype count) {
                 records.clear();
                 records.reserve(count);
-            });
+            },
+            layout);
         return records;
+    }
+    template <class Record> static QList<Record> readList(QByteArray body)
+    {
+        return readList<Record>(std::move(body), Layout());
     }
 };
 
-extern template void XtreamListReader::forEach<XtreamCategoryDTO>(
-    QByteArray, const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &);
-extern template void XtreamListReader::forEach<XtreamLiveStreamDTO>(
-    QByteArray, const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &);
-extern template void XtreamListReader::forEach<XtreamVODStreamDTO>(
-    QByteArray, const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &);
-extern template void XtreamListReader::forEach<XtreamSeriesDTO>(
-    QByteArray, const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &);
+extern template void XtreamListReader::forEach<XtreamCategoryDTO>(QByteArray,
+    const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &,
+    XtreamListReader::Layout);
+extern template void XtreamListReader::forEach<XtreamLiveStreamDTO>(QByteArray,
+    const std::function<void(XtreamLiveStreamDTO &&)> &, const std::function<void(qsizetype)> &,
+    XtreamListReader::Layout);
+extern template void XtreamListReader::forEach<XtreamVODStreamDTO>(QByteArray,
+    const std::function<void(XtreamVODStreamDTO &&)> &, const std::function<void(qsizetype)> &,
+    XtreamListReader::Layout);
+extern template void XtreamListReader::forEach<XtreamSeriesDTO>(QByteArray,
+    const std::function<void(XtreamSeriesDTO &&)> &, const std::function<void(qsizetype)> &, XtreamListReader::Layout);
 extern template QList<Channel> XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(
-    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &);
+    QByteArray, const Map<XtreamLiveStreamDTO, Channel> &, Layout);
 extern template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
-    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &);
+    QByteArray, const Map<XtreamVODStreamDTO, VODItem> &, Layout);
 extern template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
-    QByteArray, const Map<XtreamSeriesDTO, VODItem> &);
+    QByteArray, const Map<XtreamSeriesDTO, VODItem> &, Layout);

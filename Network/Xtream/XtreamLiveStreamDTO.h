@@ -31,4 +31,6 @@ struct XtreamLiveStreamDTO
     static XtreamLiveStreamDTO readJson(const Json::ValueReader &value);
     // The whole answer: a top-level array in which every element must read.
     static QList<XtreamLiveStreamDTO> readList(const QByteArray &body);
+
+    friend bool operator==(const XtreamLiveStreamDTO &, const XtreamLiveStreamDTO &) = default;
 };

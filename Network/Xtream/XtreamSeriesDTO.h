@@ -26,4 +26,6 @@ struct XtreamSeriesDTO
     static XtreamSeriesDTO readJson(const Json::ValueReader &value);
     // The whole answer: a top-level array in which every element must read.
     static QList<XtreamSeriesDTO> readList(const QByteArray &body);
+
+    friend bool operator==(const XtreamSeriesDTO &, const XtreamSeriesDTO &) = default;
 };

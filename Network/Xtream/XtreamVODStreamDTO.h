@@ -28,4 +28,6 @@ struct XtreamVODStreamDTO
     static XtreamVODStreamDTO readJson(const Json::ValueReader &value);
     // The whole answer: a top-level array in which every element must read.
     static QList<XtreamVODStreamDTO> readList(const QByteArray &body);
+
+    friend bool operator==(const XtreamVODStreamDTO &, const XtreamVODStreamDTO &) = default;
 };

@@ -1,6 +1,7 @@
 #include "Player/VLC/VLCInstance.h"
 
 #include "Core/Runtime/Redaction.h"
+#include "Core/Runtime/Text.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -26,10 +27,10 @@ QString formatLine(const char *format, va_list arguments)
     if (length < 0)
         return QString();
     if (std::size_t(length) < sizeof stackBuffer)
-        return QString::fromUtf8(stackBuffer, length);
+        return Text::fromUtf8(stackBuffer, length);
     std::vector<char> buffer(std::size_t(length) + 1);
     std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
-    return QString::fromUtf8(buffer.data(), length);
+    return Text::fromUtf8(buffer.data(), length);
 }
 
 QString redactLine(const QString &line);
@@ -58,7 +59,7 @@ void logLine(void *, int level, const libvlc_log_t *context, const char *format,
     unsigned line = 0;
     libvlc_log_get_context(context, &module, &file, &line);
     const QString text = redactLine(
-        QStringLiteral("%1: %2").arg(QString::fromUtf8(module ? module : "libvlc"), formatLine(format, arguments)));
+        QStringLiteral("%1: %2").arg(Text::fromUtf8(module ? module : "libvlc"), formatLine(format, arguments)));
     switch (type) {
     case QtWarningMsg:
         qCWarning(logVlc).noquote() << text;

@@ -1,5 +1,6 @@
 #include "Player/VLC/VLCMediaPlayer.h"
 
+#include "Core/Runtime/Text.h"
 #include "Player/VLC/VLCInstance.h"
 
 #include <array>
@@ -30,7 +31,7 @@ QList<VLCTrack> tracksOf(libvlc_track_description_t *list)
         // An entry without a name is not a track we can show.
         if (!entry->psz_name)
             continue;
-        tracks.append(VLCTrack { entry->i_id, QString::fromUtf8(entry->psz_name) });
+        tracks.append(VLCTrack { entry->i_id, Text::fromUtf8(entry->psz_name) });
     }
     if (list)
         libvlc_track_description_list_release(list);
@@ -239,7 +240,7 @@ QString VLCMediaPlayer::cropGeometry() const
     if (!m_player)
         return QString();
     char *geometry = libvlc_video_get_crop_geometry(m_player);
-    const QString text = geometry ? QString::fromUtf8(geometry) : QString();
+    const QString text = geometry ? Text::fromUtf8(geometry) : QString();
     libvlc_free(geometry);
     return text;
 }

@@ -229,7 +229,8 @@ std::unique_ptr<ProfileSession> SessionFactory::makeSession(const Profile &profi
     auto search = std::make_unique<SearchModel>(
         profile, d.catalog, d.vod, d.epg, clock, epgOffsetReader(), parental.get(), d.defaults, organization.get());
 
-    auto multiview = std::make_unique<MultiviewModel>(profile, d.credentials, engineFactory(), clock, d.defaults);
+    auto multiview
+        = std::make_unique<MultiviewModel>(profile, d.credentials, d.catalog, engineFactory(), clock, d.defaults);
 
     ClearData clearData = cacheClearing(d.catalog, d.epg, d.vod);
 

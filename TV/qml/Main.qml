@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
+import Ondivo.Theme
 
 ApplicationWindow {
     id: window
@@ -13,7 +14,7 @@ ApplicationWindow {
     color: Theme.canvas
     font: Theme.body
 
-    // The Basic style draws from the palette; these roles make its controls dark as well.
+    // The Basic style draws from the palette; these roles give its controls the theme's colours.
     palette.window: Theme.canvas
     palette.windowText: Theme.ink
     palette.base: Theme.fieldFill
@@ -28,6 +29,8 @@ ApplicationWindow {
     property QtObject appModel: null
     // Set instead of the model when building the program's objects failed.
     property string failureText: ""
+
+    ThemeBackground {}
 
     Label {
         anchors.centerIn: parent

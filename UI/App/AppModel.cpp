@@ -3,6 +3,7 @@
 #include "Core/Rules/SourceFingerprint.h"
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/Text.h"
 
 #include <QPointer>
 
@@ -24,7 +25,7 @@ AppModel::AppModel(std::shared_ptr<ProfileRepository> repository, std::shared_pt
     std::shared_ptr<CredentialStore> credentialStore, QList<Cleanup> cleanups, QList<Cleanup> localCleanups,
     std::function<QCoro::Task<>()> prepareData, std::optional<ProfileMerging> merging,
     std::function<void(QUuid)> stopImports, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_repository(std::move(repository))
     , m_activeProfile(std::move(activeProfile))
     , m_credentialStore(std::move(credentialStore))
@@ -33,6 +34,7 @@ AppModel::AppModel(std::shared_ptr<ProfileRepository> repository, std::shared_pt
     , m_prepareData(std::move(prepareData))
     , m_merging(std::move(merging))
     , m_stopImports(std::move(stopImports))
+    , m_profileRows(std::make_unique<RowList>())
 { }
 
 AppModel::~AppModel() = default;
@@ -50,15 +52,39 @@ void AppModel::setProfiles(const QList<Profile> &profiles)
     if (profiles == m_profiles)
         return;
     m_profiles = profiles;
+    listProfiles();
+}
+
+void AppModel::listProfiles()
+{
+    QList<RowList::Row> rows;
+    rows.reserve(m_profiles.size());
+    for (const Profile &profile : std::as_const(m_profiles)) {
+        RowList::Row row;
+        row.id = Text::uuidString(profile.id);
+        row.title = profile.name;
+        rows.append(std::move(row));
+    }
+    m_profileRows->setRows(std::move(rows));
     Q_EMIT profilesChanged();
 }
 
-void AppModel::setErrorMessage(const std::optional<QString> &message)
+QString AppModel::liveProfileID() const
 {
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
+    const std::optional<Profile> &profile = m_phase.profile();
+    return profile ? Text::uuidString(profile->id) : QString();
+}
+
+std::optional<Profile> AppModel::listedProfile(const QString &profileID) const
+{
+    const std::optional<QUuid> id = Text::uuidFromString(profileID);
+    if (!id)
+        return std::nullopt;
+    for (const Profile &profile : m_profiles) {
+        if (profile.id == *id)
+            return profile;
+    }
+    return std::nullopt;
 }
 
 void AppModel::setPendingDeepLink(const std::optional<Url> &link)
@@ -237,7 +263,7 @@ void AppModel::activate(const Profile &profile)
     }
     if (!replaced)
         m_profiles.append(profile);
-    Q_EMIT profilesChanged();
+    listProfiles();
     show(profile);
 }
 
@@ -249,6 +275,12 @@ void AppModel::selectProfile(const QUuid &profileID)
             return;
         }
     }
+}
+
+void AppModel::selectProfile(const QString &profileID)
+{
+    if (const std::optional<Profile> profile = listedProfile(profileID))
+        show(*profile);
 }
 
 void AppModel::requestLogin()
@@ -288,7 +320,7 @@ QCoro::Task<> AppModel::signOut(Profile profile)
     }
 
     m_profiles.removeIf([&](const Profile &listed) { return listed.id == profile.id; });
-    Q_EMIT profilesChanged();
+    listProfiles();
     if (!m_phase.isLive(profile.id))
         co_return;
     if (m_profiles.isEmpty()) {
@@ -304,12 +336,29 @@ void AppModel::openDeepLink(const Url &link)
     setPendingDeepLink(link);
 }
 
+void AppModel::signOut(const QString &profileID)
+{
+    if (const std::optional<Profile> profile = listedProfile(profileID))
+        launch(signOut(*profile));
+}
+
+void AppModel::openDeepLink(const QString &link)
+{
+    if (const std::optional<Url> parsed = Url::parse(link))
+        openDeepLink(*parsed);
+}
+
 void AppModel::clearDeepLink()
 {
     setPendingDeepLink(std::nullopt);
 }
 
-void AppModel::dismissError()
+void AppModel::retry()
 {
-    setErrorMessage(std::nullopt);
+    launch(start());
+}
+
+void AppModel::refreshProfiles()
+{
+    launch(refresh());
 }

@@ -7,6 +7,8 @@
 #include "Core/Runtime/Url.h"
 #include "UI/App/AppPhase.h"
 #include "UI/App/ProfileMerging.h"
+#include "UI/Shared/RowList.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,16 +31,20 @@
 // launch still loads the profiles.
 //
 // Assigning a value equal to the current one notifies nobody; changes of the list in place
-// (activate, sign-out) always notify.
-class AppModel : public QObject
+// (activate, sign-out) always notify. A failed sign-out shows in errorMessage.
+class AppModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program makes the one application model.")
     Q_PROPERTY(AppPhase::Case phaseCase READ phaseCase NOTIFY phaseChanged)
+    // The failed launch's text; empty in every other phase.
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY phaseChanged)
+    // The shown profile while live; empty otherwise.
+    Q_PROPERTY(QString liveProfileID READ liveProfileID NOTIFY phaseChanged)
     Q_PROPERTY(bool hasProfiles READ hasProfiles NOTIFY profilesChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // One row per profile in list order: its id and name.
+    Q_PROPERTY(RowList *profileRows READ profileRows CONSTANT)
     Q_PROPERTY(QString pendingDeepLink READ pendingDeepLinkText NOTIFY pendingDeepLinkChanged)
 
 public:
@@ -62,15 +68,13 @@ public:
     void setPhase(const Phase &phase);
     Phase::Case phaseCase() const { return m_phase.phaseCase(); }
     QString failureMessage() const { return m_phase.message(); }
+    QString liveProfileID() const;
 
     // As last loaded, oldest first, with profiles added by activate() at the end.
     const QList<Profile> &profiles() const { return m_profiles; }
     void setProfiles(const QList<Profile> &profiles);
     bool hasProfiles() const { return !m_profiles.isEmpty(); }
-
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    void setErrorMessage(const std::optional<QString> &message);
+    RowList *profileRows() const { return m_profileRows.get(); }
 
     // A link opened from outside that the profile session has not taken yet.
     const std::optional<Url> &pendingDeepLink() const { return m_pendingDeepLink; }
@@ -86,7 +90,8 @@ public:
     // comes last, and is shown.
     void activate(const Profile &profile);
     // Shows the listed profile of this id; an unknown id does nothing.
-    Q_INVOKABLE void selectProfile(const QUuid &profileID);
+    void selectProfile(const QUuid &profileID);
+    Q_INVOKABLE void selectProfile(const QString &profileID);
     // Opens the sign-in screen to add another source; nothing is deleted.
     Q_INVOKABLE void requestLogin();
     // Leaves the sign-in screen for the stored or first profile; without any nothing changes.
@@ -94,14 +99,21 @@ public:
     // Deletes the profile's data, credentials and record. A failure ends it at once with
     // errorMessage set: the profile stays listed and whatever was deleted stays deleted.
     QCoro::Task<> signOut(Profile profile);
+    // The listed profile of this id; an unknown id does nothing.
+    Q_INVOKABLE void signOut(const QString &profileID);
     void openDeepLink(const Url &link);
+    // Any link the system hands over, recorded as it comes; text that is no address is dropped.
+    Q_INVOKABLE void openDeepLink(const QString &link);
     Q_INVOKABLE void clearDeepLink();
-    Q_INVOKABLE void dismissError();
+
+    // The launch again, after a failed one.
+    Q_INVOKABLE void retry();
+    // refresh(), as the window asks for it when it becomes active again.
+    Q_INVOKABLE void refreshProfiles();
 
 Q_SIGNALS:
     void phaseChanged();
     void profilesChanged();
-    void errorMessageChanged();
     void pendingDeepLinkChanged();
 
 private:
@@ -111,6 +123,8 @@ private:
     // Shows the chosen profile and stores its id, or the sign-in screen when none is listed.
     void showChosenProfile();
     void show(const Profile &profile);
+    void listProfiles();
+    std::optional<Profile> listedProfile(const QString &profileID) const;
 
     const std::shared_ptr<ProfileRepository> m_repository;
     const std::shared_ptr<ActiveProfileStore> m_activeProfile;
@@ -123,6 +137,6 @@ private:
 
     Phase m_phase = Phase::launching();
     QList<Profile> m_profiles;
-    std::optional<QString> m_errorMessage;
+    const std::unique_ptr<RowList> m_profileRows;
     std::optional<Url> m_pendingDeepLink;
 };

@@ -2,22 +2,144 @@
 
 #include "Core/Runtime/BackupError.h"
 #include "Core/Runtime/Text.h"
+#include "UI/App/BackupFile.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
 
 BackupService::BackupService(QPointer<SettingsModel> settings, std::shared_ptr<ProfileRepository> profiles,
     std::shared_ptr<OrganizationRepository> organization, std::shared_ptr<ProgressRepository> progress,
-    std::shared_ptr<Clock> clock)
-    : m_settings(std::move(settings))
+    std::shared_ptr<Clock> clock, QObject *parent)
+    : ScreenModel(parent)
+    , m_settings(std::move(settings))
     , m_profiles(std::move(profiles))
     , m_organization(std::move(organization))
     , m_progress(std::move(progress))
     , m_clock(std::move(clock))
 { }
+
+// Looked up as translatable texts whose key is the German text itself.
+QString BackupService::exportFailedMessage()
+{
+    return tr("Das Backup konnte nicht erstellt werden.");
+}
+
+QString BackupService::saveFailedMessage()
+{
+    return tr("Das Backup konnte nicht gespeichert werden.");
+}
+
+QString BackupService::readFailedMessage()
+{
+    return tr("Das Backup konnte nicht gelesen werden.");
+}
+
+QString BackupService::restoreReport(const RestoreSummary &summary)
+{
+    const QString separator = QStringLiteral(", ");
+    QString text = summary.restoredProfiles.isEmpty()
+        ? tr("Keine passende Quelle gefunden.")
+        : tr("Wiederhergestellt für: %1.").arg(summary.restoredProfiles.join(separator));
+    if (!summary.skippedProfiles.isEmpty())
+        text += tr(" Nicht übernommen (Quelle fehlt auf diesem Gerät): %1.")
+                    .arg(summary.skippedProfiles.join(separator));
+    return text;
+}
+
+void BackupService::setRunning(int running)
+{
+    const bool wasBusy = isBusy();
+    m_running = running;
+    if (isBusy() != wasBusy)
+        Q_EMIT isBusyChanged();
+}
+
+void BackupService::setReport(const QString &report)
+{
+    if (report == m_report)
+        return;
+    m_report = report;
+    Q_EMIT reportChanged();
+}
+
+void BackupService::clearReport()
+{
+    setReport(QString());
+}
+
+QString BackupService::localPath(const QString &file)
+{
+    const QUrl address(file);
+    return address.isLocalFile() ? address.toLocalFile() : file;
+}
+
+void BackupService::exportTo(const QString &file)
+{
+    launch(exportToFile(localPath(file)));
+}
+
+void BackupService::restoreFrom(const QString &file, OrganizationModel *organization)
+{
+    launch(restoreFromFile(localPath(file), organization));
+}
+
+QCoro::Task<> BackupService::exportToFile(QString path)
+{
+    QPointer<BackupService> self(this);
+    setRunning(m_running + 1);
+    QString failed;
+    try {
+        const QByteArray data = co_await exportBackup();
+        try {
+            BackupFile { data }.write(path);
+        } catch (...) {
+            failed = saveFailedMessage();
+        }
+    } catch (...) {
+        // What went wrong stays out of the message, as in every other failed export.
+        failed = exportFailedMessage();
+    }
+    if (!self)
+        co_return;
+    setRunning(m_running - 1);
+    if (!failed.isEmpty()) {
+        setReport(QString());
+        setErrorMessage(failed);
+    }
+}
+
+QCoro::Task<> BackupService::restoreFromFile(QString path, QPointer<OrganizationModel> organization)
+{
+    QPointer<BackupService> self(this);
+    setRunning(m_running + 1);
+    std::optional<RestoreSummary> summary;
+    QString failed = readFailedMessage();
+    const QFileInfo info(path);
+    if (info.isFile() && info.isReadable()) {
+        try {
+            summary = co_await restore(BackupFile::read(path).data);
+        } catch (const BackupError &error) {
+            failed = error.userMessage();
+        } catch (...) { }
+    }
+    if (summary && organization)
+        co_await organization->reload();
+    if (!self)
+        co_return;
+    setRunning(m_running - 1);
+    if (summary) {
+        clearError();
+        setReport(restoreReport(*summary));
+    } else {
+        setReport(QString());
+        setErrorMessage(failed);
+    }
+}
 
 QCoro::Task<QByteArray> BackupService::exportBackup()
 {

@@ -6,13 +6,17 @@
 #include "Core/Records/BackupDocument.h"
 #include "Core/Runtime/Clock.h"
 #include "UI/App/RestoreSummary.h"
+#include "UI/Organization/OrganizationModel.h"
 #include "UI/Settings/SettingsModel.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
+#include <QString>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -20,17 +24,41 @@
 // A backup never carries credentials, the PIN, stream addresses or source fingerprints, so a
 // restore fills only profiles that exist here already; it creates and deletes none.
 //
-// Both operations run on the main thread and await one store call at a time. The service keeps
-// no state between calls.
-class BackupService final
+// Both operations run on the main thread and await one store call at a time. Apart from what
+// the backup page shows (whether one runs, the last restore's report, the last failure in
+// errorMessage) the service keeps no state between calls; nothing stops a second run while one
+// is under way, and each shows its own outcome when it ends.
+class BackupService final : public ScreenModel
 {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program makes the one backup service.")
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    // What the last restore did; empty until one succeeds and again after a later failure.
+    Q_PROPERTY(QString report READ report NOTIFY reportChanged)
+
 public:
     // A larger file is no backup this program wrote: refused before it is parsed.
     static constexpr qsizetype maximumFileSize = 20 * 1024 * 1024;
 
+    static QString exportFailedMessage();
+    static QString saveFailedMessage();
+    static QString readFailedMessage();
+    static QString restoreReport(const RestoreSummary &summary);
+
     BackupService(QPointer<SettingsModel> settings, std::shared_ptr<ProfileRepository> profiles,
         std::shared_ptr<OrganizationRepository> organization, std::shared_ptr<ProgressRepository> progress,
-        std::shared_ptr<Clock> clock);
+        std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+
+    bool isBusy() const { return m_running > 0; }
+    const QString &report() const { return m_report; }
+    Q_INVOKABLE void clearReport();
+
+    // A new backup into the file a save dialog chose (a local path or a file address).
+    Q_INVOKABLE void exportTo(const QString &file);
+    // Restores the chosen file, then reloads the session's organization, when given, so that
+    // its pages show what came back.
+    Q_INVOKABLE void restoreFrom(const QString &file, OrganizationModel *organization);
 
     // The bytes of a new backup of every stored profile, with the settings as the model holds
     // them now (also when their save is still waiting). Fails with the store's error, or with
@@ -44,7 +72,18 @@ public:
     // and a matched profile keeps its own next to the restored ones.
     QCoro::Task<RestoreSummary> restore(QByteArray data);
 
+Q_SIGNALS:
+    void isBusyChanged();
+    void reportChanged();
+
 private:
+    QCoro::Task<> exportToFile(QString path);
+    QCoro::Task<> restoreFromFile(QString path, QPointer<OrganizationModel> organization);
+    void setRunning(int running);
+    void setReport(const QString &report);
+    // A dialog hands over a file address; anything else is taken as a path.
+    static QString localPath(const QString &file);
+
     static BackupDocument decode(const QByteArray &data);
     static QCoro::Task<> restoreProfile(std::shared_ptr<OrganizationRepository> organization,
         std::shared_ptr<ProgressRepository> progress, ProfileBackup backup, QUuid target);
@@ -56,4 +95,6 @@ private:
     const std::shared_ptr<OrganizationRepository> m_organization;
     const std::shared_ptr<ProgressRepository> m_progress;
     const std::shared_ptr<Clock> m_clock;
+    int m_running = 0;
+    QString m_report;
 };

@@ -2,6 +2,7 @@
 
 #include "Core/Records/DeepLink.h"
 #include "Core/Records/GroupArea.h"
+#include "Core/Runtime/Text.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "UI/Shared/ImageLoader.h"
 
@@ -11,7 +12,7 @@ ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel>
     std::unique_ptr<ParentalControl> parental, std::unique_ptr<OrganizationModel> organization,
     std::unique_ptr<MultiviewModel> multiview, std::shared_ptr<SyncMonitoring> sync, ClearData clearData,
     QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profile(std::move(profile))
     , m_live(std::move(live))
     , m_movies(std::move(movies))
@@ -49,6 +50,10 @@ ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel>
         return eligibleLiveGroups(groups, *organizationModel, *parentalModel);
     });
 
+    connect(m_multiview.get(), &MultiviewModel::isPresentedChanged, this, &ProfileSession::playerCoverChanged);
+    connect(m_live.get(), &LiveTVViewModel::isPlayerPresentedChanged, this, &ProfileSession::playerCoverChanged);
+    connect(m_vodPlayer.get(), &VODPlayerModel::isPresentedChanged, this, &ProfileSession::playerCoverChanged);
+
     const QPointer<VODCatalogModel> seriesModel = m_series.get();
     m_vodPlayer->setNextEpisodeProvider(
         [seriesModel](PlaybackTarget ended) -> QCoro::Task<std::optional<PlaybackTarget>> {
@@ -84,6 +89,89 @@ QList<ChannelGroup> ProfileSession::eligibleLiveGroups(
             eligible.append(group);
     }
     return eligible;
+}
+
+// Looked up as translatable texts whose key is the German text itself.
+QString ProfileSession::clearFailedMessage()
+{
+    return tr("Die lokalen Daten konnten nicht gelöscht werden.");
+}
+
+QString ProfileSession::profileID() const
+{
+    return Text::uuidString(m_profile.id);
+}
+
+bool ProfileSession::isPlayerCoverPresented() const
+{
+    return m_multiview->isPresented() || m_live->isPlayerPresented() || m_vodPlayer->isPresented();
+}
+
+void ProfileSession::dismissPlayerCover()
+{
+    if (m_multiview->isPresented())
+        m_multiview->dismiss();
+    if (m_live->isPlayerPresented())
+        m_live->closePlayer();
+    if (m_vodPlayer->isPresented())
+        m_vodPlayer->closePlayer();
+}
+
+void ProfileSession::applySettingsOf(SettingsModel *settings)
+{
+    if (settings)
+        applySettings(settings->settings());
+}
+
+void ProfileSession::startSession()
+{
+    launch(start());
+}
+
+void ProfileSession::openDeepLink(const QString &link)
+{
+    if (const std::optional<Url> address = Url::parse(link))
+        launch(openDeepLink(*address));
+}
+
+void ProfileSession::clearWatchHistory()
+{
+    launch(clearHistory());
+}
+
+void ProfileSession::reloadSynced()
+{
+    launch(reloadAfterSync());
+}
+
+void ProfileSession::clearLocalData()
+{
+    launch(clearReporting());
+}
+
+void ProfileSession::setClearing(int clearing)
+{
+    const bool wasClearing = isClearing();
+    m_clearing = clearing;
+    if (isClearing() != wasClearing)
+        Q_EMIT isClearingChanged();
+}
+
+QCoro::Task<> ProfileSession::clearReporting()
+{
+    const QPointer<ProfileSession> self = this;
+    setClearing(m_clearing + 1);
+    bool failed = false;
+    try {
+        co_await clearCache();
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        setErrorMessage(clearFailedMessage());
+    setClearing(m_clearing - 1);
 }
 
 void ProfileSession::applySettings(const AppSettings &settings)

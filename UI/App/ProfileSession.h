@@ -14,6 +14,8 @@
 #include "UI/Parental/ParentalControl.h"
 #include "UI/Player/VODPlayerModel.h"
 #include "UI/Search/SearchModel.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -34,11 +36,13 @@
 // The session wires the models to one another at construction through actions that capture
 // models, never the session, and offers the operations that touch several models at once. It
 // lives on the main thread; nothing observes its fields, which are set once.
-class ProfileSession : public QObject
+class ProfileSession : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The session factory makes profile sessions.")
+    Q_PROPERTY(QString profileID READ profileID CONSTANT)
+    Q_PROPERTY(QString profileName READ profileName CONSTANT)
     Q_PROPERTY(LiveTVViewModel *live READ live CONSTANT)
     Q_PROPERTY(VODCatalogModel *movies READ movies CONSTANT)
     Q_PROPERTY(VODCatalogModel *series READ series CONSTANT)
@@ -48,6 +52,10 @@ class ProfileSession : public QObject
     Q_PROPERTY(ParentalControl *parental READ parental CONSTANT)
     Q_PROPERTY(OrganizationModel *organization READ organization CONSTANT)
     Q_PROPERTY(MultiviewModel *multiview READ multiview CONSTANT)
+    // A player fills the window: the multiview, the live player or the movie player.
+    Q_PROPERTY(bool isPlayerCoverPresented READ isPlayerCoverPresented NOTIFY playerCoverChanged)
+    // True while the local data are being deleted and reloaded.
+    Q_PROPERTY(bool isClearing READ isClearing NOTIFY isClearingChanged)
 
 public:
     // Deletes the profile's rows in the channel, guide and library stores; may fail.
@@ -62,7 +70,11 @@ public:
         std::shared_ptr<SyncMonitoring> sync, ClearData clearData, QObject *parent = nullptr);
     ~ProfileSession() override;
 
+    static QString clearFailedMessage();
+
     const Profile &profile() const { return m_profile; }
+    QString profileID() const;
+    const QString &profileName() const { return m_profile.name; }
     LiveTVViewModel *live() const { return m_live.get(); }
     VODCatalogModel *movies() const { return m_movies.get(); }
     VODCatalogModel *series() const { return m_series.get(); }
@@ -75,25 +87,39 @@ public:
     const std::shared_ptr<SyncMonitoring> &sync() const { return m_sync; }
     // The guide offset (seconds) last applied; none before the first applySettings().
     const std::optional<double> &lastEPGOffset() const { return m_lastEPGOffset; }
+    bool isPlayerCoverPresented() const;
+    bool isClearing() const { return m_clearing > 0; }
 
     // Buffer and aspect to both engines (live first); a changed guide offset throws away the
     // now/next data computed with the old one. The first call only records the offset.
     void applySettings(const AppSettings &settings);
+    // The settings as the model holds them now.
+    Q_INVOKABLE void applySettingsOf(SettingsModel *settings);
     // The first work of a session: the organization, then the live model.
     QCoro::Task<> start();
+    Q_INVOKABLE void startSession();
     // Plays the continue-watching entry the link names, or asks for the PIN when its group is
     // locked; anything else is ignored.
     QCoro::Task<> openDeepLink(Url url);
+    // Text that is no address is ignored.
+    Q_INVOKABLE void openDeepLink(const QString &link);
     // A request that arrives while one runs joins it.
     QCoro::Task<> clearHistory();
+    Q_INVOKABLE void clearWatchHistory();
     // Re-reads what a sync may have changed; never restarts what plays.
     QCoro::Task<> reloadAfterSync();
+    Q_INVOKABLE void reloadSynced();
     // Pending movie progress to the store, then the live time-shift position.
-    void persistPlaybackState();
+    Q_INVOKABLE void persistPlaybackState();
+    // Closes every player that fills the window: the multiview, then the live player, then the
+    // movie player.
+    Q_INVOKABLE void dismissPlayerCover();
     // Deletes the local caches, empties the image caches, then reloads every catalog and the
     // guide. Throws what the cache deletion threw; nothing after it runs then. A request that
     // arrives while one runs joins it and shares its outcome.
     QCoro::Task<> clearCache();
+    // clearCache(), whose failure shows as clearFailedMessage() without its cause.
+    Q_INVOKABLE void clearLocalData();
 
     // The profile is being signed out or left: the live, guide and library models start no
     // further import and drop what a running one fetches, and every playback of the session
@@ -106,7 +132,13 @@ public:
     static QList<ChannelGroup> eligibleLiveGroups(
         const QList<ChannelGroup> &groups, const OrganizationModel &organization, const ParentalControl &parental);
 
+Q_SIGNALS:
+    void playerCoverChanged();
+    void isClearingChanged();
+
 private:
+    QCoro::Task<> clearReporting();
+    void setClearing(int clearing);
     static QCoro::Task<> runClearCache(QPointer<ProfileSession> self);
     static QCoro::Task<> runClearHistory(QPointer<ProfileSession> self);
 
@@ -125,4 +157,5 @@ private:
     std::optional<double> m_lastEPGOffset;
     JoinedRun m_clearCacheRun;
     JoinedRun m_clearHistoryRun;
+    int m_clearing = 0;
 };

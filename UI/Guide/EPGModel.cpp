@@ -13,17 +13,6 @@
 
 namespace {
 
-// The failure's text for the log; a store's or provider's error may quote an address.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.debugDescription());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
-
 bool namesNoGuide(const std::exception_ptr &failure)
 {
     try {
@@ -92,7 +81,7 @@ EPGModel::EPGModel(Profile profile, std::shared_ptr<EPGRepository> epg, std::sha
     std::shared_ptr<CredentialStore> credentialStore, ProviderFactory makeProvider,
     PlaylistProviderFactory makePlaylistProvider, std::shared_ptr<Clock> clock, double staleAfter,
     OffsetSource epgOffset, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profile(std::move(profile))
     , m_epg(std::move(epg))
     , m_catalog(std::move(catalog))
@@ -102,7 +91,12 @@ EPGModel::EPGModel(Profile profile, std::shared_ptr<EPGRepository> epg, std::sha
     , m_clock(std::move(clock))
     , m_staleAfter(staleAfter)
     , m_epgOffset(std::move(epgOffset))
-{ }
+{
+    connect(this, &ScreenModel::errorMessageChanged, this, [this] {
+        if (!hasError() && m_status.statusCase() == Status::Case::failed)
+            setStatus(Status::idle());
+    });
+}
 
 EPGModel::~EPGModel()
 {
@@ -122,6 +116,7 @@ void EPGModel::setStatus(const Status &status)
     if (status == m_status)
         return;
     m_status = status;
+    setErrorMessage(m_status.message());
     Q_EMIT statusChanged();
 }
 
@@ -138,6 +133,7 @@ void EPGModel::setNowNext(const QHash<QString, NowNext> &nowNext)
     if (nowNext == m_nowNext)
         return;
     m_nowNext = nowNext;
+    ++m_nowNextRevision;
     Q_EMIT nowNextChanged();
 }
 
@@ -166,6 +162,10 @@ QStringList EPGModel::guideIDs(const QList<Channel> &channels)
 
 QCoro::Task<> EPGModel::loadNowNext(QList<Channel> channels)
 {
+    for (const Channel &channel : channels) {
+        if (channel.epgChannelID)
+            m_guideIDOfChannel.insert(channel.id, *channel.epgChannelID);
+    }
     const QStringList ids = guideIDs(channels);
     if (ids.isEmpty())
         co_return;
@@ -182,7 +182,7 @@ QCoro::Task<> EPGModel::loadNowNext(QList<Channel> channels)
     }
     if (failure) {
         qCCritical(logEpg).noquote()
-            << QStringLiteral("Jetzt/Danach konnte nicht geladen werden: %1").arg(describe(failure));
+            << QStringLiteral("Jetzt/Danach konnte nicht geladen werden: %1").arg(AppError::describe(failure));
         co_return;
     }
     if (!self)
@@ -212,7 +212,8 @@ QCoro::Task<> EPGModel::refreshIfNeeded()
         failure = std::current_exception();
     }
     if (failure)
-        qCCritical(logEpg).noquote() << QStringLiteral("EPG-Stand unbekannt, lade neu: %1").arg(describe(failure));
+        qCCritical(logEpg).noquote()
+            << QStringLiteral("EPG-Stand unbekannt, lade neu: %1").arg(AppError::describe(failure));
     if (!self)
         co_return;
     if (lastImport) {
@@ -292,8 +293,47 @@ void EPGModel::resetNowNext()
     setRevision(m_revision + 1);
 }
 
-void EPGModel::clearFailure()
+void EPGModel::refreshGuide()
 {
-    if (m_status.statusCase() == Status::Case::failed)
-        setStatus(Status::idle());
+    launch(refresh());
+}
+
+void EPGModel::loadNowNextFor(const QStringList &channelIDs)
+{
+    launch(loadNowNextByID(QPointer<EPGModel>(this), channelIDs));
+}
+
+QCoro::Task<> EPGModel::loadNowNextByID(QPointer<EPGModel> self, QStringList channelIDs)
+{
+    const std::shared_ptr<CatalogRepository> catalog = self->m_catalog;
+    const QHash<QString, Channel> found = co_await catalog->channels(channelIDs, self->m_profile.id);
+    if (!self)
+        co_return;
+    QList<Channel> channels;
+    for (const QString &id : channelIDs) {
+        if (found.contains(id))
+            channels.append(found.value(id));
+    }
+    co_await self->loadNowNext(channels);
+}
+
+QVariantMap EPGModel::nowNextOf(const QString &channelID) const
+{
+    const auto guideID = m_guideIDOfChannel.constFind(channelID);
+    if (guideID == m_guideIDOfChannel.cend())
+        return {};
+    const auto entry = m_nowNext.constFind(*guideID);
+    if (entry == m_nowNext.cend())
+        return {};
+    QVariantMap map;
+    if (entry->now) {
+        map.insert(QStringLiteral("nowTitle"), entry->now->title);
+        map.insert(QStringLiteral("nowStart"), entry->now->start.secondsSince1970);
+        map.insert(QStringLiteral("nowStop"), entry->now->stop.secondsSince1970);
+    }
+    if (entry->next) {
+        map.insert(QStringLiteral("nextTitle"), entry->next->title);
+        map.insert(QStringLiteral("nextStart"), entry->next->start.secondsSince1970);
+    }
+    return map;
 }

@@ -13,11 +13,13 @@
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Url.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -32,22 +34,27 @@
 //
 // The user's guide offset is applied here and nowhere else: the store keeps the source's times,
 // everything leaving this model is in display time (stored time plus the offset, read anew at
-// every use). Lives on the main thread; failures of an import end in status(), never at the
-// caller.
-class EPGModel : public QObject
+// every use). Lives on the main thread; failures of an import end in status() and its message in
+// errorMessage, never at the caller. Clearing the error dismisses a failed status.
+class EPGModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each profile session makes its own guide model.")
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(StatusCase status READ statusCase NOTIFY statusChanged)
     Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY statusChanged)
-    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY statusChanged)
+    // Bumped whenever a now/next pair changes, so that bindings over nowNextOf() read it again.
+    Q_PROPERTY(int nowNextRevision READ nowNextRevision NOTIFY nowNextChanged)
 
 public:
+    enum class StatusCase { idle, updating, failed };
+    Q_ENUM(StatusCase)
+
     class Status
     {
     public:
-        enum class Case { idle, updating, failed };
+        using Case = StatusCase;
 
         static Status idle() { return Status(Case::idle, QString()); }
         static Status updating() { return Status(Case::updating, QString()); }
@@ -96,8 +103,8 @@ public:
 
     const Status &status() const { return m_status; }
     void setStatus(const Status &status);
+    StatusCase statusCase() const { return m_status.statusCase(); }
     bool isUpdating() const { return m_status.statusCase() == Status::Case::updating; }
-    QString failureMessage() const { return m_status.message(); }
 
     // Rises after every completed import and every resetNowNext(); screens reload on a change.
     int revision() const { return m_revision; }
@@ -124,8 +131,14 @@ public:
     QCoro::Task<Programmes> programmes(QList<Channel> channels, Instant start, Instant end);
     // Used when the offset changes: every screen reloads its now/next in the new display time.
     Q_INVOKABLE void resetNowNext();
-    // The user dismissed the failure; a running import stays as it is.
-    Q_INVOKABLE void clearFailure();
+    int nowNextRevision() const { return m_nowNextRevision; }
+
+    // What the screens start; each returns at once.
+    Q_INVOKABLE void refreshGuide();
+    Q_INVOKABLE void loadNowNextFor(const QStringList &channelIDs);
+    // Of a channel whose now and next were loaded: nowTitle, nowStart, nowStop, nextTitle,
+    // nextStart (seconds since 1970, display time); empty without an entry.
+    Q_INVOKABLE QVariantMap nowNextOf(const QString &channelID) const;
     // For a profile that is being signed out or left: no further import starts, and one still
     // fetching writes nothing and ends without a failure. Final for the model's life.
     void stopImports();
@@ -142,6 +155,7 @@ Q_SIGNALS:
 private:
     // Chooses the provider (throwing when the source offers none) and runs the import.
     QCoro::Task<bool> runImport();
+    static QCoro::Task<> loadNowNextByID(QPointer<EPGModel> self, QStringList channelIDs);
 
     const Profile m_profile;
     const std::shared_ptr<EPGRepository> m_epg;
@@ -158,4 +172,7 @@ private:
     Status m_status = Status::idle();
     int m_revision = 0;
     QHash<QString, NowNext> m_nowNext;
+    int m_nowNextRevision = 0;
+    // The guide id of every channel whose now and next were asked for, by channel id.
+    QHash<QString, QString> m_guideIDOfChannel;
 };

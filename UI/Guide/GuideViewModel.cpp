@@ -19,12 +19,13 @@ Instant GuideViewModel::windowStartFor(Instant instant)
 
 GuideViewModel::GuideViewModel(std::shared_ptr<LiveGuideSource> live, std::shared_ptr<Clock> clock,
     GroupFilter isAllowed, ChannelFilter isVisible, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_live(std::move(live))
     , m_clock(std::move(clock))
     , m_isAllowed(std::move(isAllowed))
     , m_isVisible(std::move(isVisible))
     , m_windowStart(windowStartFor(m_clock->now()))
+    , m_channelRows(new RowList({ QByteArrayLiteral("number") }, this))
 { }
 
 GuideViewModel::~GuideViewModel() = default;
@@ -44,6 +45,83 @@ QList<EPGProgramme> GuideViewModel::programmesFor(const Channel &channel) const
     if (!channel.epgChannelID)
         return {};
     return m_programmes.value(*channel.epgChannelID);
+}
+
+QStringList GuideViewModel::allowedGroupNames() const
+{
+    QStringList names;
+    for (const ChannelGroup &group : allowedGroups())
+        names.append(group.name);
+    return names;
+}
+
+const Channel *GuideViewModel::findChannel(const QString &channelID) const
+{
+    for (const Channel &channel : m_channels) {
+        if (channel.id == channelID)
+            return &channel;
+    }
+    return nullptr;
+}
+
+void GuideViewModel::reload()
+{
+    launch(load());
+}
+
+void GuideViewModel::selectGroup(const QString &name)
+{
+    for (const ChannelGroup &group : allowedGroups()) {
+        if (group.name == name) {
+            launch(select(group));
+            return;
+        }
+    }
+}
+
+void GuideViewModel::shiftWindow(int hours)
+{
+    launch(shift(hours));
+}
+
+void GuideViewModel::showNow()
+{
+    launch(jumpToNow());
+}
+
+QVariantList GuideViewModel::channelProgrammes(const QString &channelID) const
+{
+    QVariantList list;
+    const Channel *channel = findChannel(channelID);
+    if (!channel)
+        return list;
+    for (const EPGProgramme &programme : programmesFor(*channel)) {
+        list.append(QVariantMap { { QStringLiteral("title"), programme.title },
+            { QStringLiteral("subtitle"), programme.subtitle.value_or(QString()) },
+            { QStringLiteral("start"), programme.start.secondsSince1970 },
+            { QStringLiteral("stop"), programme.stop.secondsSince1970 },
+            { QStringLiteral("canCatchUp"), m_live->canCatchUp(*channel, programme) } });
+    }
+    return list;
+}
+
+void GuideViewModel::playChannel(const QString &channelID)
+{
+    if (const Channel *channel = findChannel(channelID))
+        m_live->play(*channel, m_channels);
+}
+
+void GuideViewModel::playCatchup(const QString &channelID, double startSeconds)
+{
+    const Channel *channel = findChannel(channelID);
+    if (!channel)
+        return;
+    for (const EPGProgramme &programme : programmesFor(*channel)) {
+        if (programme.start.secondsSince1970 == startSeconds) {
+            launch(m_live->playCatchup(programme, *channel));
+            return;
+        }
+    }
 }
 
 bool GuideViewModel::isStillListed(const ChannelGroup &group) const
@@ -139,7 +217,7 @@ QCoro::Task<> GuideViewModel::loadProgrammes()
         co_return;
     }
     setProgrammes(read);
-    setErrorMessage(std::nullopt);
+    clearError();
 }
 
 void GuideViewModel::setSelectedGroup(const std::optional<ChannelGroup> &group)
@@ -155,6 +233,16 @@ void GuideViewModel::setChannels(const QList<Channel> &channels)
     if (channels == m_channels)
         return;
     m_channels = channels;
+    QList<RowList::Row> rows;
+    for (const Channel &channel : channels) {
+        RowList::Row row;
+        row.id = channel.id;
+        row.title = channel.name;
+        row.image = channel.logoURL ? channel.logoURL->text() : QString();
+        row.extra = { channel.number.value_or(0) };
+        rows.append(row);
+    }
+    m_channelRows->setRows(rows);
     Q_EMIT channelsChanged();
 }
 
@@ -172,12 +260,4 @@ void GuideViewModel::setWindowStart(Instant start)
         return;
     m_windowStart = start;
     Q_EMIT windowStartChanged();
-}
-
-void GuideViewModel::setErrorMessage(const std::optional<QString> &message)
-{
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
 }

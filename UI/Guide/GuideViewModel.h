@@ -7,6 +7,8 @@
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Instant.h"
 #include "UI/Guide/EPGModel.h"
+#include "UI/Shared/RowList.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -32,6 +34,11 @@ public:
     virtual QUuid profileID() const = 0;
     virtual std::shared_ptr<CatalogRepository> catalog() const = 0;
     virtual EPGModel *epg() const = 0;
+    // Plays the channel live in the full-window player with the queue to zap through.
+    virtual void play(const Channel &channel, const QList<Channel> &queue) = 0;
+    virtual bool canCatchUp(const Channel &channel, const EPGProgramme &programme) const = 0;
+    // Does nothing once the programme has left the archive.
+    virtual QCoro::Task<> playCatchup(EPGProgramme programme, Channel channel) = 0;
 };
 
 // The state of the programme-guide grid: the live group shown, its channels and their programmes
@@ -41,14 +48,15 @@ public:
 // carries a generation, and a result that a newer request has superseded is dropped, so the grid
 // always ends with the answer to the latest request. Lives on the main thread; no operation
 // throws, failures end in errorMessage.
-class GuideViewModel : public QObject
+class GuideViewModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The live screen makes its guide model.")
     Q_PROPERTY(QString selectedGroupName READ selectedGroupName NOTIFY selectedGroupChanged)
     Q_PROPERTY(double windowStartSeconds READ windowStartSeconds NOTIFY windowStartChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // Rows keyed by channel id, with the channel's number (0 without one).
+    Q_PROPERTY(RowList *channels READ channelRows CONSTANT)
 
 public:
     // Three hours.
@@ -76,11 +84,13 @@ public:
     Instant windowStart() const { return m_windowStart; }
     double windowStartSeconds() const { return m_windowStart.secondsSince1970; }
     Instant windowEnd() const { return m_windowStart.addingSeconds(windowLength); }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    RowList *channelRows() const { return m_channelRows; }
 
     // The live model's groups in their order that the filter lets through.
     QList<ChannelGroup> allowedGroups() const;
+    // Asked when the group menu opens: the filter reads locks and hidden groups that this model
+    // does not hear of.
+    Q_INVOKABLE QStringList allowedGroupNames() const;
     // The programmes of the channel's guide id; empty without one.
     QList<EPGProgramme> programmesFor(const Channel &channel) const;
 
@@ -92,19 +102,30 @@ public:
     QCoro::Task<> shift(int hours);
     QCoro::Task<> jumpToNow();
 
+    // What the grid starts; each returns at once.
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void selectGroup(const QString &name);
+    Q_INVOKABLE void shiftWindow(int hours);
+    Q_INVOKABLE void showNow();
+    // The channel's programmes in the window, by start: title, subtitle, start and stop (seconds
+    // since 1970, display time) and canCatchUp.
+    Q_INVOKABLE QVariantList channelProgrammes(const QString &channelID) const;
+    Q_INVOKABLE void playChannel(const QString &channelID);
+    // A programme is known by its channel and its start.
+    Q_INVOKABLE void playCatchup(const QString &channelID, double startSeconds);
+
 Q_SIGNALS:
     void selectedGroupChanged();
     void channelsChanged();
     void programmesChanged();
     void windowStartChanged();
-    void errorMessageChanged();
 
 private:
     void setSelectedGroup(const std::optional<ChannelGroup> &group);
     void setChannels(const QList<Channel> &channels);
     void setProgrammes(const Programmes &programmes);
     void setWindowStart(Instant start);
-    void setErrorMessage(const std::optional<QString> &message);
+    const Channel *findChannel(const QString &channelID) const;
     bool isStillListed(const ChannelGroup &group) const;
 
     QCoro::Task<> loadChannels(ChannelGroup group);
@@ -119,7 +140,7 @@ private:
     QList<Channel> m_channels;
     Programmes m_programmes;
     Instant m_windowStart;
-    std::optional<QString> m_errorMessage;
+    RowList *const m_channelRows;
     // Raised by every load that starts; a load whose generation is no longer current drops its
     // result.
     quint64 m_channelGeneration = 0;

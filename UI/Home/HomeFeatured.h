@@ -3,6 +3,7 @@
 #include "Core/Records/Channel.h"
 #include "Core/Records/WatchProgress.h"
 
+#include <QObject>
 #include <QString>
 
 #include <variant>
@@ -10,8 +11,11 @@
 // One slide of the start page's hero carousel: a movie or episode to continue, or a live channel.
 class HomeFeatured
 {
+    Q_GADGET
+
 public:
     enum class Case { resume, channel };
+    Q_ENUM(Case)
 
     static HomeFeatured resume(WatchProgress progress) { return HomeFeatured(std::move(progress)); }
     static HomeFeatured channel(Channel channel) { return HomeFeatured(std::move(channel)); }

@@ -10,7 +10,7 @@
 HomeModel::HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progress,
     std::shared_ptr<TopShelfPublishing> topShelf, std::function<bool()> isEnabled, Publishable isPublishable,
     std::shared_ptr<VODRepository> vod, std::shared_ptr<Clock> clock, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profile(std::move(profile))
     , m_progress(std::move(progress))
     , m_topShelf(std::move(topShelf))
@@ -21,6 +21,7 @@ HomeModel::HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progre
     , m_continueWatchingList(new PosterList(this))
     , m_recentMovieList(new PosterList(this))
     , m_recentSeriesList(new PosterList(this))
+    , m_featuredList(new RowList({ "featuredCase" }, this))
 { }
 
 HomeModel::HomeModel(Profile profile, std::shared_ptr<ProgressRepository> progress,
@@ -70,6 +71,11 @@ QCoro::Task<> HomeModel::load()
     setLoadFailed(false);
     publishTopShelf();
     co_await loadRecent();
+}
+
+void HomeModel::startLoad()
+{
+    launch(load());
 }
 
 void HomeModel::publishTopShelf()
@@ -154,6 +160,29 @@ QList<HomeFeatured> HomeModel::featured(const QList<WatchProgress> &progress, co
     if (limit < slides.size())
         slides = slides.first(std::max<qsizetype>(limit, 0));
     return slides;
+}
+
+void HomeModel::setFeatured(const QList<Featured> &slides)
+{
+    if (slides == m_featured)
+        return;
+    m_featured = slides;
+    QList<RowList::Row> rows;
+    rows.reserve(slides.size());
+    for (const Featured &slide : slides) {
+        RowList::Row row;
+        if (const WatchProgress *progress = slide.progress()) {
+            row = PosterList::progressRow(*progress);
+        } else {
+            const Channel &channel = *slide.liveChannel();
+            row.title = channel.name;
+            row.image = channel.logoURL ? channel.logoURL->text() : QString();
+        }
+        row.id = slide.identity();
+        row.extra = { int(slide.featuredCase()) };
+        rows.append(std::move(row));
+    }
+    m_featuredList->setRows(std::move(rows));
 }
 
 void HomeModel::setContinueWatching(const QList<WatchProgress> &progress)

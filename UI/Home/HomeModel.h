@@ -13,6 +13,7 @@
 #include "UI/Library/PosterList.h"
 #include "UI/Parental/ParentalControl.h"
 #include "UI/Settings/SettingsModel.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -30,8 +31,11 @@
 // by: when the shelf setting or the locked categories change, shelfRulesChanged() publishes it
 // again, so that a category locked now takes its titles off the shelf at once.
 //
+// A failed read of continue watching is the page's failure state (loadFailed), no alert: the
+// page shows it only while it has nothing else to show.
+//
 // Lives on the main thread; nothing here throws.
-class HomeModel : public QObject
+class HomeModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +44,8 @@ class HomeModel : public QObject
     Q_PROPERTY(PosterList *continueWatchingList READ continueWatchingList CONSTANT)
     Q_PROPERTY(PosterList *recentMovieList READ recentMovieList CONSTANT)
     Q_PROPERTY(PosterList *recentSeriesList READ recentSeriesList CONSTANT)
+    // The hero carousel's slides as the page last set them (setFeatured).
+    Q_PROPERTY(RowList *featuredList READ featuredList CONSTANT)
 
 public:
     using Featured = HomeFeatured;
@@ -70,9 +76,17 @@ public:
     PosterList *continueWatchingList() const { return m_continueWatchingList; }
     PosterList *recentMovieList() const { return m_recentMovieList; }
     PosterList *recentSeriesList() const { return m_recentSeriesList; }
+    // Rows by HomeFeatured::identity: the progress target's title, subtitle, poster, fraction and
+    // watched mark, or the channel's name and logo; the role featuredCase holds the
+    // HomeFeatured::Case.
+    RowList *featuredList() const { return m_featuredList; }
+    const QList<Featured> &featuredSlides() const { return m_featured; }
+    // The page decides the slides from its filtered rows (featured()); the model shows them.
+    void setFeatured(const QList<Featured> &slides);
 
     // Reads continue watching, publishes the shelf, then reads the recent rows.
     QCoro::Task<> load();
+    Q_INVOKABLE void startLoad();
     // Writes the shelf from continueWatching (no items while the shelf is switched off).
     void publishTopShelf();
     QCoro::Task<> loadRecent();
@@ -120,6 +134,8 @@ private:
     PosterList *m_continueWatchingList;
     PosterList *m_recentMovieList;
     PosterList *m_recentSeriesList;
+    QList<Featured> m_featured;
+    RowList *m_featuredList;
     // What the shelf shows since the last publication; none before the first.
     std::optional<QList<TopShelfItem>> m_publishedItems;
 };

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Core/Records/Episode.h"
+#include "UI/Shared/RowList.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 // The episodes of the chosen season on the series page, with their watch state. The series model
-// fills it; views read it only.
-class EpisodeList : public QAbstractListModel
+// fills it; views read it only. The row id is the episode's id as text, the image its own
+// picture; the subtitle stays empty, as the page shows the plot on its own line.
+class EpisodeList : public RowList
 {
     Q_OBJECT
     QML_ELEMENT
@@ -16,38 +16,15 @@ class EpisodeList : public QAbstractListModel
 
 public:
     enum Roles {
-        IdRole = Qt::UserRole + 1,
-        TitleRole,
-        EpisodeNumberRole,
+        EpisodeNumberRole = ExtraRole,
+        // Empty when the source names none.
         PlotRole,
         // Seconds; undefined when the source names none.
         DurationRole,
-        ImageRole,
-        WatchedRole,
-        // 0 … 1.
-        FractionRole,
     };
     Q_ENUM(Roles)
 
-    struct Row
-    {
-        Episode episode;
-        bool watched = false;
-        double fraction = 0;
-
-        friend bool operator==(const Row &, const Row &) = default;
-    };
+    static Row episodeRow(const Episode &episode, bool watched, double fraction);
 
     explicit EpisodeList(QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const QList<Row> &rows() const { return m_rows; }
-    // Rows of the same episodes in the same order change in place; any other list replaces them.
-    void setRows(const QList<Row> &rows);
-
-private:
-    QList<Row> m_rows;
 };

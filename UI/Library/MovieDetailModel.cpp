@@ -1,11 +1,12 @@
 #include "UI/Library/MovieDetailModel.h"
 
 #include "Core/Runtime/AppError.h"
+#include "UI/Library/DetailFacts.h"
 #include "UI/Library/VODLoadErrorMessage.h"
 
 MovieDetailModel::MovieDetailModel(
     VODItem item, VODCatalogModel *catalog, std::shared_ptr<VODPlayerControl> player, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_item(std::move(item))
     , m_catalog(catalog)
     , m_player(std::move(player))
@@ -28,6 +29,46 @@ PlaybackTarget MovieDetailModel::target() const
     if (m_detail && m_detail->containerExtension)
         movie->containerExtension = *m_detail->containerExtension;
     return *movie;
+}
+
+QString MovieDetailModel::posterURL() const
+{
+    return DetailFacts::posterURL(m_item);
+}
+
+QVariant MovieDetailModel::year() const
+{
+    return DetailFacts::year(m_detail ? m_detail->releaseDate : std::nullopt, m_item);
+}
+
+QVariant MovieDetailModel::rating() const
+{
+    return DetailFacts::rating(m_detail ? m_detail->rating : std::nullopt, m_item);
+}
+
+QVariant MovieDetailModel::durationSeconds() const
+{
+    return DetailFacts::of(m_detail, &MovieDetail::durationSeconds);
+}
+
+QVariant MovieDetailModel::genre() const
+{
+    return DetailFacts::of(m_detail, &MovieDetail::genre);
+}
+
+QVariant MovieDetailModel::plot() const
+{
+    return DetailFacts::of(m_detail, &MovieDetail::plot);
+}
+
+QVariant MovieDetailModel::cast() const
+{
+    return DetailFacts::of(m_detail, &MovieDetail::cast);
+}
+
+QVariant MovieDetailModel::director() const
+{
+    return DetailFacts::of(m_detail, &MovieDetail::director);
 }
 
 bool MovieDetailModel::isWatched() const
@@ -91,6 +132,26 @@ QCoro::Task<> MovieDetailModel::toggleWatched()
     co_await player->setWatched(!isWatched(), target());
     if (self)
         co_await loadProgress();
+}
+
+void MovieDetailModel::startLoad()
+{
+    launch(load());
+}
+
+void MovieDetailModel::startLoadProgress()
+{
+    launch(loadProgress());
+}
+
+void MovieDetailModel::startPlay()
+{
+    launch(play());
+}
+
+void MovieDetailModel::startToggleWatched()
+{
+    launch(toggleWatched());
 }
 
 void MovieDetailModel::setPhase(const LoadPhase &phase)

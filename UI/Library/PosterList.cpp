@@ -25,58 +25,8 @@ PosterList::Row PosterList::progressRow(const WatchProgress &progress)
 }
 
 PosterList::PosterList(QObject *parent)
-    : QAbstractListModel(parent)
+    : RowList({}, parent)
 { }
-
-int PosterList::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant PosterList::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row &row = m_rows.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case TitleRole:
-        return row.title;
-    case IdRole:
-        return row.id;
-    case SubtitleRole:
-        return row.subtitle;
-    case ImageRole:
-        return row.image;
-    case FractionRole:
-        return row.fraction;
-    case WatchedRole:
-        return row.watched;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> PosterList::roleNames() const
-{
-    return {
-        { IdRole, "entryID" },
-        { TitleRole, "title" },
-        { SubtitleRole, "subtitle" },
-        { ImageRole, "image" },
-        { FractionRole, "fraction" },
-        { WatchedRole, "watched" },
-    };
-}
-
-void PosterList::setRows(const QList<Row> &rows)
-{
-    if (rows == m_rows)
-        return;
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-}
 
 void PosterList::setItems(const QList<VODItem> &items)
 {
@@ -84,7 +34,7 @@ void PosterList::setItems(const QList<VODItem> &items)
     rows.reserve(items.size());
     for (const VODItem &item : items)
         rows.append(itemRow(item));
-    setRows(rows);
+    setRows(std::move(rows));
 }
 
 void PosterList::setProgress(const QList<WatchProgress> &progress)
@@ -93,5 +43,5 @@ void PosterList::setProgress(const QList<WatchProgress> &progress)
     rows.reserve(progress.size());
     for (const WatchProgress &entry : progress)
         rows.append(progressRow(entry));
-    setRows(rows);
+    setRows(std::move(rows));
 }

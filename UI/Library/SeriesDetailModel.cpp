@@ -1,13 +1,14 @@
 #include "UI/Library/SeriesDetailModel.h"
 
 #include "Core/Runtime/AppError.h"
+#include "UI/Library/DetailFacts.h"
 #include "UI/Library/VODLoadErrorMessage.h"
 
 #include <algorithm>
 
 SeriesDetailModel::SeriesDetailModel(
     VODItem item, VODCatalogModel *catalog, std::shared_ptr<VODPlayerControl> player, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_item(std::move(item))
     , m_catalog(catalog)
     , m_player(std::move(player))
@@ -39,6 +40,47 @@ QList<Episode> SeriesDetailModel::episodes() const
             return season.episodes;
     }
     return {};
+}
+
+std::optional<Episode> SeriesDetailModel::episode(const QString &episodeID) const
+{
+    for (const Season &season : seasons()) {
+        for (const Episode &episode : season.episodes) {
+            if (QString::number(episode.id) == episodeID)
+                return episode;
+        }
+    }
+    return std::nullopt;
+}
+
+QString SeriesDetailModel::posterURL() const
+{
+    return DetailFacts::posterURL(m_item);
+}
+
+QVariant SeriesDetailModel::year() const
+{
+    return DetailFacts::year(m_detail ? m_detail->releaseDate : std::nullopt, m_item);
+}
+
+QVariant SeriesDetailModel::rating() const
+{
+    return DetailFacts::rating(m_detail ? m_detail->rating : std::nullopt, m_item);
+}
+
+QVariant SeriesDetailModel::genre() const
+{
+    return DetailFacts::of(m_detail, &SeriesDetail::genre);
+}
+
+QVariant SeriesDetailModel::plot() const
+{
+    return DetailFacts::of(m_detail, &SeriesDetail::plot);
+}
+
+QVariant SeriesDetailModel::cast() const
+{
+    return DetailFacts::of(m_detail, &SeriesDetail::cast);
 }
 
 PlaybackTarget SeriesDetailModel::target(const Episode &episode) const
@@ -120,6 +162,32 @@ QCoro::Task<> SeriesDetailModel::toggleWatched(Episode episode)
         co_await loadProgress();
 }
 
+void SeriesDetailModel::startLoad()
+{
+    launch(load());
+}
+
+void SeriesDetailModel::startLoadProgress()
+{
+    launch(loadProgress());
+}
+
+void SeriesDetailModel::startPlayEpisode(const QString &episodeID)
+{
+    if (const std::optional<Episode> found = episode(episodeID))
+        launch(playEpisode(*found));
+    else
+        showFailure(std::make_exception_ptr(AppError()));
+}
+
+void SeriesDetailModel::startToggleWatched(const QString &episodeID)
+{
+    if (const std::optional<Episode> found = episode(episodeID))
+        launch(toggleWatched(*found));
+    else
+        showFailure(std::make_exception_ptr(AppError()));
+}
+
 void SeriesDetailModel::setSelectedSeason(const std::optional<qint64> &season)
 {
     if (season == m_selectedSeason)
@@ -164,6 +232,6 @@ void SeriesDetailModel::updateEpisodeList()
 {
     QList<EpisodeList::Row> rows;
     for (const Episode &episode : episodes())
-        rows.append({ episode, isWatched(episode), fraction(episode) });
-    m_episodeList->setRows(rows);
+        rows.append(EpisodeList::episodeRow(episode, isWatched(episode), fraction(episode)));
+    m_episodeList->setRows(std::move(rows));
 }

@@ -7,9 +7,10 @@
 #include "Core/Records/VODItem.h"
 #include "Core/Records/WatchProgress.h"
 #include "UI/Library/EpisodeList.h"
-#include "UI/Library/LoadPhase.h"
 #include "UI/Library/VODCatalogModel.h"
 #include "UI/Library/VODPlayerControl.h"
+#include "UI/Shared/LoadPhase.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,13 +29,22 @@
 // every load), the chosen season, the watch progress of its episodes, and play and watched
 // requests, which go to the movie player. Made for the page and dropped with it. Main thread
 // only; nothing here throws.
-class SeriesDetailModel : public QObject
+class SeriesDetailModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The page that opens a series makes its model.")
     Q_PROPERTY(LoadPhase::Case phase READ phaseCase NOTIFY phaseChanged)
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    // Empty without a poster.
+    Q_PROPERTY(QString posterURL READ posterURL CONSTANT)
+    // Undefined where the source names nothing; the detail's values take over once loaded.
+    Q_PROPERTY(QVariant year READ year NOTIFY detailChanged)
+    Q_PROPERTY(QVariant rating READ rating NOTIFY detailChanged)
+    Q_PROPERTY(QVariant genre READ genre NOTIFY detailChanged)
+    Q_PROPERTY(QVariant plot READ plot NOTIFY detailChanged)
+    Q_PROPERTY(QVariant cast READ cast NOTIFY detailChanged)
     // The season numbers as the source lists them.
     Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY detailChanged)
     // -1 while none is chosen.
@@ -52,6 +63,13 @@ public:
     LoadPhase::Case phaseCase() const { return m_phase.phaseCase(); }
     QString phaseMessage() const { return m_phase.message(); }
     const std::optional<SeriesDetail> &detail() const { return m_detail; }
+    QString title() const { return m_item.name; }
+    QString posterURL() const;
+    QVariant year() const;
+    QVariant rating() const;
+    QVariant genre() const;
+    QVariant plot() const;
+    QVariant cast() const;
     const std::optional<qint64> &selectedSeason() const { return m_selectedSeason; }
     void setSelectedSeason(const std::optional<qint64> &season);
     qint64 selectedSeasonValue() const { return m_selectedSeason.value_or(-1); }
@@ -64,6 +82,8 @@ public:
     QVariantList seasonNumbers() const;
     // Of the first listed season with the chosen number; empty when none matches.
     QList<Episode> episodes() const;
+    // Of any listed season, by the id that the episode list shows.
+    std::optional<Episode> episode(const QString &episodeID) const;
     EpisodeList *episodeList() const { return m_episodeList; }
 
     PlaybackTarget target(const Episode &episode) const;
@@ -76,6 +96,11 @@ public:
     QCoro::Task<> loadProgress();
     QCoro::Task<> playEpisode(Episode episode);
     QCoro::Task<> toggleWatched(Episode episode);
+    Q_INVOKABLE void startLoad();
+    Q_INVOKABLE void startLoadProgress();
+    // An id that the detail no longer lists shows the general failure.
+    Q_INVOKABLE void startPlayEpisode(const QString &episodeID);
+    Q_INVOKABLE void startToggleWatched(const QString &episodeID);
 
 Q_SIGNALS:
     void phaseChanged();

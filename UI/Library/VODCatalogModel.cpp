@@ -13,7 +13,7 @@ VODCatalogModel::VODCatalogModel(VODKind kind, Profile profile, std::shared_ptr<
     std::shared_ptr<CredentialStore> credentialStore, ProviderFactory makeProvider,
     std::function<bool()> refreshesAutomatically, std::shared_ptr<Clock> clock,
     PlaylistProviderFactory makePlaylistProvider, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_kind(kind)
     , m_profile(std::move(profile))
     , m_repository(std::move(repository))
@@ -24,6 +24,7 @@ VODCatalogModel::VODCatalogModel(VODKind kind, Profile profile, std::shared_ptr<
     , m_makePlaylistProvider(std::move(makePlaylistProvider))
     , m_phase(LoadPhase::loadingPhase())
     , m_groupList(new VODGroupList(this))
+    , m_itemList(new PosterList(this))
 { }
 
 VODCatalogModel::RunEnd::RunEnd(QPointer<VODCatalogModel> owner, JoinedRun &run)
@@ -122,8 +123,55 @@ QCoro::Task<> VODCatalogModel::refresh()
     if (isGone(self))
         co_return;
     if (failure && !importsStopped())
-        setRefreshError(vodLoadErrorMessage(failure));
+        setErrorMessage(vodLoadErrorMessage(failure));
     setRefreshing(m_refreshing - 1);
+}
+
+void VODCatalogModel::startLoad()
+{
+    launch(load());
+}
+
+void VODCatalogModel::startRefresh()
+{
+    launch(refresh());
+}
+
+void VODCatalogModel::loadItems(const QString &groupName)
+{
+    launch(fillItemList(++m_itemsGeneration, groupName));
+}
+
+void VODCatalogModel::clearItems()
+{
+    ++m_itemsGeneration;
+    setShownItems({});
+}
+
+QCoro::Task<> VODCatalogModel::fillItemList(quint64 generation, QString groupName)
+{
+    QPointer<VODCatalogModel> self(this);
+    QList<VODItem> found;
+    bool failed = false;
+    try {
+        found = co_await items(std::move(groupName));
+    } catch (...) {
+        failed = true;
+    }
+    if (isGone(self) || generation != m_itemsGeneration)
+        co_return;
+    if (!failed)
+        setShownItems(found);
+    setItemsFailed(failed);
+}
+
+std::optional<VODItem> VODCatalogModel::shownItem(const QString &id) const
+{
+    for (const VODItem &item : m_shownItems) {
+        if (item.id() == id)
+            return item;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<> VODCatalogModel::refreshIfStale()
@@ -279,19 +327,6 @@ QCoro::Task<std::optional<PlaybackTarget>> VODCatalogModel::nextEpisode(Playback
     co_return PlaybackTarget::forEpisode(*std::next(found), *series);
 }
 
-void VODCatalogModel::setRefreshError(const std::optional<QString> &message)
-{
-    if (message == m_refreshError)
-        return;
-    m_refreshError = message;
-    Q_EMIT refreshErrorChanged();
-}
-
-void VODCatalogModel::setRefreshErrorText(const QString &message)
-{
-    setRefreshError(message.isEmpty() ? std::nullopt : std::optional(message));
-}
-
 void VODCatalogModel::setPhase(const LoadPhase &phase)
 {
     if (phase == m_phase)
@@ -323,4 +358,18 @@ void VODCatalogModel::setSeriesCache(const QHash<qint64, SeriesDetail> &cache)
         return;
     m_seriesCache = cache;
     Q_EMIT seriesCacheChanged();
+}
+
+void VODCatalogModel::setShownItems(const QList<VODItem> &items)
+{
+    m_shownItems = items;
+    m_itemList->setItems(items);
+}
+
+void VODCatalogModel::setItemsFailed(bool failed)
+{
+    if (failed == m_itemsFailed)
+        return;
+    m_itemsFailed = failed;
+    Q_EMIT itemsFailedChanged();
 }

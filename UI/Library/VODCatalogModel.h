@@ -14,8 +14,10 @@
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Url.h"
 #include "UI/Library/JoinedRun.h"
-#include "UI/Library/LoadPhase.h"
+#include "UI/Library/PosterList.h"
 #include "UI/Library/VODGroupList.h"
+#include "UI/Shared/LoadPhase.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -37,9 +39,11 @@
 // that, and whenever a screen asks, the library is imported again when automatic refresh is on
 // and the cache is a day old. A load or refresh that arrives while one runs joins it instead of
 // fetching the whole library a second time; isRefreshing stays true until the last refresh ends.
+// A failed refresh shows in errorMessage until the screen clears it; a later refresh that works
+// leaves it alone.
 //
 // Lives on the main thread; load(), refresh() and nextEpisode() never throw.
-class VODCatalogModel : public QObject
+class VODCatalogModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -48,8 +52,11 @@ class VODCatalogModel : public QObject
     Q_PROPERTY(LoadPhase::Case phase READ phaseCase NOTIFY phaseChanged)
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
-    Q_PROPERTY(QString refreshError READ refreshErrorText WRITE setRefreshErrorText NOTIFY refreshErrorChanged)
     Q_PROPERTY(VODGroupList *groupList READ groupList CONSTANT)
+    // The posters of the group that the screen shows (loadItems).
+    Q_PROPERTY(PosterList *itemList READ itemList CONSTANT)
+    // The last load of a group's items failed; the posters shown before stay.
+    Q_PROPERTY(bool itemsFailed READ itemsFailed NOTIFY itemsFailedChanged)
 
 public:
     using Phase = LoadPhase;
@@ -78,18 +85,25 @@ public:
     const QList<ChannelGroup> &groups() const { return m_groups; }
     VODGroupList *groupList() const { return m_groupList; }
     bool isRefreshing() const { return m_refreshing > 0; }
-    const std::optional<QString> &refreshError() const { return m_refreshError; }
-    QString refreshErrorText() const { return m_refreshError.value_or(QString()); }
-    // The screen that showed the error takes it back.
-    void setRefreshError(const std::optional<QString> &message);
-    void setRefreshErrorText(const QString &message);
+    PosterList *itemList() const { return m_itemList; }
+    bool itemsFailed() const { return m_itemsFailed; }
+    // The item behind a row of itemList, for the page that it opens.
+    std::optional<VODItem> shownItem(const QString &id) const;
     // Series details fetched for next-episode lookups, by the series' source id.
     const QHash<qint64, SeriesDetail> &seriesCache() const { return m_seriesCache; }
 
     // The first load of the screen; does nothing once ready.
     QCoro::Task<> load();
-    // Imports the library again; a failure shows in refreshError only.
+    Q_INVOKABLE void startLoad();
+    // Imports the library again; a failure shows in errorMessage only.
     QCoro::Task<> refresh();
+    Q_INVOKABLE void startRefresh();
+    // Fills itemList with the items of one group. A load asked for later, or clearItems(),
+    // supersedes one still running, so a slow answer for a group the user has left never
+    // replaces the posters of the group now shown. A failure sets itemsFailed only.
+    Q_INVOKABLE void loadItems(const QString &groupName);
+    // No group to show (none chosen, or a locked one): no posters; itemsFailed stays.
+    Q_INVOKABLE void clearItems();
     // Refreshes when automatic refresh is on and the cache is a day old or was never imported.
     QCoro::Task<> refreshIfStale();
     // Fetches the whole library from the source, imports it and reads the groups again. Throws;
@@ -117,7 +131,7 @@ Q_SIGNALS:
     void phaseChanged();
     void groupsChanged();
     void isRefreshingChanged();
-    void refreshErrorChanged();
+    void itemsFailedChanged();
     void seriesCacheChanged();
 
 private:
@@ -140,11 +154,14 @@ private:
     static bool isGone(const QPointer<VODCatalogModel> &self);
 
     QCoro::Task<> runLoad();
+    QCoro::Task<> fillItemList(quint64 generation, QString groupName);
     QCoro::Task<> importFromSource();
     void setPhase(const LoadPhase &phase);
     void setGroups(const QList<ChannelGroup> &groups);
     void setRefreshing(int refreshing);
     void setSeriesCache(const QHash<qint64, SeriesDetail> &cache);
+    void setShownItems(const QList<VODItem> &items);
+    void setItemsFailed(bool failed);
 
     const VODKind m_kind;
     const Profile m_profile;
@@ -160,7 +177,12 @@ private:
     VODGroupList *m_groupList;
     // Refreshes running, joined ones included.
     int m_refreshing = 0;
-    std::optional<QString> m_refreshError;
+    PosterList *m_itemList;
+    QList<VODItem> m_shownItems;
+    bool m_itemsFailed = false;
+    // Raised by every loadItems() and clearItems(); an items load that is no longer current
+    // writes nothing.
+    quint64 m_itemsGeneration = 0;
     QHash<qint64, SeriesDetail> m_seriesCache;
 
     bool m_closing = false;

@@ -1,40 +1,19 @@
 #include "UI/Library/VODGroupList.h"
 
 VODGroupList::VODGroupList(QObject *parent)
-    : QAbstractListModel(parent)
+    : RowList({ "count" }, parent)
 { }
-
-int VODGroupList::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_groups.size());
-}
-
-QVariant VODGroupList::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ChannelGroup &group = m_groups.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case NameRole:
-        return group.name;
-    case CountRole:
-        return group.channelCount;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> VODGroupList::roleNames() const
-{
-    return { { NameRole, "name" }, { CountRole, "count" } };
-}
 
 void VODGroupList::setGroups(const QList<ChannelGroup> &groups)
 {
-    if (groups == m_groups)
-        return;
-    beginResetModel();
-    m_groups = groups;
-    endResetModel();
+    QList<Row> rows;
+    rows.reserve(groups.size());
+    for (const ChannelGroup &group : groups) {
+        Row row;
+        row.id = group.name;
+        row.title = group.name;
+        row.extra = { group.channelCount };
+        rows.append(std::move(row));
+    }
+    setRows(std::move(rows));
 }

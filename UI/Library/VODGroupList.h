@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Core/Records/ChannelGroup.h"
+#include "UI/Shared/RowList.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 // The groups of one library in stored order with their item counts. The catalog model fills it;
-// views read it only.
-class VODGroupList : public QAbstractListModel
+// views read it only. A group's name is both its row id and its title.
+class VODGroupList : public RowList
 {
     Q_OBJECT
     QML_ELEMENT
@@ -16,19 +16,11 @@ class VODGroupList : public QAbstractListModel
 
 public:
     enum Roles {
-        NameRole = Qt::UserRole + 1,
-        CountRole,
+        CountRole = ExtraRole,
     };
     Q_ENUM(Roles)
 
     explicit VODGroupList(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     void setGroups(const QList<ChannelGroup> &groups);
-
-private:
-    QList<ChannelGroup> m_groups;
 };

@@ -15,3 +15,21 @@ EPGModel *LiveTVGuideSource::epg() const
 {
     return m_live ? m_live->epg() : nullptr;
 }
+
+void LiveTVGuideSource::play(const Channel &channel, const QList<Channel> &queue)
+{
+    if (m_live)
+        m_live->play(channel, queue, true);
+}
+
+bool LiveTVGuideSource::canCatchUp(const Channel &channel, const EPGProgramme &programme) const
+{
+    return m_live && m_live->canCatchUp(channel, programme);
+}
+
+QCoro::Task<> LiveTVGuideSource::playCatchup(EPGProgramme programme, Channel channel)
+{
+    const QPointer<LiveTVViewModel> live = m_live;
+    if (live)
+        co_await live->playCatchup(programme, channel);
+}

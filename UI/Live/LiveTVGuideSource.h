@@ -16,6 +16,9 @@ public:
     QUuid profileID() const override { return m_profileID; }
     std::shared_ptr<CatalogRepository> catalog() const override { return m_catalog; }
     EPGModel *epg() const override;
+    void play(const Channel &channel, const QList<Channel> &queue) override;
+    bool canCatchUp(const Channel &channel, const EPGProgramme &programme) const override;
+    QCoro::Task<> playCatchup(EPGProgramme programme, Channel channel) override;
 
 private:
     const QPointer<LiveTVViewModel> m_live;

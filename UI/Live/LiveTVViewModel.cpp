@@ -27,6 +27,19 @@ void logFailure(const QLoggingCategory &(*category)(), const QString &message, c
     qCCritical(category).noquote() << message.arg(Redaction::redact(LiveTVViewModel::errorText(failure)));
 }
 
+QList<QByteArray> channelRoleNames()
+{
+    return { QByteArrayLiteral("number"), QByteArrayLiteral("groupName") };
+}
+
+QList<RowList::Row> channelRows(const QList<Channel> &channels)
+{
+    QList<RowList::Row> rows;
+    for (const Channel &channel : channels)
+        rows.append(LiveTVViewModel::channelRow(channel));
+    return rows;
+}
+
 } // namespace
 
 QString LiveTVViewModel::loadFailedMessage()
@@ -78,7 +91,7 @@ LiveTVViewModel::LiveTVViewModel(Profile profile, std::shared_ptr<CatalogReposit
     ProviderFactory makeProvider, std::shared_ptr<PlaybackController> playback, std::shared_ptr<PlaybackEngine> engine,
     EPGModel *epg, Setting resumesOnLaunch, Setting refreshesAutomatically, std::shared_ptr<Clock> clock,
     PlaylistSourceFactory makePlaylistSource, TimeZoneLookup serverTimeZone, AccountLookup accountInfo, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profile(std::move(profile))
     , m_catalog(std::move(catalog))
     , m_profiles(std::move(profiles))
@@ -95,6 +108,10 @@ LiveTVViewModel::LiveTVViewModel(Profile profile, std::shared_ptr<CatalogReposit
     , m_accountInfo(std::move(accountInfo))
     , m_eligibleGroups([](const QList<ChannelGroup> &groups) { return groups; })
     , m_navigator(QStringList())
+    , m_groupRows(new RowList({ QByteArrayLiteral("channelCount") }, this))
+    , m_lastChannelRows(new RowList(channelRoleNames(), this))
+    , m_searchResultRows(new RowList(channelRoleNames(), this))
+    , m_queueRows(new RowList(channelRoleNames(), this))
 { }
 
 LiveTVViewModel::~LiveTVViewModel()
@@ -313,7 +330,7 @@ QCoro::Task<> LiveTVViewModel::runRefresh(QPointer<LiveTVViewModel> self, std::s
     if (self && !(failure && self->importsStopped())) {
         if (failure) {
             const QString text = errorText(failure);
-            self->setRefreshError(text);
+            self->setErrorMessage(text);
             self->setHealth(Health(HealthCase::problem, text));
         } else {
             co_await self->checkAccountHealth();
@@ -646,6 +663,130 @@ QCoro::Task<> LiveTVViewModel::resumeLastChannel()
         co_return;
     }
     play(last, single(last), true);
+}
+
+RowList::Row LiveTVViewModel::channelRow(const Channel &channel)
+{
+    RowList::Row row;
+    row.id = channel.id;
+    row.title = channel.name;
+    row.image = channel.logoURL ? channel.logoURL->text() : QString();
+    row.extra = { channel.number.value_or(0), channel.groupName };
+    return row;
+}
+
+void LiveTVViewModel::loadCatalog()
+{
+    launch(load());
+}
+
+void LiveTVViewModel::refreshCatalogAndGuide()
+{
+    launch(refreshBoth(QPointer<LiveTVViewModel>(this)));
+}
+
+QCoro::Task<> LiveTVViewModel::refreshBoth(QPointer<LiveTVViewModel> self)
+{
+    co_await self->refresh();
+    if (self && self->m_epg) {
+        const QPointer<EPGModel> epg = self->m_epg;
+        co_await epg->refresh();
+    }
+}
+
+void LiveTVViewModel::playChannel(const QString &channelID, const QStringList &queueIDs, bool presentPlayer)
+{
+    launch(playByID(QPointer<LiveTVViewModel>(this), channelID, queueIDs, presentPlayer));
+}
+
+QCoro::Task<> LiveTVViewModel::playByID(
+    QPointer<LiveTVViewModel> self, QString channelID, QStringList queueIDs, bool presentPlayer)
+{
+    const std::shared_ptr<CatalogRepository> catalog = self->m_catalog;
+    const QHash<QString, Channel> found
+        = co_await catalog->channels(queueIDs + QStringList(channelID), self->m_profile.id);
+    // A channel that a refresh removed since the row was shown plays nothing.
+    if (!self || !found.contains(channelID))
+        co_return;
+    QList<Channel> queue;
+    for (const QString &id : queueIDs) {
+        if (found.contains(id))
+            queue.append(found.value(id));
+    }
+    self->play(found.value(channelID), queue, presentPlayer);
+}
+
+void LiveTVViewModel::resumeLast()
+{
+    launch(resumeLastChannel());
+}
+
+void LiveTVViewModel::playFromQueue(const QString &channelID)
+{
+    // Copies: play() replaces the queue that they come from.
+    const QList<Channel> queue = m_queue;
+    for (const Channel &channel : queue) {
+        if (channel.id == channelID) {
+            play(channel, queue, true);
+            return;
+        }
+    }
+}
+
+void LiveTVViewModel::commitNumberEntry()
+{
+    launch(commitNumber());
+}
+
+void LiveTVViewModel::searchChannels(const QString &query)
+{
+    launch(runSearch(QPointer<LiveTVViewModel>(this), query));
+}
+
+QCoro::Task<> LiveTVViewModel::runSearch(QPointer<LiveTVViewModel> self, QString query)
+{
+    const quint64 generation = ++self->m_searchGeneration;
+    self->m_searchQuery = query;
+    QList<Channel> found;
+    // A failed search shows no channels and no message.
+    try {
+        found = co_await self->search(query, kSearchLimit);
+    } catch (...) {
+        found.clear();
+    }
+    if (self && generation == self->m_searchGeneration)
+        self->m_searchResultRows->setRows(channelRows(found));
+}
+
+void LiveTVViewModel::setChannelNumber(qint64 number, const QString &channelID)
+{
+    if (number < 1)
+        return;
+    launch(numberByID(QPointer<LiveTVViewModel>(this), number, channelID));
+}
+
+QCoro::Task<> LiveTVViewModel::numberByID(QPointer<LiveTVViewModel> self, qint64 number, QString channelID)
+{
+    const std::shared_ptr<CatalogRepository> catalog = self->m_catalog;
+    const std::optional<Channel> channel = co_await catalog->channel(channelID, self->m_profile.id);
+    if (!self || !channel)
+        co_return;
+    co_await self->setNumber(number, *channel);
+    // The rows show the new numbers, and the channel that gave its number away.
+    if (self)
+        co_await runSearch(self, self->m_searchQuery);
+}
+
+void LiveTVViewModel::renumberGroups(const QStringList &groupNames)
+{
+    launch(renumberThenSearch(QPointer<LiveTVViewModel>(this), groupNames));
+}
+
+QCoro::Task<> LiveTVViewModel::renumberThenSearch(QPointer<LiveTVViewModel> self, QStringList groupNames)
+{
+    co_await self->renumberAll(groupNames);
+    if (self)
+        co_await runSearch(self, self->m_searchQuery);
 }
 
 // MARK: Zapping, group switching and number entry
@@ -1053,6 +1194,15 @@ void LiveTVViewModel::setGroups(const QList<ChannelGroup> &groups)
     if (groups == m_groups)
         return;
     m_groups = groups;
+    QList<RowList::Row> rows;
+    for (const ChannelGroup &group : groups) {
+        RowList::Row row;
+        row.id = group.name;
+        row.title = group.name;
+        row.extra = { group.channelCount };
+        rows.append(row);
+    }
+    m_groupRows->setRows(rows);
     Q_EMIT groupsChanged();
 }
 
@@ -1061,6 +1211,7 @@ void LiveTVViewModel::setLastChannel(const std::optional<Channel> &channel)
     if (channel == m_lastChannel)
         return;
     m_lastChannel = channel;
+    m_lastChannelRows->setRows(channel ? channelRows(single(*channel)) : QList<RowList::Row>());
     Q_EMIT lastChannelChanged();
 }
 
@@ -1070,14 +1221,6 @@ void LiveTVViewModel::setResumeState(const std::optional<LiveResumeState> &state
         return;
     m_resumeState = state;
     Q_EMIT resumeStateChanged();
-}
-
-void LiveTVViewModel::setRefreshError(const std::optional<QString> &message)
-{
-    if (message == m_refreshError)
-        return;
-    m_refreshError = message;
-    Q_EMIT refreshErrorChanged();
 }
 
 void LiveTVViewModel::setHealth(const Health &health)
@@ -1109,6 +1252,7 @@ void LiveTVViewModel::setQueue(const QList<Channel> &queue)
     if (queue == m_queue)
         return;
     m_queue = queue;
+    m_queueRows->setRows(channelRows(queue));
     Q_EMIT queueChanged();
 }
 

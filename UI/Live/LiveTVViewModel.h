@@ -21,6 +21,9 @@
 #include "Player/Controller/PlaybackController.h"
 #include "UI/Guide/EPGModel.h"
 #include "UI/Live/LiveTaskHandle.h"
+#include "UI/Shared/LoadPhase.h"
+#include "UI/Shared/RowList.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -42,18 +45,18 @@
 // Lives on the main thread. Store, keychain and portal work suspends the operation that asked
 // for it, so other operations may run in between; every continuation after a wait checks that
 // the model still exists and that no newer request has taken over. Timers are sleeps on the
-// injected clock. No operation throws except search(), whose failure the caller shows.
-class LiveTVViewModel : public QObject
+// injected clock. No operation throws except search(), whose failure the caller shows; a failed
+// refresh and the verbs that views start end in errorMessage.
+class LiveTVViewModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each profile session makes its own live model.")
-    Q_PROPERTY(PhaseCase phase READ phaseCase NOTIFY phaseChanged)
+    Q_PROPERTY(LoadPhase::Case phase READ phaseCase NOTIFY phaseChanged)
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged)
     Q_PROPERTY(HealthCase health READ healthCase NOTIFY healthChanged)
     Q_PROPERTY(QString healthMessage READ healthMessage NOTIFY healthChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
-    Q_PROPERTY(QString refreshError READ refreshErrorText NOTIFY refreshErrorChanged)
     Q_PROPERTY(double accountExpirySeconds READ accountExpirySeconds NOTIFY accountExpiryChanged)
     Q_PROPERTY(quint64 catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
     Q_PROPERTY(bool isPlayerPresented READ isPlayerPresented NOTIFY isPlayerPresentedChanged)
@@ -64,10 +67,24 @@ class LiveTVViewModel : public QObject
     Q_PROPERTY(QString groupBannerName READ groupBannerName NOTIFY groupBannerChanged)
     Q_PROPERTY(int groupBannerPosition READ groupBannerPosition NOTIFY groupBannerChanged)
     Q_PROPERTY(int groupBannerCount READ groupBannerCount NOTIFY groupBannerChanged)
+    // Rows keyed by the group's name, with its channelCount.
+    Q_PROPERTY(RowList *groups READ groupRows CONSTANT)
+    // Rows keyed by channel id, with the channel's number (0 without one) and groupName.
+    Q_PROPERTY(RowList *lastChannel READ lastChannelRows CONSTANT)
+    Q_PROPERTY(RowList *searchResults READ searchResultRows CONSTANT)
+    Q_PROPERTY(QString nowPlayingID READ nowPlayingID NOTIFY nowPlayingChanged)
+    Q_PROPERTY(QString nowPlayingName READ nowPlayingName NOTIFY nowPlayingChanged)
+    // 0 without a number.
+    Q_PROPERTY(qint64 nowPlayingNumber READ nowPlayingNumber NOTIFY nowPlayingChanged)
+    Q_PROPERTY(QString catchupTitle READ catchupTitle NOTIFY catchupProgrammeChanged)
+    // The zapping queue, rows as in lastChannel.
+    Q_PROPERTY(RowList *queue READ queueRows CONSTANT)
+    Q_PROPERTY(PlaybackController *playback READ playback CONSTANT)
+    Q_PROPERTY(PlaybackEngine *engine READ engine CONSTANT)
+    Q_PROPERTY(EPGModel *epg READ epg CONSTANT)
 
 public:
-    enum class PhaseCase { loading, ready, failed };
-    Q_ENUM(PhaseCase)
+    using PhaseCase = LoadPhase::Case;
     enum class HealthCase { unknown, ok, problem };
     Q_ENUM(HealthCase)
 
@@ -102,6 +119,8 @@ public:
 
     // The most channels of one group that the queue and a group switch read.
     static constexpr qint64 kGroupLimit = 300;
+    // The most channels that the channel-number search shows.
+    static constexpr qint64 kSearchLimit = 40;
     // A catalog this old (seconds) is refreshed on start when the setting asks for it.
     static constexpr double kStaleAfter = 86400;
     static constexpr double kGroupBannerSeconds = 2;
@@ -145,11 +164,6 @@ public:
     const std::optional<Channel> &lastChannel() const { return m_lastChannel; }
     const std::optional<LiveResumeState> &resumeState() const { return m_resumeState; }
     bool isRefreshing() const { return m_refreshTask != nullptr; }
-    const std::optional<QString> &refreshError() const { return m_refreshError; }
-    QString refreshErrorText() const { return m_refreshError.value_or(QString()); }
-    // The live screen clears the message when its alert closes.
-    void setRefreshError(const std::optional<QString> &message);
-    Q_INVOKABLE void clearRefreshError() { setRefreshError(std::nullopt); }
     const Health &health() const { return m_health; }
     HealthCase healthCase() const { return m_health.stageCase(); }
     QString healthMessage() const { return m_health.message(); }
@@ -182,6 +196,31 @@ public:
     const std::optional<Instant> &timeshiftInstant() const { return m_timeshiftInstant; }
     Instant lastTimeshiftSave() const { return m_lastTimeshiftSave; }
     bool didAutoResume() const { return m_didAutoResume; }
+    RowList *groupRows() const { return m_groupRows; }
+    RowList *lastChannelRows() const { return m_lastChannelRows; }
+    RowList *searchResultRows() const { return m_searchResultRows; }
+    RowList *queueRows() const { return m_queueRows; }
+    QString nowPlayingID() const { return m_nowPlaying ? m_nowPlaying->id : QString(); }
+    QString nowPlayingName() const { return m_nowPlaying ? m_nowPlaying->name : QString(); }
+    qint64 nowPlayingNumber() const { return m_nowPlaying ? m_nowPlaying->number.value_or(0) : 0; }
+    QString catchupTitle() const { return m_catchupProgramme ? m_catchupProgramme->title : QString(); }
+    static RowList::Row channelRow(const Channel &channel);
+
+    // What the screens start. Each returns at once; a failure ends in errorMessage.
+    Q_INVOKABLE void loadCatalog();
+    // The catalog first, then the guide, whatever the catalog's outcome.
+    Q_INVOKABLE void refreshCatalogAndGuide();
+    // The queue is the row the channel was started from, in its order.
+    Q_INVOKABLE void playChannel(const QString &channelID, const QStringList &queueIDs, bool presentPlayer);
+    Q_INVOKABLE void resumeLast();
+    // A channel of the queue, from the player's channel list; the queue stays.
+    Q_INVOKABLE void playFromQueue(const QString &channelID);
+    Q_INVOKABLE void commitNumberEntry();
+    // Fills searchResults; the answer to an older query never replaces a newer one.
+    Q_INVOKABLE void searchChannels(const QString &query);
+    // Numbers below 1 save nothing. The search results follow the new numbers.
+    Q_INVOKABLE void setChannelNumber(qint64 number, const QString &channelID);
+    Q_INVOKABLE void renumberGroups(const QStringList &groupNames);
 
     // Loading and refresh.
     QCoro::Task<> load();
@@ -244,7 +283,6 @@ Q_SIGNALS:
     void lastChannelChanged();
     void resumeStateChanged();
     void isRefreshingChanged();
-    void refreshErrorChanged();
     void healthChanged();
     void accountExpiryChanged();
     void catalogRevisionChanged();
@@ -273,6 +311,12 @@ private:
     static QCoro::Task<> widenQueue(QPointer<LiveTVViewModel> self, Channel channel);
     static QCoro::Task<> loadNowNext(QPointer<LiveTVViewModel> self, Channel channel);
     static QCoro::Task<> refreshGuide(QPointer<LiveTVViewModel> self);
+    static QCoro::Task<> refreshBoth(QPointer<LiveTVViewModel> self);
+    static QCoro::Task<> playByID(
+        QPointer<LiveTVViewModel> self, QString channelID, QStringList queueIDs, bool presentPlayer);
+    static QCoro::Task<> runSearch(QPointer<LiveTVViewModel> self, QString query);
+    static QCoro::Task<> renumberThenSearch(QPointer<LiveTVViewModel> self, QStringList groupNames);
+    static QCoro::Task<> numberByID(QPointer<LiveTVViewModel> self, qint64 number, QString channelID);
     static QCoro::Task<> runCatchupAgain(QPointer<LiveTVViewModel> self, EPGProgramme programme, Channel channel);
 
     QCoro::Task<> loadBody();
@@ -326,7 +370,6 @@ private:
     QList<ChannelGroup> m_groups;
     std::optional<Channel> m_lastChannel;
     std::optional<LiveResumeState> m_resumeState;
-    std::optional<QString> m_refreshError;
     Health m_health { HealthCase::unknown };
     std::optional<Instant> m_accountExpiry;
     quint64 m_catalogRevision = 0;
@@ -362,4 +405,11 @@ private:
     quint64 m_closeCount = 0;
     // Cancelled by stopImports() and by the destructor: a fetch that ends afterwards is dropped.
     CancellationSource m_importStop;
+    RowList *const m_groupRows;
+    RowList *const m_lastChannelRows;
+    RowList *const m_searchResultRows;
+    RowList *const m_queueRows;
+    // Raised by every search: an answer to an older query is dropped.
+    quint64 m_searchGeneration = 0;
+    QString m_searchQuery;
 };

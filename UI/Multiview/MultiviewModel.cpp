@@ -23,13 +23,15 @@ ReconnectPolicy MultiviewModel::reconnectPolicy()
     return ReconnectPolicy::standard();
 }
 
-MultiviewModel::MultiviewModel(Profile profile, std::shared_ptr<CredentialStore> credentialStore, MakeEngine makeEngine,
-    std::shared_ptr<Clock> clock, UserDefaults defaults, QObject *parent)
-    : QObject(parent)
+MultiviewModel::MultiviewModel(Profile profile, std::shared_ptr<CredentialStore> credentialStore,
+    std::shared_ptr<CatalogRepository> catalog, MakeEngine makeEngine, std::shared_ptr<Clock> clock,
+    UserDefaults defaults, QObject *parent)
+    : ScreenModel(parent)
     , m_slotModel(new MultiviewSlotList(this))
     , m_layout(MultiviewLayout::fromRawValue(defaults.text(layoutKey())).value_or(MultiviewLayout::grid))
     , m_profile(std::move(profile))
     , m_credentialStore(std::move(credentialStore))
+    , m_catalog(std::move(catalog))
     , m_makeEngine(std::move(makeEngine))
     , m_clock(std::move(clock))
     , m_defaults(std::move(defaults))
@@ -71,6 +73,11 @@ void MultiviewModel::setPickingChannel(bool picking)
     Q_EMIT isPickingChannelChanged();
 }
 
+QList<QRectF> MultiviewModel::frames(QSizeF size) const
+{
+    return m_layout.frames(slotCount(), audioSlotIndex(), size);
+}
+
 int MultiviewModel::audioSlotIndex() const
 {
     if (!m_audioSlotID)
@@ -96,25 +103,25 @@ bool MultiviewModel::canAdd() const
 bool MultiviewModel::add(Channel channel)
 {
     if (!canAdd()) {
-        setMessage(limitMessage());
+        setErrorMessage(limitMessage());
         return false;
     }
     if (isShownElsewhere(channel, std::nullopt)) {
-        setMessage(duplicateMessage());
+        setErrorMessage(duplicateMessage());
         return false;
     }
-    setMessage(std::nullopt);
+    clearError();
     Slot slot;
     slot.id = QUuid::createUuid();
     slot.channel = channel;
     slot.engine = m_makeEngine();
     slot.playback = std::make_shared<PlaybackController>(slot.engine, reconnectPolicy(), m_clock, 0);
     m_slots.append(slot);
-    m_slotModel->append(rowOf(slot));
-    Q_EMIT slotsChanged();
     // The first picture gets the sound; later ones join muted.
     if (!m_audioSlotID)
         setAudioSlotID(slot.id);
+    showSlots();
+    Q_EMIT slotsChanged();
     applyAudio();
     slot.playback->playURL(liveResolver(std::move(channel)));
     return true;
@@ -127,12 +134,12 @@ void MultiviewModel::replace(QUuid slotID, Channel channel)
         return;
     // The slot being replaced may show the channel already: that only restarts it.
     if (isShownElsewhere(channel, slotID)) {
-        setMessage(duplicateMessage());
+        setErrorMessage(duplicateMessage());
         return;
     }
-    setMessage(std::nullopt);
+    clearError();
     m_slots[index].channel = channel;
-    m_slotModel->replaceAt(int(index), rowOf(m_slots.at(index)));
+    showSlots();
     Q_EMIT slotsChanged();
     m_slots.at(index).playback->playURL(liveResolver(std::move(channel)));
 }
@@ -145,10 +152,10 @@ void MultiviewModel::remove(QUuid slotID)
     const Slot removed = m_slots.at(index);
     removed.playback->stop();
     m_slots.removeAt(index);
-    m_slotModel->removeAt(int(index));
-    Q_EMIT slotsChanged();
     if (m_audioSlotID == removed.id)
         setAudioSlotID(m_slots.isEmpty() ? std::nullopt : std::optional(m_slots.first().id));
+    showSlots();
+    Q_EMIT slotsChanged();
     // Also lifts the cap of a picture that now runs alone.
     applyAudio();
 }
@@ -176,19 +183,54 @@ void MultiviewModel::dismiss()
         slot.playback->stop();
     if (!m_slots.isEmpty()) {
         m_slots.clear();
-        m_slotModel->clear();
+        showSlots();
         Q_EMIT slotsChanged();
     }
     setAudioSlotID(std::nullopt);
-    setMessage(std::nullopt);
+    clearError();
     setPresented(false);
     setPickingChannel(false);
     setReplacingSlotID(std::nullopt);
 }
 
-void MultiviewModel::clearMessage()
+void MultiviewModel::presentChannel(const QString &channelID)
 {
-    setMessage(std::nullopt);
+    launch(presentByID(QPointer<MultiviewModel>(this), channelID));
+}
+
+QCoro::Task<> MultiviewModel::presentByID(QPointer<MultiviewModel> self, QString channelID)
+{
+    const std::shared_ptr<CatalogRepository> catalog = self->m_catalog;
+    const std::optional<Channel> channel = co_await catalog->channel(channelID, self->m_profile.id);
+    if (self)
+        self->present(channel);
+}
+
+void MultiviewModel::pickChannel(const QString &channelID)
+{
+    const std::optional<QUuid> slotID = m_replacingSlotID;
+    setReplacingSlotID(std::nullopt);
+    setPickingChannel(false);
+    launch(pickByID(QPointer<MultiviewModel>(this), slotID, channelID));
+}
+
+QCoro::Task<> MultiviewModel::pickByID(QPointer<MultiviewModel> self, std::optional<QUuid> slotID, QString channelID)
+{
+    const std::shared_ptr<CatalogRepository> catalog = self->m_catalog;
+    const std::optional<Channel> channel = co_await catalog->channel(channelID, self->m_profile.id);
+    if (!self || !channel)
+        co_return;
+    if (slotID)
+        self->replace(*slotID, *channel);
+    else
+        self->add(*channel);
+}
+
+void MultiviewModel::retrySlot(QUuid slotID)
+{
+    const qsizetype index = indexOf(slotID);
+    if (index >= 0)
+        replace(slotID, m_slots.at(index).channel);
 }
 
 PlaybackController::UrlSource MultiviewModel::liveResolver(Channel channel) const
@@ -202,16 +244,14 @@ PlaybackController::UrlSource MultiviewModel::liveResolver(Channel channel) cons
     };
 }
 
-MultiviewSlotList::Row MultiviewModel::rowOf(const Slot &slot)
+void MultiviewModel::showSlots()
 {
-    MultiviewSlotList::Row row;
-    row.id = slot.id;
-    row.channelID = slot.channel.id;
-    row.channelName = slot.channel.name;
-    row.logoURL = slot.channel.logoURL ? slot.channel.logoURL->text() : QString();
-    row.engine = slot.engine.get();
-    row.playback = slot.playback.get();
-    return row;
+    QList<RowList::Row> rows;
+    for (const Slot &slot : std::as_const(m_slots)) {
+        rows.append(MultiviewSlotList::slotRow(
+            slot.id, slot.channel, slot.engine.get(), slot.playback.get(), m_audioSlotID == slot.id));
+    }
+    m_slotModel->setRows(rows);
 }
 
 qsizetype MultiviewModel::indexOf(const QUuid &slotID) const
@@ -234,16 +274,8 @@ void MultiviewModel::setAudioSlotID(const std::optional<QUuid> &id)
     if (id == m_audioSlotID)
         return;
     m_audioSlotID = id;
-    m_slotModel->setAudioSlotID(id);
+    showSlots();
     Q_EMIT audioSlotIDChanged();
-}
-
-void MultiviewModel::setMessage(const std::optional<QString> &message)
-{
-    if (message == m_message)
-        return;
-    m_message = message;
-    Q_EMIT messageChanged();
 }
 
 void MultiviewModel::setPresented(bool presented)

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "Core/Contracts/CatalogRepository.h"
 #include "Core/Contracts/CredentialStore.h"
 #include "Core/Records/Channel.h"
+#include "Core/Records/MultiviewLayout.h"
 #include "Core/Records/Profile.h"
 #include "Core/Runtime/Clock.h"
 #include "Data/UserData/UserDefaults.h"
 #include "Player/Controller/PlaybackController.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
-#include "UI/Multiview/MultiviewLayout.h"
 #include "UI/Multiview/MultiviewSlotList.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
@@ -25,10 +28,11 @@
 // player. Only the slot with the sound plays unmuted and uncapped; while two or more pictures run
 // the others are muted and capped at 2.5 Mbit/s, so that four streams fit one connection.
 //
-// No two slots show the same channel; a refusal (limit reached, channel already shown) is one
-// message that the next successful add or replace clears. The chosen layout lives in the user
-// defaults and survives dismissal and restarts. Main thread only; every operation is synchronous.
-class MultiviewModel : public QObject
+// No two slots show the same channel; a refusal (limit reached, channel already shown) is the
+// errorMessage, which the next successful add or replace clears. The chosen layout lives in the
+// user defaults and survives dismissal and restarts. Main thread only; every operation but the
+// look-up of a channel by its id is synchronous.
+class MultiviewModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -36,9 +40,8 @@ class MultiviewModel : public QObject
     Q_PROPERTY(int slotCount READ slotCount NOTIFY slotsChanged)
     Q_PROPERTY(MultiviewSlotList *slots READ slotModel CONSTANT)
     Q_PROPERTY(QUuid audioSlotID READ audioSlotIDValue NOTIFY audioSlotIDChanged)
-    Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
-    Q_PROPERTY(MultiviewLayout layout READ layout WRITE setLayout NOTIFY layoutChanged)
+    Q_PROPERTY(MultiviewLayout::Value layout READ layoutValue WRITE setLayoutValue NOTIFY layoutChanged)
     Q_PROPERTY(
         QUuid replacingSlotID READ replacingSlotIDValue WRITE setReplacingSlotIDValue NOTIFY replacingSlotIDChanged)
     Q_PROPERTY(bool isPickingChannel READ isPickingChannel WRITE setPickingChannel NOTIFY isPickingChannelChanged)
@@ -68,7 +71,9 @@ public:
     static ReconnectPolicy reconnectPolicy();
 
     // clock drives the slots' controllers; defaults holds the layout.
-    MultiviewModel(Profile profile, std::shared_ptr<CredentialStore> credentialStore, MakeEngine makeEngine,
+    // catalog finds the channels that views name by id.
+    MultiviewModel(Profile profile, std::shared_ptr<CredentialStore> credentialStore,
+        std::shared_ptr<CatalogRepository> catalog, MakeEngine makeEngine,
         std::shared_ptr<Clock> clock = Clock::system(), UserDefaults defaults = UserDefaults::standard(),
         QObject *parent = nullptr);
     ~MultiviewModel() override;
@@ -79,12 +84,14 @@ public:
     int slotCount() const { return int(m_slots.size()); }
     const std::optional<QUuid> &audioSlotID() const { return m_audioSlotID; }
     QUuid audioSlotIDValue() const { return m_audioSlotID.value_or(QUuid()); }
-    const std::optional<QString> &message() const { return m_message; }
-    QString messageText() const { return m_message.value_or(QString()); }
     bool isPresented() const { return m_isPresented; }
     MultiviewLayout layout() const { return m_layout; }
     // Stored in the user defaults on every assignment, also of the layout already chosen.
     void setLayout(MultiviewLayout layout);
+    MultiviewLayout::Value layoutValue() const { return m_layout.value(); }
+    void setLayoutValue(MultiviewLayout::Value layout) { setLayout(layout); }
+    // One rectangle per picture in slot order, the picture with the sound emphasised.
+    Q_INVOKABLE QList<QRectF> frames(QSizeF size) const;
     const std::optional<QUuid> &replacingSlotID() const { return m_replacingSlotID; }
     void setReplacingSlotID(const std::optional<QUuid> &id);
     QUuid replacingSlotIDValue() const { return m_replacingSlotID.value_or(QUuid()); }
@@ -109,7 +116,13 @@ public:
     void applyAudio();
     // Stops every picture and resets everything but the layout.
     Q_INVOKABLE void dismiss();
-    Q_INVOKABLE void clearMessage();
+
+    // What the screen starts by channel id; a channel the store no longer has is not shown.
+    Q_INVOKABLE void presentChannel(const QString &channelID);
+    // Adds the channel, or puts it in the slot being replaced; either way the picker closes.
+    Q_INVOKABLE void pickChannel(const QString &channelID);
+    // Starts the channel again in its slot, as after a failure.
+    Q_INVOKABLE void retrySlot(QUuid slotID);
 
     // What a slot's controller plays, read anew at every start and reconnect.
     PlaybackController::UrlSource liveResolver(Channel channel) const;
@@ -117,24 +130,23 @@ public:
 Q_SIGNALS:
     void slotsChanged();
     void audioSlotIDChanged();
-    void messageChanged();
     void isPresentedChanged();
     void layoutChanged();
     void replacingSlotIDChanged();
     void isPickingChannelChanged();
 
 private:
-    static MultiviewSlotList::Row rowOf(const Slot &slot);
+    static QCoro::Task<> presentByID(QPointer<MultiviewModel> self, QString channelID);
+    static QCoro::Task<> pickByID(QPointer<MultiviewModel> self, std::optional<QUuid> slotID, QString channelID);
+    void showSlots();
     qsizetype indexOf(const QUuid &slotID) const;
     bool isShownElsewhere(const Channel &channel, const std::optional<QUuid> &except) const;
     void setAudioSlotID(const std::optional<QUuid> &id);
-    void setMessage(const std::optional<QString> &message);
     void setPresented(bool presented);
 
     QList<Slot> m_slots;
     MultiviewSlotList *m_slotModel;
     std::optional<QUuid> m_audioSlotID;
-    std::optional<QString> m_message;
     bool m_isPresented = false;
     MultiviewLayout m_layout;
     std::optional<QUuid> m_replacingSlotID;
@@ -142,6 +154,7 @@ private:
     std::function<void()> m_onWillPresent;
     const Profile m_profile;
     const std::shared_ptr<CredentialStore> m_credentialStore;
+    const std::shared_ptr<CatalogRepository> m_catalog;
     const MakeEngine m_makeEngine;
     const std::shared_ptr<Clock> m_clock;
     const UserDefaults m_defaults;

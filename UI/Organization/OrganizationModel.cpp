@@ -3,6 +3,7 @@
 #include "Core/Records/PreferenceKey.h"
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Redaction.h"
+#include "Core/Runtime/Text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -17,17 +18,6 @@ namespace {
 Q_LOGGING_CATEGORY(logOrganization, "ch.zuvo.ondivo.organization")
 
 const QString kChannelPrefix = QStringLiteral("channel:");
-
-// The failure's own text for the log; a store's error may quote a path or an address.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.userMessage());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
 
 std::optional<QString> trimmedName(const std::optional<QString> &name)
 {
@@ -125,11 +115,19 @@ QString OrganizationModel::folderDeleteFailedMessage()
 
 OrganizationModel::OrganizationModel(Profile profile, std::shared_ptr<OrganizationRepository> repository,
     std::shared_ptr<CatalogRepository> catalog, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profile(std::move(profile))
     , m_repository(std::move(repository))
     , m_catalog(std::move(catalog))
-{ }
+    , m_favoriteRows(std::make_unique<RowList>())
+    , m_folderRows(std::make_unique<RowList>(QList<QByteArray> { QByteArrayLiteral("channelCount") }))
+    , m_hiddenChannelRows(std::make_unique<RowList>())
+{
+    // Own names live in the preferences, so their change renames rows too.
+    for (auto changed : { &OrganizationModel::preferencesChanged, &OrganizationModel::foldersChanged,
+             &OrganizationModel::favoritesChanged, &OrganizationModel::hiddenChannelsChanged })
+        connect(this, changed, this, &OrganizationModel::showRows);
+}
 
 OrganizationModel::~OrganizationModel()
 {
@@ -176,22 +174,10 @@ void OrganizationModel::setPendingEdit(const std::optional<PendingEdit> &edit)
     Q_EMIT pendingEditChanged();
 }
 
-void OrganizationModel::setErrorMessage(const std::optional<QString> &message)
-{
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
-}
-
-void OrganizationModel::clearError()
-{
-    setErrorMessage(std::nullopt);
-}
-
 void OrganizationModel::report(const QString &message, const std::exception_ptr &error)
 {
-    qCCritical(logOrganization).noquote() << QStringLiteral("%1 %2").arg(message, describe(error));
+    qCCritical(logOrganization).noquote()
+        << QStringLiteral("%1 %2").arg(message, AppError::localizedDescription(error));
     setErrorMessage(message);
 }
 
@@ -457,8 +443,8 @@ QCoro::Task<QHash<QString, Channel>> OrganizationModel::lookUpChannels(QStringLi
             if (channel)
                 known.insert(id, std::move(*channel));
         } catch (...) {
-            qCCritical(logOrganization).noquote()
-                << QStringLiteral("Sender nicht gelesen: %1").arg(describe(std::current_exception()));
+            qCCritical(logOrganization).noquote() << QStringLiteral("Sender nicht gelesen: %1")
+                                                         .arg(AppError::localizedDescription(std::current_exception()));
         }
     }
     co_return known;
@@ -933,4 +919,314 @@ QCoro::Task<> OrganizationModel::writeFolder(ChannelFolder folder)
         self->m_folders.append(std::move(folder));
     Q_EMIT self->foldersChanged();
     co_await self->rebuild();
+}
+
+void OrganizationModel::showRows()
+{
+    const auto channelRows = [this](const QList<Channel> &channels) {
+        QList<RowList::Row> rows;
+        rows.reserve(channels.size());
+        for (const Channel &channel : channels) {
+            RowList::Row row;
+            row.id = channel.id;
+            row.title = displayName(channel);
+            row.subtitle = channel.groupName;
+            row.image = channel.logoURL ? channel.logoURL->text() : QString();
+            rows.append(std::move(row));
+        }
+        return rows;
+    };
+    m_favoriteRows->setRows(channelRows(m_favorites));
+    m_hiddenChannelRows->setRows(channelRows(m_hiddenChannels));
+
+    QList<RowList::Row> folders;
+    folders.reserve(m_folders.size());
+    for (const ChannelFolder &folder : std::as_const(m_folders)) {
+        RowList::Row row;
+        row.id = Text::uuidString(folder.id);
+        row.title = folder.name;
+        row.extra = { int(folder.channelIDs.size()) };
+        folders.append(std::move(row));
+    }
+    m_folderRows->setRows(std::move(folders));
+}
+
+OrganizationModel::EditKind OrganizationModel::pendingEditKind() const
+{
+    if (!m_pendingEdit)
+        return EditKind::none;
+    switch (m_pendingEdit->kind()) {
+    case PendingEdit::Kind::renameChannel:
+        return EditKind::renameChannel;
+    case PendingEdit::Kind::renameGroup:
+        return EditKind::renameGroup;
+    case PendingEdit::Kind::newFolder:
+        return EditKind::newFolder;
+    case PendingEdit::Kind::renameFolder:
+        return EditKind::renameFolder;
+    }
+    return EditKind::none;
+}
+
+QString OrganizationModel::pendingEditText() const
+{
+    if (!m_pendingEdit)
+        return QString();
+    switch (m_pendingEdit->kind()) {
+    case PendingEdit::Kind::renameChannel:
+        return m_pendingEdit->channel() ? displayName(*m_pendingEdit->channel()) : QString();
+    case PendingEdit::Kind::renameGroup:
+        return groupName(m_pendingEdit->groupName(), m_pendingEdit->area());
+    case PendingEdit::Kind::newFolder:
+        return QString();
+    case PendingEdit::Kind::renameFolder:
+        return m_pendingEdit->folder() ? m_pendingEdit->folder()->name : QString();
+    }
+    return QString();
+}
+
+QList<ChannelGroup> OrganizationModel::groupsNamed(const QStringList &names)
+{
+    QList<ChannelGroup> groups;
+    groups.reserve(names.size());
+    for (const QString &name : names) {
+        ChannelGroup group;
+        group.name = name;
+        groups.append(std::move(group));
+    }
+    return groups;
+}
+
+std::optional<ChannelFolder> OrganizationModel::heldFolder(const QString &folderID) const
+{
+    const std::optional<QUuid> id = Text::uuidFromString(folderID);
+    if (!id)
+        return std::nullopt;
+    for (const ChannelFolder &folder : m_folders) {
+        if (folder.id == *id)
+            return folder;
+    }
+    return std::nullopt;
+}
+
+QStringList OrganizationModel::orderedGroupNames(GroupArea::Value area, const QStringList &groupNames) const
+{
+    QStringList names;
+    for (const ChannelGroup &group : orderedGroups(groupsNamed(groupNames), area))
+        names.append(group.name);
+    return names;
+}
+
+bool OrganizationModel::hasCustomGroupOrderOf(GroupArea::Value area, const QStringList &groupNames) const
+{
+    return hasCustomGroupOrder(area, groupsNamed(groupNames));
+}
+
+bool OrganizationModel::isHidden(const QString &channelID) const
+{
+    return preferenceAt(PreferenceKey::channel(channelID)).isHidden;
+}
+
+bool OrganizationModel::isFavorite(const QString &channelID) const
+{
+    return preferenceAt(PreferenceKey::channel(channelID)).isFavorite;
+}
+
+QCoro::Task<> OrganizationModel::editChannel(ChannelEdit edit, QString channelID, ChannelEditArguments arguments)
+{
+    const QPointer<OrganizationModel> self(this);
+    QStringList ids;
+    ids.append(channelID);
+    const QList<Channel> found = co_await resolveChannels(ids);
+    if (!self || found.isEmpty())
+        co_return;
+    const Channel &channel = found.first();
+    const std::optional<ChannelFolder> folder = self->heldFolder(arguments.folderID);
+    switch (edit) {
+    case ChannelEdit::toggleFavorite:
+        co_await self->toggleFavorite(channel);
+        break;
+    case ChannelEdit::moveFavorite:
+        co_await self->moveFavorite(channel, arguments.step);
+        break;
+    case ChannelEdit::hide:
+    case ChannelEdit::show:
+        co_await self->setChannelHidden(edit == ChannelEdit::hide, channel);
+        break;
+    case ChannelEdit::rename:
+        co_await self->renameChannel(channel, arguments.text);
+        break;
+    case ChannelEdit::createFolder:
+        co_await self->createFolder(arguments.text, channel);
+        break;
+    case ChannelEdit::addToFolder:
+        if (folder)
+            co_await self->addToFolder(channel, *folder);
+        break;
+    case ChannelEdit::removeFromFolder:
+        if (folder)
+            co_await self->removeFromFolder(channel, *folder);
+        break;
+    case ChannelEdit::moveInFolder:
+        if (folder)
+            co_await self->moveFolderChannel(channel, *folder, arguments.step);
+        break;
+    case ChannelEdit::editName:
+        self->setPendingEdit(PendingEdit::renameChannel(channel));
+        break;
+    case ChannelEdit::newFolder:
+        self->setPendingEdit(PendingEdit::newFolder(channel));
+        break;
+    }
+}
+
+void OrganizationModel::reloadNow()
+{
+    launch(reload());
+}
+
+void OrganizationModel::toggleFavorite(const QString &channelID)
+{
+    launch(editChannel(ChannelEdit::toggleFavorite, channelID, {}));
+}
+
+void OrganizationModel::moveFavorite(const QString &channelID, int step)
+{
+    launch(editChannel(ChannelEdit::moveFavorite, channelID, { QString(), step, QString() }));
+}
+
+void OrganizationModel::moveFavoriteRows(const QList<int> &sources, int destination)
+{
+    launch(moveFavorites(sources, destination));
+}
+
+void OrganizationModel::setChannelHidden(bool hidden, const QString &channelID)
+{
+    launch(editChannel(hidden ? ChannelEdit::hide : ChannelEdit::show, channelID, {}));
+}
+
+void OrganizationModel::unhideKey(const QString &key)
+{
+    launch(unhide(key));
+}
+
+void OrganizationModel::renameChannel(const QString &channelID, const QString &name)
+{
+    launch(editChannel(ChannelEdit::rename, channelID, { name, 0, QString() }));
+}
+
+void OrganizationModel::setGroupHiddenByName(bool hidden, const QString &name, GroupArea::Value area)
+{
+    launch(setGroupHidden(hidden, name, area));
+}
+
+void OrganizationModel::renameGroupByName(const QString &groupName, GroupArea::Value area, const QString &name)
+{
+    launch(renameGroup(groupName, area, name));
+}
+
+void OrganizationModel::moveGroupByName(
+    const QString &name, GroupArea::Value area, const QStringList &groupNames, int step)
+{
+    launch(moveGroup(name, area, groupsNamed(groupNames), step));
+}
+
+void OrganizationModel::moveGroupRows(
+    GroupArea::Value area, const QStringList &groupNames, const QList<int> &sources, int destination)
+{
+    launch(moveGroups(area, groupsNamed(groupNames), sources, destination));
+}
+
+void OrganizationModel::resetGroupOrderOf(GroupArea::Value area, const QStringList &groupNames)
+{
+    launch(resetGroupOrder(area, groupsNamed(groupNames)));
+}
+
+void OrganizationModel::createFolder(const QString &name, const QString &channelID)
+{
+    if (channelID.isEmpty())
+        launch(createFolder(name, std::optional<Channel>()));
+    else
+        launch(editChannel(ChannelEdit::createFolder, channelID, { name, 0, QString() }));
+}
+
+void OrganizationModel::renameFolder(const QString &folderID, const QString &name)
+{
+    if (const std::optional<ChannelFolder> folder = heldFolder(folderID))
+        launch(renameFolder(*folder, name));
+}
+
+void OrganizationModel::deleteFolder(const QString &folderID)
+{
+    if (const std::optional<ChannelFolder> folder = heldFolder(folderID))
+        launch(deleteFolder(*folder));
+}
+
+void OrganizationModel::addToFolder(const QString &channelID, const QString &folderID)
+{
+    launch(editChannel(ChannelEdit::addToFolder, channelID, { QString(), 0, folderID }));
+}
+
+void OrganizationModel::removeFromFolder(const QString &channelID, const QString &folderID)
+{
+    launch(editChannel(ChannelEdit::removeFromFolder, channelID, { QString(), 0, folderID }));
+}
+
+void OrganizationModel::moveFolderChannel(const QString &channelID, const QString &folderID, int step)
+{
+    launch(editChannel(ChannelEdit::moveInFolder, channelID, { QString(), step, folderID }));
+}
+
+void OrganizationModel::editChannelName(const QString &channelID)
+{
+    launch(editChannel(ChannelEdit::editName, channelID, {}));
+}
+
+void OrganizationModel::editGroupName(GroupArea::Value area, const QString &groupName)
+{
+    setPendingEdit(PendingEdit::renameGroup(area, groupName));
+}
+
+void OrganizationModel::startNewFolder(const QString &channelID)
+{
+    if (channelID.isEmpty())
+        setPendingEdit(PendingEdit::newFolder());
+    else
+        launch(editChannel(ChannelEdit::newFolder, channelID, {}));
+}
+
+void OrganizationModel::editFolderName(const QString &folderID)
+{
+    if (const std::optional<ChannelFolder> folder = heldFolder(folderID))
+        setPendingEdit(PendingEdit::renameFolder(*folder));
+}
+
+void OrganizationModel::savePendingEdit(const QString &text)
+{
+    if (!m_pendingEdit)
+        return;
+    // The sheet closes before the work runs, which uses the edit as the sheet showed it.
+    const PendingEdit edit = *m_pendingEdit;
+    setPendingEdit(std::nullopt);
+    switch (edit.kind()) {
+    case PendingEdit::Kind::renameChannel:
+        if (edit.channel())
+            launch(renameChannel(*edit.channel(), text));
+        break;
+    case PendingEdit::Kind::renameGroup:
+        launch(renameGroup(edit.groupName(), edit.area(), text));
+        break;
+    case PendingEdit::Kind::newFolder:
+        launch(createFolder(text, edit.channel()));
+        break;
+    case PendingEdit::Kind::renameFolder:
+        if (edit.folder())
+            launch(renameFolder(*edit.folder(), text));
+        break;
+    }
+}
+
+void OrganizationModel::dismissPendingEdit()
+{
+    setPendingEdit(std::nullopt);
 }

@@ -9,6 +9,8 @@
 #include "Core/Records/Preference.h"
 #include "Core/Records/Profile.h"
 #include "UI/Organization/OrganizationPendingEdit.h"
+#include "UI/Shared/RowList.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -39,17 +41,31 @@
 // after every rebuild and every saved order.
 //
 // Failures never reach the caller: they are logged and shown through errorMessage.
-class OrganizationModel : public QObject
+//
+// Views name channels by id and folders by their id's text; a channel verb finds its channel in
+// the catalog first and does nothing for an id the catalog does not know.
+class OrganizationModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each profile session makes its own organization model.")
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(QString pendingEditID READ pendingEditID NOTIFY pendingEditChanged)
+    Q_PROPERTY(EditKind pendingEditKind READ pendingEditKind NOTIFY pendingEditChanged)
+    // The text the name sheet starts with.
+    Q_PROPERTY(QString pendingEditText READ pendingEditText NOTIFY pendingEditChanged)
+    // The favourites in their order: id, shown name, group as subtitle, logo.
+    Q_PROPERTY(RowList *favoriteRows READ favoriteRows CONSTANT)
+    // The folders in stored order, with the count of their channels.
+    Q_PROPERTY(RowList *folderRows READ folderRows CONSTANT)
+    Q_PROPERTY(RowList *hiddenChannelRows READ hiddenChannelRows CONSTANT)
 
 public:
     using PendingEdit = OrganizationPendingEdit;
+
+    // The pending edit's case as the name sheet tells it apart; none without one.
+    enum class EditKind { none, renameChannel, renameGroup, newFolder, renameFolder };
+    Q_ENUM(EditKind)
 
     static QString loadFailedMessage();
     static QString saveFailedMessage();
@@ -77,25 +93,40 @@ public:
 
     const std::optional<PendingEdit> &pendingEdit() const { return m_pendingEdit; }
     QString pendingEditID() const { return m_pendingEdit ? m_pendingEdit->id() : QString(); }
+    EditKind pendingEditKind() const;
+    QString pendingEditText() const;
     void setPendingEdit(const std::optional<PendingEdit> &edit);
 
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    Q_INVOKABLE void clearError();
+    RowList *favoriteRows() const { return m_favoriteRows.get(); }
+    RowList *folderRows() const { return m_folderRows.get(); }
+    RowList *hiddenChannelRows() const { return m_hiddenChannelRows.get(); }
 
     // Queries. An item without a preference is visible, no favourite, keeps its own name and its
     // source's position.
     QList<ChannelGroup> orderedGroups(const QList<ChannelGroup> &groups, GroupArea area) const;
     QList<ChannelGroup> visibleGroups(const QList<ChannelGroup> &groups, GroupArea area) const;
     QString groupName(const QString &name, GroupArea area) const;
+    Q_INVOKABLE QString groupName(const QString &name, GroupArea::Value area) const
+    {
+        return groupName(name, GroupArea(area));
+    }
     bool isGroupHidden(const QString &name, GroupArea area) const;
+    Q_INVOKABLE bool isGroupHidden(const QString &name, GroupArea::Value area) const
+    {
+        return isGroupHidden(name, GroupArea(area));
+    }
+    // The names in the user's order, from the catalog's names in the catalog's order.
+    Q_INVOKABLE QStringList orderedGroupNames(GroupArea::Value area, const QStringList &groupNames) const;
+    Q_INVOKABLE bool hasCustomGroupOrderOf(GroupArea::Value area, const QStringList &groupNames) const;
     bool hasCustomGroupOrder(GroupArea area, const QList<ChannelGroup> &groups) const;
     QList<Channel> orderedChannels(const QList<Channel> &channels) const;
     // Keeps the given order.
     QList<Channel> visibleChannels(const QList<Channel> &channels) const;
     QString displayName(const Channel &channel) const;
     bool isHidden(const Channel &channel) const;
+    Q_INVOKABLE bool isHidden(const QString &channelID) const;
     bool isFavorite(const Channel &channel) const;
+    Q_INVOKABLE bool isFavorite(const QString &channelID) const;
     Preference channelPreference(const Channel &channel) const;
     Preference groupPreference(const QString &name, GroupArea area) const;
     // Keys of the hidden preferences that begin with the prefix, in code-point order.
@@ -138,6 +169,39 @@ public:
     QCoro::Task<> dropFolderChannel(QString dragged, QString target, ChannelFolder folder);
     QCoro::Task<> saveFolder(ChannelFolder folder);
 
+    // The edits as views start them.
+    Q_INVOKABLE void reloadNow();
+    Q_INVOKABLE void toggleFavorite(const QString &channelID);
+    Q_INVOKABLE void moveFavorite(const QString &channelID, int step);
+    Q_INVOKABLE void moveFavoriteRows(const QList<int> &sources, int destination);
+    Q_INVOKABLE void setChannelHidden(bool hidden, const QString &channelID);
+    Q_INVOKABLE void unhideKey(const QString &key);
+    // The empty name brings the provider's back.
+    Q_INVOKABLE void renameChannel(const QString &channelID, const QString &name);
+    Q_INVOKABLE void setGroupHiddenByName(bool hidden, const QString &name, GroupArea::Value area);
+    Q_INVOKABLE void renameGroupByName(const QString &groupName, GroupArea::Value area, const QString &name);
+    Q_INVOKABLE void moveGroupByName(
+        const QString &name, GroupArea::Value area, const QStringList &groupNames, int step);
+    Q_INVOKABLE void moveGroupRows(
+        GroupArea::Value area, const QStringList &groupNames, const QList<int> &sources, int destination);
+    Q_INVOKABLE void resetGroupOrderOf(GroupArea::Value area, const QStringList &groupNames);
+    // Without a channel id the new folder starts empty.
+    Q_INVOKABLE void createFolder(const QString &name, const QString &channelID);
+    Q_INVOKABLE void renameFolder(const QString &folderID, const QString &name);
+    Q_INVOKABLE void deleteFolder(const QString &folderID);
+    Q_INVOKABLE void addToFolder(const QString &channelID, const QString &folderID);
+    Q_INVOKABLE void removeFromFolder(const QString &channelID, const QString &folderID);
+    Q_INVOKABLE void moveFolderChannel(const QString &channelID, const QString &folderID, int step);
+
+    // The name sheet: each opener sets the pending edit, save runs it with the typed text and
+    // closes the sheet at once, before the edit's work.
+    Q_INVOKABLE void editChannelName(const QString &channelID);
+    Q_INVOKABLE void editGroupName(GroupArea::Value area, const QString &groupName);
+    Q_INVOKABLE void startNewFolder(const QString &channelID);
+    Q_INVOKABLE void editFolderName(const QString &folderID);
+    Q_INVOKABLE void savePendingEdit(const QString &text);
+    Q_INVOKABLE void dismissPendingEdit();
+
     // The list row move of list views: the elements at the sources, in their order, go in front
     // of the element that stood at the destination (at the end when it equals the length).
     static QStringList moveRows(const QStringList &list, const QList<int> &sources, int destination);
@@ -158,7 +222,6 @@ Q_SIGNALS:
     void hiddenChannelsChanged();
     void revisionChanged();
     void pendingEditChanged();
-    void errorMessageChanged();
 
 private:
     // Waits until the queue lets this edit run; false when the model is going away.
@@ -172,8 +235,32 @@ private:
     Turn turn() { return Turn { this }; }
     void endTurn();
 
+    // What a channel verb of the views does once its channel is found.
+    enum class ChannelEdit {
+        toggleFavorite,
+        moveFavorite,
+        hide,
+        show,
+        rename,
+        createFolder,
+        addToFolder,
+        removeFromFolder,
+        moveInFolder,
+        editName,
+        newFolder,
+    };
+    struct ChannelEditArguments
+    {
+        QString text;
+        int step = 0;
+        QString folderID;
+    };
+    QCoro::Task<> editChannel(ChannelEdit edit, QString channelID, ChannelEditArguments arguments);
+    std::optional<ChannelFolder> heldFolder(const QString &folderID) const;
+    static QList<ChannelGroup> groupsNamed(const QStringList &names);
+    void showRows();
+
     void raiseRevision();
-    void setErrorMessage(const std::optional<QString> &message);
     void assignPreferences(QHash<QString, Preference> preferences);
     void assignFolders(QList<ChannelFolder> folders);
     // The stored preference under the key, or a fresh one that says nothing.
@@ -205,7 +292,9 @@ private:
     QList<Channel> m_hiddenChannels;
     qint64 m_revision = 0;
     std::optional<PendingEdit> m_pendingEdit;
-    std::optional<QString> m_errorMessage;
+    const std::unique_ptr<RowList> m_favoriteRows;
+    const std::unique_ptr<RowList> m_folderRows;
+    const std::unique_ptr<RowList> m_hiddenChannelRows;
 
     // Rises with every reload started; a reload whose number is no longer current drops what it
     // read.

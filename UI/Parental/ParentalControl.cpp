@@ -62,7 +62,7 @@ QString ParentalControl::removeFailedMessage()
 
 ParentalControl::ParentalControl(QUuid profileID, SettingsModel *settings, std::shared_ptr<PINStore> pinStore,
     std::shared_ptr<Clock> clock, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profileID(profileID)
     , m_profileKey(Text::uuidString(profileID))
     , m_settings(settings)
@@ -122,6 +122,11 @@ bool ParentalControl::isLocked(GroupArea area, const std::optional<QString> &gro
     return lockedGroups().contains(GroupKey::key(area, *groupName));
 }
 
+bool ParentalControl::isLocked(GroupArea::Value area, const QString &groupName) const
+{
+    return isLocked(GroupArea(area), groupName.isEmpty() ? std::nullopt : std::optional<QString>(groupName));
+}
+
 bool ParentalControl::isGroupInLockList(GroupArea area, const QString &groupName) const
 {
     return lockedGroups().contains(GroupKey::key(area, groupName));
@@ -174,7 +179,7 @@ bool ParentalControl::verify(const QString &pin)
     if (matches) {
         setFailedAttempts(0);
         storeAttempts();
-        setErrorMessage(std::nullopt);
+        clearError();
         return true;
     }
     const qint64 attempts = m_failedAttempts + 1;
@@ -258,7 +263,7 @@ bool ParentalControl::setPIN(const QString &pin)
         refreshHasPIN();
         return false;
     }
-    setErrorMessage(std::nullopt);
+    clearError();
     refreshHasPIN();
     return true;
 }
@@ -284,7 +289,7 @@ bool ParentalControl::removePIN(const QString &currentPIN)
         return false;
     }
     lockNow();
-    setErrorMessage(std::nullopt);
+    clearError();
     refreshHasPIN();
     return true;
 }
@@ -316,11 +321,6 @@ void ParentalControl::refreshHasPIN()
         stored = true;
     }
     setHasPIN(stored);
-}
-
-void ParentalControl::clearError()
-{
-    setErrorMessage(std::nullopt);
 }
 
 bool ParentalControl::isValidPIN(const QString &pin)
@@ -356,14 +356,6 @@ void ParentalControl::setLockoutUntil(const std::optional<Instant> &until)
         return;
     m_lockoutUntil = until;
     Q_EMIT lockoutUntilChanged();
-}
-
-void ParentalControl::setErrorMessage(const std::optional<QString> &message)
-{
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
 }
 
 void ParentalControl::setFailedAttempts(qint64 attempts)

@@ -7,6 +7,7 @@
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Instant.h"
 #include "UI/Settings/SettingsModel.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -32,7 +33,7 @@
 //
 // Lives on the main thread; every PIN store call is synchronous. No operation throws: failures
 // end in errorMessage and a log line. Views that bind to isLocked pass revision along.
-class ParentalControl : public QObject
+class ParentalControl : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,12 +41,12 @@ class ParentalControl : public QObject
     Q_PROPERTY(bool hasPIN READ hasPIN NOTIFY hasPINChanged)
     Q_PROPERTY(QDateTime unlockedUntil READ unlockedUntilTime NOTIFY unlockedUntilChanged)
     Q_PROPERTY(QDateTime lockoutUntil READ lockoutUntilTime NOTIFY lockoutUntilChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isPromptingPIN READ isPromptingPIN WRITE setPromptingPIN NOTIFY isPromptingPINChanged)
     Q_PROPERTY(qint64 failedAttempts READ failedAttempts NOTIFY failedAttemptsChanged)
     // Rises on every change that isLocked and isGroupInLockList depend on: hasPIN, the window and
     // the profile's lock list.
     Q_PROPERTY(quint64 revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(QStringList lockedGroups READ lockedGroups NOTIFY revisionChanged)
 
 public:
     // Ten minutes.
@@ -72,8 +73,6 @@ public:
     QDateTime unlockedUntilTime() const;
     const std::optional<Instant> &lockoutUntil() const { return m_lockoutUntil; }
     QDateTime lockoutUntilTime() const;
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     bool isPromptingPIN() const { return m_isPromptingPIN; }
     void setPromptingPIN(bool prompting);
     qint64 failedAttempts() const { return m_failedAttempts; }
@@ -82,13 +81,21 @@ public:
     // Not locked without a PIN, while the window is open, and for a row without a group name;
     // otherwise locked exactly when the group's key is listed for this profile.
     bool isLocked(GroupArea area, const std::optional<QString> &groupName) const;
+    // As above; the empty name stands for a row without a group.
+    Q_INVOKABLE bool isLocked(GroupArea::Value area, const QString &groupName) const;
     // Whether the group's key is listed, whatever the PIN and the window say.
     bool isGroupInLockList(GroupArea area, const QString &groupName) const;
+    Q_INVOKABLE bool isGroupInLockList(GroupArea::Value area, const QString &groupName) const
+    {
+        return isGroupInLockList(GroupArea(area), groupName);
+    }
     // The profile's group keys as the settings hold them.
     QStringList lockedGroups() const;
     Q_INVOKABLE bool isUnlocked() const;
     // Seconds until the running lock-out ends; none when none runs.
     std::optional<double> remainingLockout() const;
+    // Asked when a view draws its PIN buttons, since the lock-out ends without a signal.
+    Q_INVOKABLE bool isLockedOut() const { return remainingLockout().has_value(); }
 
     Q_INVOKABLE void requestUnlock();
     // A PIN check that counts wrong entries; the fifth wrong one in a row starts a lock-out, and
@@ -102,12 +109,15 @@ public:
     Q_INVOKABLE bool change(const QString &currentPIN, const QString &newPIN);
     Q_INVOKABLE bool removePIN(const QString &currentPIN);
     void setLocked(bool locked, GroupArea area, const QString &groupName);
+    Q_INVOKABLE void setLocked(bool locked, GroupArea::Value area, const QString &groupName)
+    {
+        setLocked(locked, GroupArea(area), groupName);
+    }
     // Reads from the store whether a PIN is set; a store that cannot answer counts as a PIN.
     void refreshHasPIN();
     // Closes a window whose time is up; the relock task cannot be trusted with it alone, as its
     // timer stands while the computer sleeps. Runs whenever the program becomes active.
     Q_INVOKABLE void checkUnlockWindow();
-    Q_INVOKABLE void clearError();
 
     // Four to six ASCII digits, nothing else.
     static bool isValidPIN(const QString &pin);
@@ -116,7 +126,6 @@ Q_SIGNALS:
     void hasPINChanged();
     void unlockedUntilChanged();
     void lockoutUntilChanged();
-    void errorMessageChanged();
     void isPromptingPINChanged();
     void failedAttemptsChanged();
     void revisionChanged();
@@ -125,7 +134,6 @@ private:
     void setHasPIN(bool hasPIN);
     void setUnlockedUntil(const std::optional<Instant> &until);
     void setLockoutUntil(const std::optional<Instant> &until);
-    void setErrorMessage(const std::optional<QString> &message);
     void setFailedAttempts(qint64 attempts);
     void raiseRevision();
     void settingsChanged();
@@ -145,7 +153,6 @@ private:
     bool m_hasPIN = true;
     std::optional<Instant> m_unlockedUntil;
     std::optional<Instant> m_lockoutUntil;
-    std::optional<QString> m_errorMessage;
     bool m_isPromptingPIN = false;
     qint64 m_failedAttempts = 0;
     std::optional<CancellationSource> m_relock;

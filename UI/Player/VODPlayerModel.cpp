@@ -13,19 +13,9 @@
 
 namespace {
 
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.userMessage());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
-
 void logFailure(const char *message, const std::exception_ptr &failure)
 {
-    qCCritical(logVod).noquote() << VODPlayerModel::tr(message).arg(describe(failure));
+    qCCritical(logVod).noquote() << VODPlayerModel::tr(message).arg(AppError::localizedDescription(failure));
 }
 
 // What is stored of a target: a direct stream address can carry the user's credentials and is
@@ -71,7 +61,7 @@ VODPlayerModel::VODPlayerModel(Profile profile, std::shared_ptr<CredentialStore>
     std::shared_ptr<ProgressRepository> progress, std::shared_ptr<PlaybackController> playback,
     std::shared_ptr<HybridPlaybackEngine> engine, AutoPlay autoPlayNextEpisode, double countdown,
     std::shared_ptr<Clock> clock, ResolveDirectURL resolveDirectURL, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_playback(std::move(playback))
     , m_engine(std::move(engine))
     , m_profile(std::move(profile))
@@ -336,7 +326,17 @@ QCoro::Task<> VODPlayerModel::playUpNext()
 
 void VODPlayerModel::startUpNext()
 {
-    playUpNext();
+    launch(playUpNext());
+}
+
+void VODPlayerModel::retryItem()
+{
+    launch(retry());
+}
+
+void VODPlayerModel::clearWatchHistory()
+{
+    launch(clearHistory());
 }
 
 void VODPlayerModel::closePlayer()

@@ -10,6 +10,7 @@
 #include "Core/Runtime/Url.h"
 #include "Player/Controller/PlaybackController.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -34,8 +35,9 @@
 //
 // Every play carries a generation: a play whose awaits a newer play (or a close) has overtaken
 // drops out, so the player always ends on the latest choice. Main thread only; store failures are
-// logged and swallowed.
-class VODPlayerModel : public QObject
+// logged and swallowed, and a failed start shows in the controller's status, so errorMessage
+// stays empty unless something unforeseen fails.
+class VODPlayerModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -109,7 +111,11 @@ public:
     Q_INVOKABLE void flushProgress();
     Q_INVOKABLE void closePlayer();
     QCoro::Task<> playUpNext();
+
+    // What the player screen starts; each returns at once.
     Q_INVOKABLE void startUpNext();
+    Q_INVOKABLE void retryItem();
+    Q_INVOKABLE void clearWatchHistory();
 
     // What the controller reports for the item that play() started.
     void recordProgress(const PlaybackTarget &target, double position, double duration);

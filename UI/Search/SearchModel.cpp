@@ -19,7 +19,7 @@ SearchResultList::Row channelRow(const Channel &channel)
     row.id = channel.id;
     row.title = channel.name;
     row.image = addressText(channel.logoURL);
-    row.group = channel.groupName;
+    row.extra = { channel.groupName, QVariant(), QVariant() };
     return row;
 }
 
@@ -30,7 +30,7 @@ SearchResultList::Row itemRow(const VODItem &item)
     row.title = item.name;
     row.subtitle = vodFactLine(item);
     row.image = addressText(item.posterURL);
-    row.group = item.groupName;
+    row.extra = { item.groupName, QVariant(), QVariant() };
     return row;
 }
 
@@ -41,9 +41,11 @@ SearchResultList::Row programmeRow(const SearchProgrammeResult &result)
     row.title = result.programme.title;
     row.subtitle = result.channel.name;
     row.image = addressText(result.channel.logoURL);
-    row.group = result.channel.groupName;
-    row.start = result.programme.start.secondsSince1970;
-    row.stop = result.programme.stop.secondsSince1970;
+    row.extra = {
+        result.channel.groupName,
+        result.programme.start.secondsSince1970,
+        result.programme.stop.secondsSince1970,
+    };
     return row;
 }
 
@@ -100,7 +102,7 @@ SearchModel::SearchModel(Profile profile, std::shared_ptr<CatalogRepository> cat
     std::shared_ptr<VODRepository> vod, std::shared_ptr<EPGRepository> epg, std::shared_ptr<Clock> clock,
     std::function<double()> epgOffset, LockQuery isLocked, std::optional<UserDefaults> history,
     OrganizationModel *organization, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_profile(std::move(profile))
     , m_catalog(std::move(catalog))
     , m_vod(std::move(vod))
@@ -116,6 +118,8 @@ SearchModel::SearchModel(Profile profile, std::shared_ptr<CatalogRepository> cat
     , m_seriesList(new SearchResultList(this))
     , m_programmeList(new SearchResultList(this))
 {
+    // Whether nothing was found depends on the failure shown, also when a view clears it.
+    connect(this, &ScreenModel::errorMessageChanged, this, &SearchModel::shownChanged);
     if (organization)
         connect(organization, &OrganizationModel::revisionChanged, this, &SearchModel::refilter);
 }
@@ -172,7 +176,7 @@ bool SearchModel::isQueryTooShort() const
 
 bool SearchModel::isNothingFound() const
 {
-    if (m_state != State::done || m_warning)
+    if (m_state != State::done || hasError())
         return false;
     const SearchScope::Value scope = m_scope.value();
     const bool all = scope == SearchScope::all;
@@ -197,7 +201,7 @@ QCoro::Task<> SearchModel::search()
     const quint64 generation = ++m_generation;
     if (isQueryTooShort()) {
         setFound({});
-        setWarning(std::nullopt);
+        setPartialFailure(false);
         setState(State::idle);
         co_return;
     }
@@ -229,8 +233,13 @@ QCoro::Task<> SearchModel::search()
     found.series = foundSeries.value.value_or(QList<VODItem>());
     found.programmes = foundProgrammes.value.value_or(QList<SearchProgrammeResult>());
     setFound(found);
-    setWarning(partial ? std::optional(partialFailureMessage()) : std::nullopt);
+    setPartialFailure(partial);
     setState(State::done);
+}
+
+void SearchModel::startSearch()
+{
+    launch(search());
 }
 
 QCoro::Task<SearchModel::Outcome<QList<Channel>>> SearchModel::findChannels(
@@ -361,13 +370,9 @@ void SearchModel::setState(State state)
     Q_EMIT shownChanged();
 }
 
-void SearchModel::setWarning(const std::optional<QString> &warning)
+void SearchModel::setPartialFailure(bool partial)
 {
-    if (warning == m_warning)
-        return;
-    m_warning = warning;
-    Q_EMIT warningChanged();
-    Q_EMIT shownChanged();
+    setErrorMessage(partial ? partialFailureMessage() : QString());
 }
 
 void SearchModel::setRecentQueries(const QStringList &queries)

@@ -5,6 +5,7 @@
 #include "Core/Contracts/VODRepository.h"
 #include "Core/Records/GroupArea.h"
 #include "Core/Records/Profile.h"
+#include "Core/Records/SearchScope.h"
 #include "Core/Runtime/Clock.h"
 #include "Data/UserData/UserDefaults.h"
 #include "UI/Organization/OrganizationModel.h"
@@ -12,7 +13,7 @@
 #include "UI/Search/SearchProgrammeResult.h"
 #include "UI/Search/SearchResultList.h"
 #include "UI/Search/SearchResults.h"
-#include "UI/Search/SearchScope.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -27,8 +28,8 @@
 #include <optional>
 
 // The search tab's model: one query looked up at once in the profile's channels, movies, series
-// and guide, all from the local stores. An area whose store fails shows nothing and raises the
-// warning; the other areas still show.
+// and guide, all from the local stores. An area whose store fails shows nothing and raises
+// errorMessage (partialFailureMessage()) until the next search; the other areas still show.
 //
 // What was found is kept as the stores answered; what is shown passes the parental lock and the
 // user's hidden channels and groups at the moment it is shown, so a lock set or lifted after the
@@ -36,7 +37,7 @@
 // generation: one that a newer search or cancelSearch() superseded writes nothing.
 //
 // The last eight queries are kept per profile in the user defaults of this device.
-class SearchModel : public QObject
+class SearchModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -45,7 +46,6 @@ class SearchModel : public QObject
     Q_PROPERTY(SearchScope::Value scope READ scopeValue WRITE setScopeValue NOTIFY scopeChanged)
     Q_PROPERTY(QStringList recentQueries READ recentQueries NOTIFY recentQueriesChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QString warning READ warningText NOTIFY warningChanged)
     Q_PROPERTY(bool isQueryTooShort READ isQueryTooShort NOTIFY queryChanged)
     Q_PROPERTY(bool isNothingFound READ isNothingFound NOTIFY shownChanged)
     Q_PROPERTY(SearchResultList *channels READ channelList CONSTANT)
@@ -96,14 +96,12 @@ public:
     void setScopeValue(SearchScope::Value scope) { setScope(scope); }
     const QStringList &recentQueries() const { return m_recentQueries; }
     State state() const { return m_state; }
-    const std::optional<QString> &warning() const { return m_warning; }
-    QString warningText() const { return m_warning.value_or(QString()); }
 
     // What the last completed search found, without the entries of groups locked now.
     const SearchResults &results() const { return m_results; }
     // The same as the screen shows it: also without hidden channels and groups.
     const SearchResults &shown() const { return m_shown; }
-    // A completed search of which the current scope shows nothing. False while the warning is
+    // A completed search of which the current scope shows nothing. False while errorMessage is
     // up: an area that failed may well hold something.
     bool isNothingFound() const;
 
@@ -118,6 +116,7 @@ public:
 
     // One search for the current query; supersedes any search still running.
     QCoro::Task<> search();
+    Q_INVOKABLE void startSearch();
     // The running search, if any, writes nothing when it ends.
     Q_INVOKABLE void cancelSearch();
 
@@ -134,7 +133,6 @@ Q_SIGNALS:
     void recentQueriesChanged();
     void resultsChanged();
     void stateChanged();
-    void warningChanged();
     // The shown lists or the scope changed.
     void shownChanged();
 
@@ -153,7 +151,7 @@ private:
 
     void setFound(const SearchResults &found);
     void setState(State state);
-    void setWarning(const std::optional<QString> &warning);
+    void setPartialFailure(bool partial);
     void setRecentQueries(const QStringList &queries);
     void refilter();
 
@@ -175,7 +173,6 @@ private:
     SearchResults m_results;
     SearchResults m_shown;
     State m_state = State::idle;
-    std::optional<QString> m_warning;
     SearchResultList *m_channelList;
     SearchResultList *m_movieList;
     SearchResultList *m_seriesList;

@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Redaction.h"
+#include "UI/Organization/OrganizationModel.h"
 #include "UI/Settings/DisplayTimeZone.h"
 
 #include <QLoggingCategory>
@@ -9,17 +10,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(logSettings, "ch.zuvo.ondivo.settings")
-
-// The failure's own text for the log; a store's error may quote a path or an address.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return Redaction::redact(error.userMessage());
-    } catch (...) { }
-    return AppError::genericMessage();
-}
 
 } // namespace
 
@@ -36,11 +26,16 @@ QString SettingsModel::saveFailedMessage()
 
 SettingsModel::SettingsModel(
     std::shared_ptr<SettingsRepository> repository, std::shared_ptr<Clock> clock, double debounce, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_repository(std::move(repository))
     , m_clock(std::move(clock))
     , m_debounce(debounce)
-{ }
+    , m_homeSectionRows(
+          std::make_unique<RowList>(QList<QByteArray> { QByteArrayLiteral("symbolName"), QByteArrayLiteral("hidden") }))
+{
+    connect(this, &SettingsModel::settingsChanged, this, &SettingsModel::showHomeSections);
+    showHomeSections();
+}
 
 SettingsModel::~SettingsModel()
 {
@@ -68,17 +63,110 @@ void SettingsModel::storeSettings(AppSettings settings, bool byUser)
     scheduleSave();
 }
 
-void SettingsModel::setErrorMessage(const std::optional<QString> &message)
+void SettingsModel::setShowsChannelNames(bool shows)
 {
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
+    changeField([shows](AppSettings &settings) { settings.showsChannelNames = shows; });
 }
 
-void SettingsModel::clearError()
+void SettingsModel::setTileSize(TileSize::Value size)
 {
-    setErrorMessage(std::nullopt);
+    changeField([size](AppSettings &settings) { settings.tileSize = size; });
+}
+
+void SettingsModel::setAspect(AspectMode::Value aspect)
+{
+    changeField([aspect](AppSettings &settings) { settings.aspect = aspect; });
+}
+
+void SettingsModel::setBufferSeconds(double seconds)
+{
+    changeField([seconds](AppSettings &settings) { settings.bufferSeconds = seconds; });
+}
+
+void SettingsModel::setResumeLastChannelOnLaunch(bool resume)
+{
+    changeField([resume](AppSettings &settings) { settings.resumeLastChannelOnLaunch = resume; });
+}
+
+void SettingsModel::setAutoPlayNextEpisode(bool autoPlay)
+{
+    changeField([autoPlay](AppSettings &settings) { settings.autoPlayNextEpisode = autoPlay; });
+}
+
+void SettingsModel::setAutoRefresh(bool autoRefresh)
+{
+    changeField([autoRefresh](AppSettings &settings) { settings.autoRefresh = autoRefresh; });
+}
+
+void SettingsModel::setEpgOffsetMinutes(int minutes)
+{
+    changeField([minutes](AppSettings &settings) { settings.epgOffsetMinutes = minutes; });
+}
+
+void SettingsModel::setTimeZoneID(const QString &zoneID)
+{
+    changeField([&zoneID](AppSettings &settings) {
+        settings.timeZoneID = zoneID.isEmpty() ? std::nullopt : std::optional<QString>(zoneID);
+    });
+}
+
+void SettingsModel::showHomeSections()
+{
+    QList<RowList::Row> rows;
+    for (const HomeSection &section : HomeSection::normalizedOrder(m_settings.homeOrder)) {
+        RowList::Row row;
+        row.id = section.rawValue();
+        row.title = section.title();
+        row.extra = { section.symbolName(), m_settings.hiddenHomeSections.contains(section) };
+        rows.append(std::move(row));
+    }
+    m_homeSectionRows->setRows(std::move(rows));
+}
+
+bool SettingsModel::isStandardHomeLayout() const
+{
+    return m_settings.homeOrder == HomeSection::allCases() && m_settings.hiddenHomeSections.isEmpty();
+}
+
+void SettingsModel::toggleHomeSection(const QString &section)
+{
+    const std::optional<HomeSection> toggled = HomeSection::fromRawValue(section);
+    if (!toggled)
+        return;
+    update([toggled](AppSettings &settings) {
+        if (!settings.hiddenHomeSections.remove(*toggled))
+            settings.hiddenHomeSections.insert(*toggled);
+    });
+}
+
+void SettingsModel::moveHomeSections(const QList<int> &sources, int destination)
+{
+    QStringList order;
+    for (const HomeSection &section : HomeSection::normalizedOrder(m_settings.homeOrder))
+        order.append(section.rawValue());
+    QList<HomeSection> moved;
+    for (const QString &rawValue : OrganizationModel::moveRows(order, sources, destination))
+        moved.append(*HomeSection::fromRawValue(rawValue));
+    update([&moved](AppSettings &settings) { settings.homeOrder = moved; });
+}
+
+void SettingsModel::resetHomeLayout()
+{
+    update([](AppSettings &settings) { settings.homeOrder = HomeSection::allCases(); });
+    update([](AppSettings &settings) { settings.hiddenHomeSections.clear(); });
+}
+
+void SettingsModel::setLoadsRunning(int running)
+{
+    const bool wasLoading = isLoading();
+    m_loadsRunning = running;
+    if (isLoading() != wasLoading)
+        Q_EMIT isLoadingChanged();
+}
+
+void SettingsModel::reload()
+{
+    launch(load());
 }
 
 QTimeZone SettingsModel::displayTimeZone() const
@@ -131,7 +219,8 @@ QCoro::Task<SettingsModel::SaveOutcome> SettingsModel::save(AppSettings settings
     }
     if (!failure)
         co_return SaveOutcome {};
-    qCCritical(logSettings).noquote() << QStringLiteral("Einstellungen nicht gespeichert: %1").arg(describe(failure));
+    qCCritical(logSettings).noquote()
+        << QStringLiteral("Einstellungen nicht gespeichert: %1").arg(AppError::localizedDescription(failure));
     if (self)
         self->setErrorMessage(saveFailedMessage());
     co_return SaveOutcome { failure };
@@ -162,7 +251,7 @@ QCoro::Task<> SettingsModel::load()
             co_return;
     }
 
-    ++self->m_loadsRunning;
+    self->setLoadsRunning(self->m_loadsRunning + 1);
     const std::shared_ptr<SettingsRepository> repository = self->m_repository;
     std::optional<AppSettings> loaded;
     std::exception_ptr failure;
@@ -179,10 +268,11 @@ QCoro::Task<> SettingsModel::load()
         // Still loading: taking the stored value schedules no save.
         self->storeSettings(std::move(*loaded), false);
     } else if (failure) {
-        qCCritical(logSettings).noquote() << QStringLiteral("Einstellungen nicht gelesen: %1").arg(describe(failure));
+        qCCritical(logSettings).noquote()
+            << QStringLiteral("Einstellungen nicht gelesen: %1").arg(AppError::localizedDescription(failure));
         self->setErrorMessage(loadFailedMessage());
     }
-    --self->m_loadsRunning;
+    self->setLoadsRunning(self->m_loadsRunning - 1);
     if (changedMeanwhile)
         self->scheduleSave();
 }

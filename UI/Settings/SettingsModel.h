@@ -4,6 +4,8 @@
 #include "Core/Records/AppSettings.h"
 #include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/Clock.h"
+#include "UI/Shared/RowList.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -26,14 +28,32 @@
 // load is done and the loaded value does not replace it.
 //
 // Failures never reach the caller: they are logged and shown through errorMessage.
-class SettingsModel : public QObject
+//
+// The fields that the settings pages bind are properties of their own; writing one is an
+// update() of that field.
+class SettingsModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program makes the one settings model.")
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool isLoading READ isLoading)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QTimeZone displayTimeZone READ displayTimeZone NOTIFY displayTimeZoneChanged)
+    Q_PROPERTY(bool showsChannelNames READ showsChannelNames WRITE setShowsChannelNames NOTIFY settingsChanged)
+    Q_PROPERTY(TileSize::Value tileSize READ tileSize WRITE setTileSize NOTIFY settingsChanged)
+    Q_PROPERTY(AspectMode::Value aspect READ aspect WRITE setAspect NOTIFY settingsChanged)
+    Q_PROPERTY(double bufferSeconds READ bufferSeconds WRITE setBufferSeconds NOTIFY settingsChanged)
+    Q_PROPERTY(bool resumeLastChannelOnLaunch READ resumeLastChannelOnLaunch WRITE setResumeLastChannelOnLaunch NOTIFY
+            settingsChanged)
+    Q_PROPERTY(bool autoPlayNextEpisode READ autoPlayNextEpisode WRITE setAutoPlayNextEpisode NOTIFY settingsChanged)
+    Q_PROPERTY(bool autoRefresh READ autoRefresh WRITE setAutoRefresh NOTIFY settingsChanged)
+    Q_PROPERTY(int epgOffsetMinutes READ epgOffsetMinutes WRITE setEpgOffsetMinutes NOTIFY settingsChanged)
+    // Empty for the device's zone.
+    Q_PROPERTY(QString timeZoneID READ timeZoneID WRITE setTimeZoneID NOTIFY settingsChanged)
+    // Every home section once, in the home order: its raw value as id, its title, its symbol
+    // name and whether it is hidden.
+    Q_PROPERTY(RowList *homeSectionRows READ homeSectionRows CONSTANT)
+    // The home order is all sections in declaration order and none is hidden.
+    Q_PROPERTY(bool isStandardHomeLayout READ isStandardHomeLayout NOTIFY settingsChanged)
 
 public:
     static QString loadFailedMessage();
@@ -59,10 +79,34 @@ public:
             storeSettings(std::move(changed));
     }
 
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    void setErrorMessage(const std::optional<QString> &message);
-    Q_INVOKABLE void clearError();
+    bool showsChannelNames() const { return m_settings.showsChannelNames; }
+    void setShowsChannelNames(bool shows);
+    TileSize::Value tileSize() const { return m_settings.tileSize.value(); }
+    void setTileSize(TileSize::Value size);
+    AspectMode::Value aspect() const { return m_settings.aspect.value(); }
+    void setAspect(AspectMode::Value aspect);
+    double bufferSeconds() const { return m_settings.bufferSeconds; }
+    void setBufferSeconds(double seconds);
+    bool resumeLastChannelOnLaunch() const { return m_settings.resumeLastChannelOnLaunch; }
+    void setResumeLastChannelOnLaunch(bool resume);
+    bool autoPlayNextEpisode() const { return m_settings.autoPlayNextEpisode; }
+    void setAutoPlayNextEpisode(bool autoPlay);
+    bool autoRefresh() const { return m_settings.autoRefresh; }
+    void setAutoRefresh(bool autoRefresh);
+    int epgOffsetMinutes() const { return m_settings.epgOffsetMinutes; }
+    void setEpgOffsetMinutes(int minutes);
+    QString timeZoneID() const { return m_settings.timeZoneID.value_or(QString()); }
+    // The empty text stores no zone.
+    void setTimeZoneID(const QString &zoneID);
+
+    RowList *homeSectionRows() const { return m_homeSectionRows.get(); }
+    bool isStandardHomeLayout() const;
+    // Shows a hidden section, hides a shown one; an unknown raw value does nothing.
+    Q_INVOKABLE void toggleHomeSection(const QString &section);
+    // The list row move over the complete home order.
+    Q_INVOKABLE void moveHomeSections(const QList<int> &sources, int destination);
+    // The order first, then the hidden sections, as two changes.
+    Q_INVOKABLE void resetHomeLayout();
 
     // True while load() waits for the store.
     bool isLoading() const { return m_loadsRunning > 0; }
@@ -73,6 +117,8 @@ public:
     // Reads the stored settings. A failure leaves the settings as they are and sets the message;
     // a success does not clear an earlier message.
     QCoro::Task<> load();
+    // load(), as the window asks for it when it comes on screen or becomes active again.
+    Q_INVOKABLE void reload();
     // Drops the waiting save, if any, and writes the current settings now, whether or not a save
     // was waiting.
     QCoro::Task<> flush();
@@ -85,7 +131,7 @@ public:
 
 Q_SIGNALS:
     void settingsChanged();
-    void errorMessageChanged();
+    void isLoadingChanged();
     void displayTimeZoneChanged();
 
 private:
@@ -93,6 +139,15 @@ private:
     // the store is no change of the user's.
     void storeSettings(AppSettings settings, bool byUser = true);
     void scheduleSave();
+    void setLoadsRunning(int running);
+    void showHomeSections();
+    // A property's write: unlike update(), an unchanged value notifies nobody.
+    template <class Change> void changeField(Change change)
+    {
+        AppSettings changed = m_settings;
+        change(changed);
+        storeSettings(std::move(changed));
+    }
     void cancelPendingSave();
     struct SaveOutcome
     {
@@ -108,7 +163,7 @@ private:
     const double m_debounce;
 
     AppSettings m_settings;
-    std::optional<QString> m_errorMessage;
+    const std::unique_ptr<RowList> m_homeSectionRows;
     std::optional<CancellationSource> m_pendingSave;
     int m_loadsRunning = 0;
     // Counts real changes, so that a load can tell whether the user changed something meanwhile.

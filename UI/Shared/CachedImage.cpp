@@ -3,6 +3,7 @@
 #include "UI/Shared/ImageLoader.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -35,6 +36,15 @@ void CachedImage::setUrl(const QString &url)
     Q_EMIT urlChanged();
     if (isComponentComplete())
         restartLoad();
+}
+
+void CachedImage::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius + 1, m_radius + 1))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
 }
 
 void CachedImage::setContentMode(ContentMode mode)
@@ -157,6 +167,15 @@ void CachedImage::paint(QPainter *painter)
     drawn.scale(frame, m_contentMode == ContentMode::fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target(QPointF((frame.width() - drawn.width()) / 2, (frame.height() - drawn.height()) / 2), drawn);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, m_interpolation != Interpolation::none);
-    painter->setClipRect(QRectF(QPointF(0, 0), frame));
+    // The corners round the picture as shown (a fitted picture may not reach the frame's).
+    const QRectF shown = target.intersected(QRectF(QPointF(0, 0), frame));
+    if (m_radius > 0) {
+        QPainterPath corners;
+        corners.addRoundedRect(shown, m_radius, m_radius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(corners);
+    } else {
+        painter->setClipRect(shown);
+    }
     painter->drawImage(target, m_image);
 }

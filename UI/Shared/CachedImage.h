@@ -11,7 +11,8 @@
 // picture at the size the caller chose, through the shared image loader, and the caller's
 // placeholder while there is none. A picture already decoded shows at once without a load; a
 // new address keeps the old picture on screen until the new one is there (or gives the
-// placeholder when it fails). There is no transition between the two.
+// placeholder when it fails). There is no transition between the two. Corners are rounded by
+// clipping while painting, so that a list of pictures needs no layer or effect per item.
 class CachedImage : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ class CachedImage : public QQuickPaintedItem
     Q_PROPERTY(ContentMode contentMode READ contentMode WRITE setContentMode NOTIFY contentModeChanged)
     Q_PROPERTY(int maxPixel READ maxPixel WRITE setMaxPixel NOTIFY maxPixelChanged)
     Q_PROPERTY(Interpolation interpolation READ interpolation WRITE setInterpolation NOTIFY interpolationChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(QQmlComponent *placeholder READ placeholder WRITE setPlaceholder NOTIFY placeholderChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY imageChanged)
@@ -42,6 +44,8 @@ public:
     void setMaxPixel(int maxPixel);
     Interpolation interpolation() const { return m_interpolation; }
     void setInterpolation(Interpolation interpolation);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
     QQmlComponent *placeholder() const { return m_placeholder; }
     void setPlaceholder(QQmlComponent *placeholder);
 
@@ -56,6 +60,7 @@ Q_SIGNALS:
     void contentModeChanged();
     void maxPixelChanged();
     void interpolationChanged();
+    void radiusChanged();
     void placeholderChanged();
     void imageChanged();
 
@@ -72,6 +77,7 @@ private:
     ContentMode m_contentMode = ContentMode::fit;
     int m_maxPixel = 0;
     Interpolation m_interpolation = Interpolation::medium;
+    qreal m_radius = 0;
     QPointer<QQmlComponent> m_placeholder;
     QPointer<QQuickItem> m_placeholderItem;
     QImage m_image;

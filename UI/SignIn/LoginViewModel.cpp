@@ -78,7 +78,7 @@ Url LoginViewModel::validatedPlaylistURL(const QString &text)
 LoginViewModel::LoginViewModel(MakeClient makeClient, std::shared_ptr<CredentialStore> credentialStore,
     std::shared_ptr<ProfileRepository> profileRepository, ValidatePlaylist validatePlaylist,
     std::optional<ImportPlaylistFile> importPlaylistFile, OnSignedIn onSignedIn, QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_makeClient(std::move(makeClient))
     , m_credentialStore(std::move(credentialStore))
     , m_profileRepository(std::move(profileRepository))
@@ -151,6 +151,18 @@ void LoginViewModel::setState(const State &state)
         return;
     changingSubmit([&] { m_state = state; });
     Q_EMIT stateChanged();
+    setErrorMessage(m_state.kind == StateKind::failed ? m_state.message : QString());
+}
+
+void LoginViewModel::submit()
+{
+    launch(signIn());
+}
+
+void LoginViewModel::importFile(const QString &picked)
+{
+    if (const std::optional<Url> address = Url::parse(picked))
+        launch(importFile(*address));
 }
 
 bool LoginViewModel::canSubmit() const

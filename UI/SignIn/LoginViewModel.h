@@ -8,6 +8,7 @@
 #include "Core/Records/SourceCredentials.h"
 #include "Core/Records/XtreamCredentials.h"
 #include "Core/Runtime/Url.h"
+#include "UI/Shared/ScreenModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -32,8 +33,9 @@
 //
 // Lives on the main thread. The only guard against overlapping attempts is the loading state.
 // Failures never reach the caller: every outcome ends in state, and every message is one of the
-// program's own texts (a library's error text may quote the address with the password).
-class LoginViewModel : public QObject
+// program's own texts (a library's error text may quote the address with the password). The
+// failed state's message is errorMessage, until the next attempt or a reset.
+class LoginViewModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -45,8 +47,6 @@ class LoginViewModel : public QObject
     Q_PROPERTY(QString playlistURL READ playlistURL WRITE setPlaylistURL NOTIFY playlistURLChanged)
     Q_PROPERTY(QString sourceName READ sourceName WRITE setSourceName NOTIFY sourceNameChanged)
     Q_PROPERTY(StateKind stateKind READ stateKind NOTIFY stateChanged)
-    // The message of the failed state; empty in every other.
-    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY stateChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(bool canImportFile READ canImportFile CONSTANT)
 
@@ -118,7 +118,6 @@ public:
     void setSourceName(const QString &sourceName);
     const State &state() const { return m_state; }
     StateKind stateKind() const { return m_state.kind; }
-    QString failureMessage() const { return m_state.message; }
 
     // Whether the submit button may be used: not while loading, and with the fields the mode
     // needs filled in (the password is not trimmed: blanks count as a password).
@@ -127,9 +126,13 @@ public:
 
     // Signs in with the form of the current mode; does nothing unless canSubmit.
     QCoro::Task<> signIn();
+    // signIn(), from the submit button.
+    Q_INVOKABLE void submit();
     // Signs in with a picked playlist file, in either mode; does nothing while loading or
     // without a file import.
     QCoro::Task<> importFile(Url picked);
+    // The address a file chooser gives; text that is no address is ignored.
+    Q_INVOKABLE void importFile(const QString &picked);
     // Back to the empty portal form.
     Q_INVOKABLE void reset();
 

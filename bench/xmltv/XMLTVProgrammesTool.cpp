@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             }
             channelIDs.emplace();
             while (!file.atEnd()) {
-                const QString id = QString::fromUtf8(file.readLine()).trimmed();
+                const QString id = Text::fromUtf8(file.readLine()).trimmed();
                 if (!id.isEmpty())
                     channelIDs->insert(id);
             }

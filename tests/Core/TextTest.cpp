@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 class TextTest : public QObject
@@ -72,6 +74,56 @@ private Q_SLOTS:
         QCOMPARE(read.has_value(), valid);
         if (valid)
             QCOMPARE(*read, value);
+    }
+
+    void decodingKeepsALeadingMark_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mark first") << QByteArray("\xEF\xBB\xBFxyz") << QStringLiteral("\uFEFFxyz");
+        QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("\uFEFF");
+        QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFz") << QStringLiteral("\uFEFF\uFEFFz");
+        QTest::newRow("mark inside") << QByteArray("z\xEF\xBB\xBFy") << QStringLiteral("z\uFEFFy");
+        QTest::newRow("mark then malformed") << QByteArray("\xEF\xBB\xBF\xFF") << QStringLiteral("\uFEFF\uFFFD");
+        QTest::newRow("no mark") << QByteArray("Z\xC3\xBCri") << QStringLiteral("Z\u00FCri");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+
+    void decodingKeepsALeadingMark()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(QString, expected);
+        QCOMPARE(Text::fromUtf8(utf8), expected);
+        QCOMPARE(Text::fromUtf8(utf8.constData(), utf8.size()), expected);
+    }
+
+    void codePointOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("equal") << QStringLiteral("DEVICE") << QStringLiteral("DEVICE") << 0;
+        QTest::newRow("both empty") << QString() << QString() << 0;
+        QTest::newRow("prefix first") << QStringLiteral("A") << QStringLiteral("AB") << -1;
+        QTest::newRow("ASCII") << QStringLiteral("b") << QStringLiteral("B") << 1;
+        // UTF-16 units would put the first of each of these pairs before the second.
+        QTest::newRow("beyond U+FFFF after U+FFFD") << QStringLiteral("\U0001F600") << QStringLiteral("\uFFFD") << 1;
+        QTest::newRow("beyond U+FFFF after U+E000") << QStringLiteral("x\U00010000") << QStringLiteral("x\uE000") << 1;
+        QTest::newRow("two beyond U+FFFF") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F601") << -1;
+        QTest::newRow("below the surrogates") << QStringLiteral("\uD7FF") << QStringLiteral("\U00010000") << -1;
+    }
+
+    void codePointOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(Text::compareCodePoints(a, b), expected);
+        QCOMPARE(Text::compareCodePoints(b, a), -expected);
+        // The order of the bytes of UTF-8, as the stores compare text.
+        const int bytes = std::memcmp(
+            a.toUtf8().constData(), b.toUtf8().constData(), size_t(std::min(a.toUtf8().size(), b.toUtf8().size()) + 1));
+        QCOMPARE(bytes < 0 ? -1 : (bytes > 0 ? 1 : 0), expected);
     }
 
     void trimming()

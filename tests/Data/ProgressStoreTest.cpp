@@ -147,6 +147,11 @@ private Q_SLOTS:
             << 1000.0 << QStringLiteral("b") << 1000.0 << QStringLiteral("B") << 100.0;
         QTest::newRow("complete tie keeps the first")
             << 1000.0 << QStringLiteral("A") << 1000.0 << QStringLiteral("A") << 100.0;
+        // By code point a character beyond U+FFFF sorts after U+FFFD; by UTF-16 unit before it.
+        QTest::newRow("same date, first device beyond U+FFFF")
+            << 1000.0 << QStringLiteral("\U0001F600") << 1000.0 << QStringLiteral("\uFFFD") << 100.0;
+        QTest::newRow("same date, second device beyond U+FFFF")
+            << 1000.0 << QStringLiteral("\uFFFD") << 1000.0 << QStringLiteral("\U0001F600") << 200.0;
     }
 
     void theNewestRowOfTwoDevicesWins()

@@ -5,6 +5,7 @@
 #include "Network/Http/Gzip.h"
 #include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -595,6 +596,46 @@ private Q_SLOTS:
         QCOMPARE(streamed.failure, std::nullopt);
         QCOMPARE(streamed.programmes.size(), expected.size());
         QCOMPARE(streamed.programmes, expected);
+    }
+
+    // A channel id that starts with U+FEFF (written raw or as a reference) keeps it in the whole
+    // document, and the filtered road finds its programmes by that same text.
+    void filterTakesChannelIDsAsTheyRead_data()
+    {
+        QTest::addColumn<QSet<QString>>("wanted");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("marked id") << QSet<QString> { QStringLiteral("\uFEFFabc") }
+                                   << QStringList { "Raw mark", "Referenced mark" };
+        QTest::newRow("plain id") << QSet<QString> { QStringLiteral("abc") } << QStringList { "Plain" };
+        QTest::newRow("non-ASCII id") << QSet<QString> { QStringLiteral("z\u00FCri") } << QStringList { "Umlaut" };
+        QTest::newRow("both") << QSet<QString> { QStringLiteral("abc"), QStringLiteral("\uFEFFabc") }
+                              << QStringList { "Raw mark", "Plain", "Referenced mark" };
+    }
+
+    void filterTakesChannelIDsAsTheyRead()
+    {
+        QFETCH(QSet<QString>, wanted);
+        QFETCH(QStringList, expected);
+        const auto programmeOf = [](const QByteArray &channel, const QByteArray &title) {
+            return "<programme start=\"20240101120000 +0000\" stop=\"20240101130000 +0000\" channel=\"" + channel
+                + "\"><title>" + title + "</title></programme>";
+        };
+        const QByteArray mark("\xEF\xBB\xBF");
+        QByteArray document = "<tv><channel id=\"" + mark + "abc\"/>" + programmeOf(mark + "abc", "Raw mark")
+            + programmeOf("abc", "Plain") + programmeOf("&#xFEFF;abc", "Referenced mark")
+            + programmeOf("z\xC3\xBCri", "Umlaut") + "</tv>";
+        const Parsed all = parseDocument(document);
+        QCOMPARE(all.channels.first().id, QStringLiteral("\uFEFFabc"));
+        QCOMPARE(all.programmes.first().channelID, QStringLiteral("\uFEFFabc"));
+
+        QBuffer guide(&document);
+        XMLTVParser::ProgrammeBuilder builder;
+        QList<EPGProgramme> filtered;
+        XMLTVParser::programmeBatches(guide, wanted, Instant(0), Instant(kNewYear2024 * 2), 1,
+            [&](XMLTVParser::ProgrammeBatch batch) { filtered += builder.build(batch); });
+        QCOMPARE(titles(filtered), expected);
+        for (const EPGProgramme &p : filtered)
+            QVERIFY(wanted.contains(p.channelID));
     }
 
     void streamFailsAfterEarlierProgrammesAndRemovesTheFile()

@@ -152,6 +152,15 @@ private Q_SLOTS:
         row("non-ASCII collision", R"({"stream_\u0131d": 5, "stream_id": 6})", R"("6" - - - - - - -)");
         row("non-ASCII collision, other order", R"({"stream_id": 6, "stream_\u0131d": 5})", R"("6" - - - - - - -)");
 
+        // A portal escapes a stored leading U+FEFF: it stays, in a value and in a key alike.
+        row("escaped mark first", R"({"stream_id": "\ufeff7", "name": "\ufeffA"})",
+            "\"\uFEFF7\" - '\uFEFFA' - - - - -");
+        row("escaped mark before a key", R"({"\ufeffstream_id": 2})", "fails");
+        row("raw mark first",
+            "{\"stream_id\": 2, \"name\": \"\xEF\xBB\xBF"
+            "A\"}",
+            R"("2" - 'A' - - - - -)");
+
         row("Pascal-case key only", R"({"StreamId": 2})", "fails");
         row("one-piece lower key only", R"({"streamid": 2})", "fails");
         row("stream_id missing", R"({"name": "x"})", "fails");
@@ -192,6 +201,8 @@ private Q_SLOTS:
         QTest::newRow("missing bracket") << QByteArray(R"([{"stream_id": 1})") << false;
         QTest::newRow("trailing comma") << QByteArray(R"([{"stream_id": 1},])") << false;
         QTest::newRow("missing comma") << QByteArray(R"([{"stream_id": 1} {"stream_id": 2}])") << false;
+        QTest::newRow("list closed by a brace") << QByteArray(R"([{"stream_id": 1}})") << false;
+        QTest::newRow("list closed by a brace, blanks after") << QByteArray("[{\"stream_id\": 1}} \n") << false;
         QTest::newRow("missing colon") << QByteArray(R"([{"stream_id" 1}])") << false;
         QTest::newRow("garbage after the list") << QByteArray(R"([{"stream_id": 1}] x)") << false;
         QTest::newRow("second document") << QByteArray(R"([{"stream_id": 1}][])") << false;
@@ -224,6 +235,11 @@ private Q_SLOTS:
         QTest::newRow("long list, trailing comma") << QByteArray(streams).insert(streams.size() - 1, ",") << false;
         QTest::newRow("long list, garbage after it") << QByteArray(streams + " ]") << false;
         QTest::newRow("long list, cut off") << streams.left(streams.size() - 1) << false;
+        QTest::newRow("long list closed by a brace")
+            << QByteArray(streams).replace(streams.size() - 1, 1, "}") << false;
+        // A slice of nothing but blanks would read as an empty list of its own.
+        QTest::newRow("long run of blanks before a comma")
+            << "[" + QByteArray(qsizetype(1) << 19, ' ') + ", {\"stream_id\": 1}]" << false;
     }
 
     void bodiesReadAsThroughQt()
@@ -233,6 +249,54 @@ private Q_SLOTS:
         const QStringList reference = throughQt<XtreamLiveStreamDTO>(body);
         QCOMPARE(fast<XtreamLiveStreamDTO>(body), reference);
         QCOMPARE(reference != QStringList { QStringLiteral("fails") }, reads);
+    }
+
+    // Slices of a few bytes and several threads: every boundary a long list has, in a short one.
+    void smallSlicesReadAsThroughQt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const char *const bodies[] = {
+            R"([{"stream_id": 1}, {"stream_id": 2, "name": "a,b"}, {"stream_id": 3}, {"stream_id": 4}])",
+            R"([{"stream_id": 1},, {"stream_id": 2}])",
+            R"([, {"stream_id": 1}, {"stream_id": 2}])",
+            R"([{"stream_id": 1}, {"stream_id": 2}, ])",
+            R"([{"stream_id": 1}, {"stream_id": 2}})",
+            R"([{"stream_id": 1}, {"stream_id": 2], {"stream_id": 3}])",
+            R"([{"stream_id": 1},    , {"stream_id": 2}])",
+            R"([ ])",
+        };
+        for (const char *body : bodies)
+            QTest::newRow(body) << QByteArray(body);
+    }
+
+    void smallSlicesReadAsThroughQt()
+    {
+        QFETCH(QByteArray, body);
+        const QStringList reference = throughQt<XtreamLiveStreamDTO>(body);
+        for (const qsizetype sliceBytes : { 1, 2, 5, 19 }) {
+            for (const qsizetype threads : { 1, 2, 4 }) {
+                const QStringList read = outcome<XtreamLiveStreamDTO>([&] {
+                    return XtreamListReader::readList<XtreamLiveStreamDTO>(body, { sliceBytes, threads });
+                });
+                QVERIFY2(
+                    read == reference, qPrintable(QStringLiteral("%1 bytes, %2 threads").arg(sliceBytes).arg(threads)));
+            }
+        }
+    }
+
+    // The same body with and without a flaw that only Qt's reader forgives: a leading U+FEFF
+    // that a portal escaped must not depend on which of the two readers read the list.
+    void aLeadingMarkReadsTheSameOnEitherRoad()
+    {
+        const QByteArray clean(R"([{"stream_id":"\ufeff7","name":"A"},{"stream_id":8,"name":"B"}])");
+        const QByteArray forgiven("[{\"stream_id\":\"\\ufeff7\",\"name\":\"A\"},{\"stream_id\":8,\"name\":\"B\x01\"}]");
+        const QStringList ids { QStringLiteral("\uFEFF7"), QStringLiteral("8") };
+        for (const QByteArray &body : { clean, forgiven }) {
+            QStringList read;
+            for (const XtreamLiveStreamDTO &stream : XtreamListReader::readList<XtreamLiveStreamDTO>(body))
+                read.append(stream.streamId.value);
+            QCOMPARE(read, ids);
+        }
     }
 
     void otherRecordsReadAsThroughQt_data()

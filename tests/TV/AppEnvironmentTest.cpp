@@ -319,7 +319,7 @@ void AppEnvironmentTest::signInWithAPickedFileAndSignOut()
 
     // Signing out runs the clean-up list, the imported copy included, before the credentials go.
     awaitTask(app.signOut(profile));
-    QVERIFY(!app.errorMessage());
+    QVERIFY(!app.hasError());
     QVERIFY(!QFile::exists(copy));
     QVERIFY(QFile::exists(picked));
     QVERIFY(!credentials.loadCredentials(profile.id));

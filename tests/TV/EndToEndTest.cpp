@@ -159,7 +159,7 @@ std::optional<Profile> signIn(AppEnvironment &environment, const Portal &portal,
     awaitTask(login->signIn());
     const std::optional<Profile> &profile = environment.appModel()->phase().profile();
     if (environment.appModel()->phaseCase() != AppPhase::Case::live || !profile) {
-        failure = QStringLiteral("sign-in failed: ") + login->failureMessage();
+        failure = QStringLiteral("sign-in failed: ") + login->errorMessage();
         return std::nullopt;
     }
     return profile;
@@ -217,7 +217,7 @@ private Q_SLOTS:
         EPGModel *guide = live->epg();
         QTRY_VERIFY_WITH_TIMEOUT(!guide->isUpdating(), 10000);
         awaitTask(guide->refreshIfNeeded());
-        QVERIFY2(guide->failureMessage().isEmpty(), qPrintable(guide->failureMessage()));
+        QVERIFY2(!guide->hasError(), qPrintable(guide->errorMessage()));
         awaitTask(guide->loadNowNext({ *live->nowPlaying() }));
         const std::optional<NowNext> nowNext = guide->nowNext(*live->nowPlaying());
         QVERIFY(nowNext && nowNext->now && nowNext->next);

@@ -281,7 +281,7 @@ private Q_SLOTS:
 
         for (VODCatalogModel *model : { session->movies(), session->series() }) {
             StartedTask<void>(model->refreshIfStale()).result();
-            QCOMPARE(model->refreshError().has_value(), asksSource);
+            QCOMPARE(model->hasError(), asksSource);
         }
     }
 
@@ -577,10 +577,10 @@ private Q_SLOTS:
         QCOMPARE(rows() > 0, !stopped);
         if (ending != u"stopped")
             return;
-        QCOMPARE(session->live()->refreshError(), std::nullopt);
+        QCOMPARE(session->live()->errorMessage(), QString());
         QVERIFY(session->live()->health().stageCase() != LiveTVViewModel::HealthCase::problem);
-        QCOMPARE(session->movies()->refreshError(), std::nullopt);
-        QCOMPARE(session->series()->refreshError(), std::nullopt);
+        QCOMPARE(session->movies()->errorMessage(), QString());
+        QCOMPARE(session->series()->errorMessage(), QString());
         QCOMPARE(session->live()->epg()->status(), EPGModel::Status::idle());
         QVERIFY(!session->live()->isRefreshing());
         QVERIFY(!session->movies()->isRefreshing());

@@ -455,12 +455,11 @@ private Q_SLOTS:
         QCOMPARE(m_active->activeProfileID(), active);
         const bool failed = !failingCleanup.isEmpty();
         QCOMPARE(keyring({ signedOut }).contains(signedOut), failed);
-        QCOMPARE(m_model->errorMessage(),
-            failed ? std::optional(QStringLiteral("Abmelden ist fehlgeschlagen.")) : std::nullopt);
+        QCOMPARE(m_model->errorMessage(), failed ? QStringLiteral("Abmelden ist fehlgeschlagen.") : QString());
         QCOMPARE(errors.count(), failed ? 1 : 0);
-        m_model->dismissError();
-        m_model->dismissError();
-        QCOMPARE(m_model->errorMessage(), std::nullopt);
+        m_model->clearError();
+        m_model->clearError();
+        QCOMPARE(m_model->errorMessage(), QString());
         QCOMPARE(errors.count(), failed ? 2 : 0);
     }
 

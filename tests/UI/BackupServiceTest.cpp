@@ -373,7 +373,7 @@ private Q_SLOTS:
 
         const auto failure = waitForOutcome(here.service.restore(file)).errorAs<FakeError>();
         QVERIFY(failure);
-        QCOMPARE(here.settings->errorMessage(), std::optional(SettingsModel::saveFailedMessage()));
+        QCOMPARE(here.settings->errorMessage(), SettingsModel::saveFailedMessage());
         // The profile data went in before the settings.
         QCOMPARE(here.preferenceKeys(kHome), QStringList { QStringLiteral("channel:a") });
     }
@@ -436,6 +436,28 @@ private Q_SLOTS:
         QCOMPARE(BackupFile::read(folder.path()), BackupFile());
         QCOMPARE(BackupFile::read(folder.filePath(QStringLiteral("fehlt.json"))), BackupFile());
         QCOMPARE(BackupFile::contentTypes(), QStringList { QStringLiteral("application/json") });
+    }
+
+    void theReportNamesRestoredAndSkippedSources_data()
+    {
+        QTest::addColumn<RestoreSummary>("summary");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("all restored") << RestoreSummary { { "Heim", "Büro" }, {} }
+                                      << "Wiederhergestellt für: Heim, Büro.";
+        QTest::newRow("none matched") << RestoreSummary { {}, { "Heim", "Büro" } }
+                                      << "Keine passende Quelle gefunden. Nicht übernommen (Quelle fehlt auf diesem "
+                                         "Gerät): Heim, Büro.";
+        QTest::newRow("both") << RestoreSummary { { "Heim" }, { "Büro" } }
+                              << "Wiederhergestellt für: Heim. Nicht übernommen (Quelle fehlt auf diesem Gerät): "
+                                 "Büro.";
+        QTest::newRow("empty backup") << RestoreSummary() << "Keine passende Quelle gefunden.";
+    }
+
+    void theReportNamesRestoredAndSkippedSources()
+    {
+        QFETCH(RestoreSummary, summary);
+        QFETCH(QString, report);
+        QCOMPARE(BackupService::restoreReport(summary), report);
     }
 };
 

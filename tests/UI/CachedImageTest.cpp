@@ -10,11 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QtPlugin>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(Ondivo_SharedPlugin)
 
 namespace {
 
@@ -125,6 +121,8 @@ private Q_SLOTS:
         QCOMPARE(m_server.requestCount(), requests);
     }
 
+    void roundedCornersClipThePictureAsShown();
+
     void failuresAndNoAddressShowThePlaceholder_data()
     {
         QTest::addColumn<QString>("next");
@@ -147,6 +145,31 @@ private Q_SLOTS:
         QTRY_COMPARE(scene.window->grabWindow().pixelColor(50, 25), QColor(Qt::blue));
     }
 };
+
+void CachedImageTest::roundedCornersClipThePictureAsShown()
+{
+    QQmlComponent component(m_engine);
+    component.setData(QStringLiteral("import QtQuick\nimport Ondivo.Shared\n"
+                                     "Rectangle { width: 100; height: 50; color: \"white\"\n"
+                                     "    CachedImage { objectName: \"picture\"; anchors.fill: parent; maxPixel: 64;"
+                                     " radius: 20; url: \"%1\" }\n}\n")
+                          .arg(m_server.address(QStringLiteral("/logo/red.png")))
+                          .toUtf8(),
+        QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QQuickWindow window;
+    window.resize(100, 50);
+    qobject_cast<QQuickItem *>(root.get())->setParentItem(window.contentItem());
+    window.show();
+    auto *picture = root->findChild<CachedImage *>(QStringLiteral("picture"));
+    QTRY_VERIFY(picture->hasImage());
+    QTRY_COMPARE(window.grabWindow().pixelColor(50, 25), QColor(Qt::red));
+    const QImage shown = window.grabWindow();
+    QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(98, 48), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(50, 1), QColor(Qt::red));
+}
 
 QTEST_MAIN(CachedImageTest)
 #include "CachedImageTest.moc"

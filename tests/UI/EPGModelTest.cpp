@@ -305,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(second.isDone());
         StartedTask<void> ifNeeded(m_model->refreshIfNeeded());
         QVERIFY(ifNeeded.isDone());
-        m_model->clearFailure();
+        m_model->clearError();
         QCOMPARE(m_model->status(), EPGModel::Status::updating());
         QCOMPARE(gated->gate.pendingSleeps(), 1);
 
@@ -321,7 +321,7 @@ private Q_SLOTS:
         provider().failure = FakeError::make(QStringLiteral("Weg."));
         awaitTask(m_model->refresh());
         QCOMPARE(m_model->status(), EPGModel::Status::failed(QStringLiteral("Weg.")));
-        m_model->clearFailure();
+        m_model->clearError();
         QCOMPARE(m_model->status(), EPGModel::Status::idle());
 
         // The next import starts again from a failure too.

@@ -81,6 +81,9 @@ public:
     QUuid profileID() const override { return id; }
     std::shared_ptr<CatalogRepository> catalog() const override { return store; }
     EPGModel *epg() const override { return guide.get(); }
+    void play(const Channel &, const QList<Channel> &) override { }
+    bool canCatchUp(const Channel &, const EPGProgramme &) const override { return false; }
+    QCoro::Task<> playCatchup(EPGProgramme, Channel) override { co_return; }
 };
 
 Channel numbered(const QString &id, const QString &group, qint64 number, std::optional<QString> guideID)
@@ -178,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(m_model->windowEnd(), start.addingSeconds(10800));
         QVERIFY(!m_model->selectedGroup());
         QVERIFY(m_model->channels().isEmpty());
-        QVERIFY(!m_model->errorMessage());
+        QVERIFY(!m_model->hasError());
         QVERIFY(m_live->store->asked.isEmpty());
     }
 
@@ -201,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(m_model->programmesFor(m_model->channels()[1]).isEmpty());
         QCOMPARE(m_model->programmesFor(m_model->channels()[2]),
             (QList<EPGProgramme> { programme(QStringLiteral("zdf.de"), at(22), at(23)) }));
-        QVERIFY(!m_model->errorMessage());
+        QVERIFY(!m_model->hasError());
     }
 
     void loadKeepsOrReplacesTheSelectedGroup_data()
@@ -281,8 +284,7 @@ private Q_SLOTS:
 
         m_epg->failure = FakeError::make(QStringLiteral("disk I/O error"));
         awaitTask(m_model->shift(3));
-        QCOMPARE(
-            m_model->errorMessage(), std::optional(QStringLiteral("Der Programmführer konnte nicht gelesen werden.")));
+        QCOMPARE(m_model->errorMessage(), QStringLiteral("Der Programmführer konnte nicht gelesen werden."));
         QCOMPARE(m_model->programmes(), shown);
         QCOMPARE(m_model->windowStart(), at(23));
         QCOMPARE(m_model->channels().size(), 4);
@@ -290,15 +292,14 @@ private Q_SLOTS:
         m_live->store->failure = FakeError::make(QStringLiteral("disk I/O error"));
         m_epg->failure = nullptr;
         awaitTask(m_model->select(ChannelGroup { QStringLiteral("Sport"), 1 }));
-        QCOMPARE(m_model->errorMessage(),
-            std::optional(QStringLiteral("Die Sender dieser Gruppe konnten nicht geladen werden.")));
+        QCOMPARE(m_model->errorMessage(), QStringLiteral("Die Sender dieser Gruppe konnten nicht geladen werden."));
         QVERIFY(m_model->channels().isEmpty());
         QCOMPARE(m_model->programmes(), shown);
         QCOMPARE(m_model->selectedGroupName(), QStringLiteral("Sport"));
 
         m_live->store->failure = nullptr;
         awaitTask(m_model->select(ChannelGroup { QStringLiteral("News"), 4 }));
-        QVERIFY(!m_model->errorMessage());
+        QVERIFY(!m_model->hasError());
         QCOMPARE(m_model->channels().size(), 4);
         QCOMPARE(m_model->programmesFor(m_model->channels()[0]),
             (QList<EPGProgramme> { programme(QStringLiteral("ard.de"), at(23), at(24)) }));

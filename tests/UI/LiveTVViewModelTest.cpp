@@ -601,7 +601,7 @@ private Q_SLOTS:
         awaitTask(m_model->refresh());
         QCOMPARE(m_model->groups(), groups);
         QCOMPARE(m_model->phaseCase(), LiveTVViewModel::PhaseCase::ready);
-        QCOMPARE(m_model->refreshError(), std::optional<QString>(QStringLiteral("Portal weg")));
+        QCOMPARE(m_model->errorMessage(), QStringLiteral("Portal weg"));
         QCOMPARE(m_model->health(),
             LiveTVViewModel::Health(LiveTVViewModel::HealthCase::problem, QStringLiteral("Portal weg")));
 
@@ -609,7 +609,7 @@ private Q_SLOTS:
         m_portal->account
             = XtreamAccountInfo { .username = QStringLiteral("anna"), .status = QStringLiteral("Active") };
         awaitTask(m_model->refresh());
-        QCOMPARE(m_model->refreshError(), std::optional<QString>(QStringLiteral("Portal weg")));
+        QCOMPARE(m_model->errorMessage(), QStringLiteral("Portal weg"));
         QCOMPARE(m_model->health().stageCase(), LiveTVViewModel::HealthCase::ok);
     }
 

@@ -655,7 +655,7 @@ private Q_SLOTS:
         QCOMPARE(m_model->stateKind(), LoginViewModel::StateKind::failed);
         // Editing does not clear the message; only the next attempt or a reset does.
         m_model->setPlaylistURL(QStringLiteral("ftp://y"));
-        QCOMPARE(m_model->failureMessage(), QStringLiteral("Die Playlist-Adresse ist ungültig."));
+        QCOMPARE(m_model->errorMessage(), QStringLiteral("Die Playlist-Adresse ist ungültig."));
         m_model->reset();
         QCOMPARE(m_model->mode(), LoginViewModel::Mode::xtream);
         for (const QString &field : { m_model->server(), m_model->username(), m_model->password(),

@@ -1,6 +1,7 @@
 #include "UI/Multiview/MultiviewModel.h"
 
 #include "Core/Runtime/LiveTVError.h"
+#include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakePlaybackEngine.h"
 #include "tests/support/ManualClock.h"
@@ -33,6 +34,7 @@ struct Rig
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
+    std::shared_ptr<FakeCatalogRepository> catalog = std::make_shared<FakeCatalogRepository>();
     UserDefaults defaults = UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini")));
     int willPresent = 0;
     QList<std::weak_ptr<HybridPlaybackEngine>> engines;
@@ -45,7 +47,7 @@ struct Rig
         credentials->saveCredentials(portal(), kProfileID);
         const Profile profile { kProfileID, QStringLiteral("Zuhause"), ProfileKind::xtream, std::nullopt };
         model = std::make_unique<MultiviewModel>(
-            profile, credentials,
+            profile, credentials, catalog,
             [this] {
                 auto engine = std::make_shared<HybridPlaybackEngine>(
                     std::make_unique<FakePlaybackEngine>(clock), std::make_unique<FakePlaybackEngine>(clock), nullptr);
@@ -150,7 +152,7 @@ private Q_SLOTS:
                 rig.model->replace(slotID(parts.at(1)), portalChannel(parts.at(2).toLongLong()));
         }
         QCOMPARE(rig.state(), state);
-        QCOMPARE(rig.model->messageText(), message);
+        QCOMPARE(rig.model->errorMessage(), message);
         QCOMPARE(results, added);
         QCOMPARE(rig.model->audioSlotID().has_value(), !rig.model->slotList().isEmpty());
         QVERIFY(rig.model->slotList().size() <= MultiviewModel::kMaxSlots);
@@ -169,7 +171,7 @@ private Q_SLOTS:
                 QString text = index.data(MultiviewSlotList::ChannelIDRole).toString();
                 if (index.data(MultiviewSlotList::HasSoundRole).toBool())
                     text += '*';
-                if (index.data(MultiviewSlotList::SlotIDRole).toUuid() != rig.idAt(row)
+                if (index.data(MultiviewSlotList::IdRole).toUuid() != rig.idAt(row)
                     || engine != rig.model->slotList().at(row).engine.get())
                     text += '?';
                 described << text;
@@ -204,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(rig.model->slotList().size(), 2);
         QCOMPARE(rig.model->slotList().last().playback->status(),
             PlaybackControllerStatus::failed(LiveTVError::missingCredentials().userMessage()));
-        QVERIFY(!rig.model->message());
+        QVERIFY(!rig.model->hasError());
     }
 
     void presentingClosesTheOtherPlayersFirst()
@@ -221,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(rig.willPresent, 3);
         QCOMPARE(presented.size(), 1);
         QCOMPARE(rig.state(), QStringLiteral("1*x1"));
-        QCOMPARE(rig.model->messageText(), MultiviewModel::duplicateMessage());
+        QCOMPARE(rig.model->errorMessage(), MultiviewModel::duplicateMessage());
     }
 
     void dismissingStopsEveryPictureAndKeepsOnlyTheLayout()
@@ -243,7 +245,7 @@ private Q_SLOTS:
         rig.model->dismiss();
         QVERIFY(rig.model->slotList().isEmpty());
         QVERIFY(!rig.model->audioSlotID());
-        QVERIFY(!rig.model->message());
+        QVERIFY(!rig.model->hasError());
         QVERIFY(!rig.model->isPresented());
         QVERIFY(!rig.model->isPickingChannel());
         QVERIFY(!rig.model->replacingSlotID());

@@ -2,6 +2,7 @@
 #include "Player/VLC/VLCEngine.h"
 #include "Player/VLC/VLCInstance.h"
 #include "UI/Multiview/MultiviewModel.h"
+#include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordBuilders.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         MultiviewModel model(
             Profile { kProfileID, QStringLiteral("Liste"), ProfileKind::m3u, std::nullopt }, credentials,
+            std::make_shared<FakeCatalogRepository>(),
             [] {
                 return std::make_shared<HybridPlaybackEngine>(std::make_unique<AVPlayerEngine>(),
                     std::make_unique<VLCEngine>(testInstance(), Clock::system()), nullptr);

@@ -395,7 +395,7 @@ private Q_SLOTS:
         m_catalog->failWith(FakeError::make());
         awaitTask(model().rebuild());
         QCOMPARE(model().favorites().size(), 0);
-        QCOMPARE(model().errorMessage(), std::nullopt);
+        QCOMPARE(model().errorMessage(), QString());
         QCOMPARE(model().revision(), 2);
     }
 
@@ -993,8 +993,7 @@ private Q_SLOTS:
         awaitTask(model().deleteFolder(model().folders().first()));
         QCOMPARE(model().folders().size(), fails ? 2 : 1);
         QCOMPARE(model().folderChannels().contains(QUuid::fromString(kFolderA)), fails);
-        QCOMPARE(model().errorMessage(),
-            fails ? std::optional<QString>(OrganizationModel::folderDeleteFailedMessage()) : std::nullopt);
+        QCOMPARE(model().errorMessage(), fails ? OrganizationModel::folderDeleteFailedMessage() : QString());
         QCOMPARE(model().revision(), 2);
     }
 

@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(control->hasPIN(), hasPIN);
         QCOMPARE(control->isLocked(GroupArea::live, QStringLiteral("Kinder")), hasPIN);
         QCOMPARE(logged(recorder, QStringLiteral("PIN-Status unbekannt: Schlüsselbund gesperrt")), stored == 2);
-        QCOMPARE(control->errorMessage(), std::nullopt);
+        QCOMPARE(control->errorMessage(), QString());
     }
 
     void lockQuestionInEveryState_data()
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(control->unlockedUntil(), std::nullopt);
         QVERIFY(control->isPromptingPIN());
         QCOMPARE(control->failedAttempts(), 1);
-        QCOMPARE(control->errorMessage(), std::optional<QString>(QStringLiteral("Falsche PIN.")));
+        QCOMPARE(control->errorMessage(), QStringLiteral("Falsche PIN."));
     }
 
     void movingTheWallClockNeitherLengthensTheWindowNorShortensTheLockout()
@@ -306,12 +306,11 @@ private Q_SLOTS:
         QSignalSpy message(control.get(), &ParentalControl::errorMessageChanged);
         enterWrong(*control, 4);
         QCOMPARE(control->failedAttempts(), 4);
-        QCOMPARE(control->errorMessage(), std::optional<QString>(QStringLiteral("Falsche PIN.")));
+        QCOMPARE(control->errorMessage(), QStringLiteral("Falsche PIN."));
         QCOMPARE(message.count(), 1);
         const Instant fifth = m_clock->now();
         QVERIFY(!control->verify(kWrongPIN));
-        QCOMPARE(
-            control->errorMessage(), std::optional<QString>(QStringLiteral("Zu viele Versuche. Bitte warte kurz.")));
+        QCOMPARE(control->errorMessage(), QStringLiteral("Zu viele Versuche. Bitte warte kurz."));
         QCOMPARE(control->failedAttempts(), 0);
         QCOMPARE(control->lockoutUntil(), std::optional<Instant>(fifth.addingSeconds(60)));
 
@@ -323,7 +322,7 @@ private Q_SLOTS:
         m_clock->advance(1);
         QCOMPARE(control->remainingLockout(), std::nullopt);
         QVERIFY(control->unlock(kPIN));
-        QCOMPARE(control->errorMessage(), std::nullopt);
+        QCOMPARE(control->errorMessage(), QString());
         // The end stays on record.
         QCOMPARE(control->lockoutUntil(), std::optional<Instant>(fifth.addingSeconds(60)));
     }
@@ -336,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(control->failedAttempts(), 0);
         enterWrong(*control, 4);
         QCOMPARE(control->remainingLockout(), std::nullopt);
-        QCOMPARE(control->errorMessage(), std::optional<QString>(QStringLiteral("Falsche PIN.")));
+        QCOMPARE(control->errorMessage(), QStringLiteral("Falsche PIN."));
     }
 
     void theCountAndTheLockoutOutliveARestart()
@@ -384,8 +383,7 @@ private Q_SLOTS:
         const QtMessageRecorder recorder;
         const auto control = make(store);
         QVERIFY(!control->unlock(kPIN));
-        QCOMPARE(
-            control->errorMessage(), std::optional<QString>(QStringLiteral("Die PIN konnte nicht geprüft werden.")));
+        QCOMPARE(control->errorMessage(), QStringLiteral("Die PIN konnte nicht geprüft werden."));
         QCOMPARE(control->failedAttempts(), 2);
         QVERIFY(logged(recorder, QStringLiteral("PIN nicht prüfbar: Schlüsselbund gesperrt")));
     }
@@ -427,8 +425,7 @@ private Q_SLOTS:
         const auto control = make();
         QCOMPARE(control->setPIN(pin), valid);
         QCOMPARE(control->hasPIN(), valid);
-        QCOMPARE(control->errorMessage(),
-            valid ? std::nullopt : std::optional<QString>(QStringLiteral("Die PIN muss 4 bis 6 Ziffern haben.")));
+        QCOMPARE(control->errorMessage(), valid ? QString() : QStringLiteral("Die PIN muss 4 bis 6 Ziffern haben."));
     }
 
     void aNewPINOpensNoWindowAndKeepsAnOpenOne()
@@ -472,7 +469,7 @@ private Q_SLOTS:
         QVERIFY(control->unlock(kPIN));
         const bool done = remove ? control->removePIN(kPIN) : control->setPIN(QStringLiteral("2468"));
         QVERIFY(!done);
-        QCOMPARE(control->errorMessage(), std::optional<QString>(message));
+        QCOMPARE(control->errorMessage(), message);
         QCOMPARE(control->hasPIN(), hasPIN);
         QCOMPARE(control->hasPIN(), store->hasPIN());
         QVERIFY(control->isUnlocked());
@@ -493,7 +490,7 @@ private Q_SLOTS:
         QVERIFY(control->removePIN(kPIN));
         QCOMPARE(control->unlockedUntil(), std::nullopt);
         QVERIFY(!control->hasPIN());
-        QCOMPARE(control->errorMessage(), std::nullopt);
+        QCOMPARE(control->errorMessage(), QString());
         QCOMPARE(storedList(), QStringList { QStringLiteral("live:Kinder") });
         QVERIFY(!control->isLocked(GroupArea::live, QStringLiteral("Kinder")));
         // A PIN set later locks the same groups again.
@@ -509,8 +506,7 @@ private Q_SLOTS:
         QVERIFY(m_store->verifyPIN(kPIN));
 
         QVERIFY(!control->change(kPIN, QStringLiteral("24a8")));
-        QCOMPARE(
-            control->errorMessage(), std::optional<QString>(QStringLiteral("Die PIN muss 4 bis 6 Ziffern haben.")));
+        QCOMPARE(control->errorMessage(), QStringLiteral("Die PIN muss 4 bis 6 Ziffern haben."));
         QCOMPARE(control->failedAttempts(), 0);
         QVERIFY(m_store->verifyPIN(kPIN));
 
@@ -564,8 +560,7 @@ private Q_SLOTS:
         const auto control = withPIN();
         QVERIFY(!control->verify(kWrongPIN));
         control->clearError();
-        QCOMPARE(control->errorMessage(), std::nullopt);
-        QCOMPARE(control->errorMessageText(), QString());
+        QCOMPARE(control->errorMessage(), QString());
     }
 };
 

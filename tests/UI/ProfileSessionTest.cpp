@@ -139,7 +139,7 @@ struct Rig
         auto organization
             = std::make_unique<OrganizationModel>(profile, std::make_shared<FakeOrganizationRepository>(), catalog);
         auto multiview = std::make_unique<MultiviewModel>(
-            profile, credentials, [clock = clock] { return fakeHybrid(clock); }, clock,
+            profile, credentials, catalog, [clock = clock] { return fakeHybrid(clock); }, clock,
             UserDefaults::inFile(dir.filePath(QStringLiteral("defaults.ini"))));
         session = std::make_unique<ProfileSession>(profile, std::move(liveModel), catalogModel(VODKind::movie),
             catalogModel(VODKind::series), std::move(player), std::move(home), std::move(search), std::move(parental),

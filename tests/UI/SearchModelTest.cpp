@@ -172,7 +172,7 @@ private Q_SLOTS:
         awaitTask(search->search());
 
         QCOMPARE(search->state(), SearchModel::State::done);
-        QCOMPARE(search->warning(), std::nullopt);
+        QCOMPARE(search->errorMessage(), QString());
         const SearchModel::Results &results = search->results();
         QCOMPARE(results.channels.size(), 1);
         QCOMPARE(results.channels.first().id, QStringLiteral("c4"));
@@ -237,7 +237,7 @@ private Q_SLOTS:
         awaitTask(search->search());
         stores.epg->failWith(FakeError::make());
         awaitTask(search->search());
-        QVERIFY(search->warning());
+        QVERIFY(search->hasError());
         QVERIFY(!search->results().isEmpty());
 
         search->setQuery(query);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(search->state(), searches ? SearchModel::State::done : SearchModel::State::idle);
         if (!searches) {
             QVERIFY(search->results().isEmpty());
-            QCOMPARE(search->warning(), std::nullopt);
+            QCOMPARE(search->errorMessage(), QString());
         }
     }
 
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE((QList<int> { int(results.channels.size()), int(results.movies.size()), int(results.series.size()),
                      int(results.programmes.size()) }),
             sizes);
-        QCOMPARE(search->warning(), std::optional(QStringLiteral("Einige Ergebnisse konnten nicht geladen werden.")));
+        QCOMPARE(search->errorMessage(), QStringLiteral("Einige Ergebnisse konnten nicht geladen werden."));
         QCOMPARE(search->state(), SearchModel::State::done);
         // An area that failed may hold something: the warning shows instead of "nothing found".
         QVERIFY(!search->isNothingFound());
@@ -335,7 +335,7 @@ private Q_SLOTS:
         stores.vod->failWith(nullptr);
         stores.epg->failWith(nullptr);
         awaitTask(search->search());
-        QCOMPARE(search->warning(), std::nullopt);
+        QCOMPARE(search->errorMessage(), QString());
     }
 
     void nothingFoundFollowsTheScope_data()
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(results.movies.first().groupName, QStringLiteral("Drama"));
         QCOMPARE(results.programmes.size(), 1);
         QCOMPARE(results.programmes.first().channel.groupName, QStringLiteral("Kinder"));
-        QCOMPARE(search->warning(), std::nullopt);
+        QCOMPARE(search->errorMessage(), QString());
 
         // Lifting the locks shows what was found without a new search; a lock set afterwards
         // removes it again.

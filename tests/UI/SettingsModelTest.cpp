@@ -66,7 +66,7 @@ private Q_SLOTS:
     void startsWithTheDefaultsAndLoadsNothing()
     {
         QCOMPARE(m_model->settings(), AppSettings());
-        QCOMPARE(m_model->errorMessage(), std::nullopt);
+        QCOMPARE(m_model->errorMessage(), QString());
         QVERIFY(!m_model->isLoading());
         QCOMPARE(m_repository->gate.pendingSleeps(), 0);
     }
@@ -188,7 +188,6 @@ private Q_SLOTS:
         QCOMPARE(m_model->settings(), AppSettings());
         QCOMPARE(m_model->errorMessage(),
             QStringLiteral("Die Einstellungen konnten nicht gelesen werden. Es gelten die Standardwerte."));
-        QCOMPARE(m_model->errorMessageText(), *m_model->errorMessage());
         QCOMPARE(messages.count(), 1);
         QVERIFY(!m_model->isLoading());
 
@@ -198,11 +197,11 @@ private Q_SLOTS:
         m_repository->gate.advance(1);
         succeeding.result();
         QCOMPARE(m_model->settings(), withOffset(30));
-        QVERIFY(m_model->errorMessage().has_value());
+        QVERIFY(m_model->hasError());
         QCOMPARE(messages.count(), 1);
 
         m_model->clearError();
-        QCOMPARE(m_model->errorMessage(), std::nullopt);
+        QCOMPARE(m_model->errorMessage(), QString());
         QCOMPARE(messages.count(), 2);
         m_model->clearError();
         QCOMPARE(messages.count(), 2);

@@ -10,6 +10,7 @@
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeStreams.h"
 #include "tests/support/FakeVODProvider.h"
+#include "tests/support/FakeVODRepository.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordBuilders.h"
@@ -45,6 +46,37 @@ public:
         co_return co_await FakeVODProvider::fetchItems(kind);
     }
 };
+
+// A library store whose group reads wait on the clock for the delay set per group, and fail for
+// the groups listed as failing.
+class SlowGroupStore : public FakeVODRepository
+{
+public:
+    using FakeVODRepository::FakeVODRepository;
+
+    ManualClock *clock = nullptr;
+    QHash<QString, double> delays;
+    QSet<QString> failing;
+
+    QCoro::Task<QList<VODItem>> itemsInGroup(QUuid profileID, VODKind kind, QString groupName, qint64 limit) override
+    {
+        const double delay = delays.value(groupName);
+        const bool fails = failing.contains(groupName);
+        if (delay > 0)
+            co_await clock->sleep(delay);
+        if (fails)
+            throw FakeError(QStringLiteral("Die Gruppe ist weg."));
+        co_return co_await FakeVODRepository::itemsInGroup(profileID, kind, groupName, limit);
+    }
+};
+
+QStringList rowIDs(const RowList &list)
+{
+    QStringList ids;
+    for (const RowList::Row &row : list.rows())
+        ids.append(row.id);
+    return ids;
+}
 
 Episode episode(qint64 id, qint64 season, qint64 number)
 {
@@ -86,7 +118,8 @@ class VODCatalogModelTest : public QObject
     bool m_playlistLibrary = false;
     int m_storeCount = 0;
 
-    std::unique_ptr<VODCatalogModel> model(VODKind kind = VODKind::movie)
+    std::unique_ptr<VODCatalogModel> model(
+        VODKind kind = VODKind::movie, std::shared_ptr<VODRepository> repository = nullptr)
     {
         Profile profile;
         profile.id = kProfileID;
@@ -95,7 +128,7 @@ class VODCatalogModelTest : public QObject
         if (m_playlistLibrary)
             playlist = [this](Url) -> std::shared_ptr<VODProviding> { return m_playlistProvider; };
         return std::make_unique<VODCatalogModel>(
-            kind, profile, m_store, m_credentials,
+            kind, profile, repository ? repository : m_store, m_credentials,
             [this](XtreamCredentials) -> std::shared_ptr<VODProviding> { return m_provider; },
             [this] { return m_autoRefresh; }, m_clock, playlist);
     }
@@ -224,8 +257,8 @@ private Q_SLOTS:
             names.append(group.name);
         QCOMPARE(names, groups);
         QVERIFY(!catalog->isRefreshing());
-        // A stale refresh that failed tells through refreshError and leaves the cache shown.
-        QCOMPARE(catalog->refreshError().has_value(), cacheAge && source == QStringLiteral("failing"));
+        // A stale refresh that failed tells through errorMessage and leaves the cache shown.
+        QCOMPARE(catalog->hasError(), cacheAge && source == QStringLiteral("failing"));
     }
 
     void readyLoadDoesNothingAndFailedLoadRetries()
@@ -263,7 +296,7 @@ private Q_SLOTS:
         awaitTask(catalog->refresh());
         QCOMPARE(catalog->phase(), LoadPhase::readyPhase());
         QCOMPARE(catalog->groups().size(), 2);
-        QCOMPARE(catalog->refreshError(), std::optional(QStringLiteral("Der Server ist nicht erreichbar.")));
+        QCOMPARE(catalog->errorMessage(), QStringLiteral("Der Server ist nicht erreichbar."));
         QVERIFY(!catalog->isRefreshing());
         QCOMPARE(refreshing.count(), 2);
 
@@ -272,9 +305,9 @@ private Q_SLOTS:
         m_provider->movies = { vodItem(VODKind::movie, 9, QStringLiteral("Neu")) };
         awaitTask(catalog->refresh());
         QCOMPARE(catalog->groups().size(), 1);
-        QVERIFY(catalog->refreshError());
-        catalog->setRefreshErrorText(QString());
-        QCOMPARE(catalog->refreshError(), std::nullopt);
+        QVERIFY(catalog->hasError());
+        catalog->clearError();
+        QCOMPARE(catalog->errorMessage(), QString());
     }
 
     void overlappingRefreshesAndLoadsJoin()
@@ -306,7 +339,7 @@ private Q_SLOTS:
         first.result();
         joined.result();
         QCOMPARE(m_provider->itemRequests.size(), 2);
-        QVERIFY(catalog->refreshError());
+        QVERIFY(catalog->hasError());
         QVERIFY(!catalog->isRefreshing());
     }
 
@@ -337,6 +370,42 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 300);
         QCOMPARE(items.first().sourceID, 1);
         QVERIFY(awaitTask(catalog->items(QStringLiteral("krimi"))).isEmpty());
+    }
+
+    void postersOfTheShownGroup()
+    {
+        auto store = std::make_shared<SlowGroupStore>(m_clock);
+        store->clock = m_clock.get();
+        awaitTask(store->importItems(kProfileID, VODKind::movie, FakeStreams::of(movies())));
+        auto catalog = model(VODKind::movie, store);
+        QAbstractItemModelTester tester(catalog->itemList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        // A slow answer for a group the user has left never replaces the posters of the one shown.
+        store->delays.insert(QStringLiteral("Krimi"), 5);
+        catalog->loadItems(QStringLiteral("Krimi"));
+        catalog->loadItems(QStringLiteral("Drama"));
+        QTRY_COMPARE(rowIDs(*catalog->itemList()), QStringList { QStringLiteral("movie-3") });
+        m_clock->advance(5);
+        QCoreApplication::processEvents();
+        QCOMPARE(rowIDs(*catalog->itemList()), QStringList { QStringLiteral("movie-3") });
+        QCOMPARE(catalog->shownItem(QStringLiteral("movie-3"))->name, QStringLiteral("movie 3"));
+        QCOMPARE(catalog->shownItem(QStringLiteral("movie-1")), std::nullopt);
+
+        // A failed load keeps what is shown and tells the page only, not the alert.
+        store->delays.clear();
+        store->failing.insert(QStringLiteral("Krimi"));
+        catalog->loadItems(QStringLiteral("Krimi"));
+        QTRY_VERIFY(catalog->itemsFailed());
+        QCOMPARE(rowIDs(*catalog->itemList()), QStringList { QStringLiteral("movie-3") });
+        QCOMPARE(catalog->errorMessage(), QString());
+
+        // No group to show empties the grid; the failure stays until a load works.
+        catalog->clearItems();
+        QCOMPARE(rowIDs(*catalog->itemList()), QStringList());
+        QVERIFY(catalog->itemsFailed());
+        catalog->loadItems(QStringLiteral("Drama"));
+        QTRY_VERIFY(!catalog->itemsFailed());
+        QCOMPARE(rowIDs(*catalog->itemList()), QStringList { QStringLiteral("movie-3") });
     }
 
     void nextEpisode_data()
@@ -452,7 +521,7 @@ private Q_SLOTS:
         // A portal that refuses the account tells the user in its own words.
         server.route(QStringLiteral("/player_api.php"), LoopbackHttpServer::Response { 401 });
         awaitTask(catalog.refresh());
-        QCOMPARE(catalog.refreshError(), std::optional(XtreamError::invalidCredentials().userMessage()));
+        QCOMPARE(catalog.errorMessage(), XtreamError::invalidCredentials().userMessage());
     }
 
     void errorMessages_data()

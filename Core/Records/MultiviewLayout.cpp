@@ -1,4 +1,4 @@
-#include "UI/Multiview/MultiviewLayout.h"
+#include "Core/Records/MultiviewLayout.h"
 
 #include "Core/Runtime/Enumeration.h"
 

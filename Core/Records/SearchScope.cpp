@@ -1,4 +1,4 @@
-#include "UI/Search/SearchScope.h"
+#include "Core/Records/SearchScope.h"
 
 #include "Core/Runtime/Enumeration.h"
 

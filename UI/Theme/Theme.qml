@@ -1,0 +1,64 @@
+pragma Singleton
+
+import QtQuick
+import Ondivo.Theme
+
+// The program's colours, text styles, layout and motion values. Appearance colours take their
+// light or dark value from `dark`, which follows `appearance` (an AppearanceMode: the root view
+// binds it to the setting); every view that binds a colour recolours when it changes.
+QtObject {
+    id: theme
+
+    // system, light or dark (AppearanceMode); system follows the desktop.
+    property alias appearance: resolver.mode
+    readonly property bool dark: resolver.dark
+    // The desktop offers no reduce-motion preference that Qt reads; the root view may set it.
+    property bool reduceMotion: false
+
+    readonly property ThemeAppearance resolver: ThemeAppearance {
+        id: resolver
+    }
+
+    readonly property color orange: "#FC5F39"
+    readonly property color accent: orange
+    readonly property color canvas: dark ? "#090A0A" : "#FDFDFC"
+    readonly property color surface: dark ? "#2A2C2C" : "#E9EAE8"
+    readonly property color fieldFill: dark ? "#1A1B1D" : "#F0F0EE"
+    readonly property color ink: dark ? "#FDFDFC" : "#090A0A"
+    readonly property color inkSecondary: dark ? "#D9DAD8" : "#6B6E6D"
+    readonly property color foreground: dark ? "#FDFDFC" : "#090A0A"
+    // QML reads any member named "on" plus a capital as a signal handler, hence not "onForeground".
+    readonly property color textOnForeground: dark ? "#090A0A" : "#FDFDFC"
+    readonly property color focusOnPastel: dark ? "#FDFDFC" : "#090A0A"
+    // The label of a button whose action destroys something (alerts, confirmations).
+    readonly property color destructive: dark ? "#FF6B5E" : "#D42A1C"
+    // Behind sheets and dialogs, over whatever they cover.
+    readonly property color dim: "#8C000000"
+
+    // The canvas of a known scheme rather than of the current appearance.
+    function background(darkScheme: bool): color {
+        return darkScheme ? "#090A0A" : "#FDFDFC";
+    }
+
+    // Families of the faces Geist-Regular and Geist-Medium (one family, two weights) and
+    // GeistMono-Regular, as BrandFonts registers them. Digits that must not move (times,
+    // counters) take the mono face: Qt 6.4 cannot switch on the proportional face's tabular
+    // figures.
+    readonly property string fontFamily: "Geist"
+    readonly property string monoFontFamily: "Geist Mono"
+
+    readonly property font display: Qt.font({ family: fontFamily, weight: Font.Medium, pixelSize: 34 })
+    readonly property font title1: Qt.font({ family: fontFamily, weight: Font.Medium, pixelSize: 28 })
+    readonly property font title2: Qt.font({ family: fontFamily, weight: Font.Medium, pixelSize: 22 })
+    readonly property font headline: Qt.font({ family: fontFamily, weight: Font.Medium, pixelSize: 17 })
+    readonly property font body: Qt.font({ family: fontFamily, weight: Font.Normal, pixelSize: 17 })
+    readonly property font bodyMedium: Qt.font({ family: fontFamily, weight: Font.Medium, pixelSize: 17 })
+    readonly property font small: Qt.font({ family: fontFamily, weight: Font.Normal, pixelSize: 15 })
+    readonly property font smallMedium: Qt.font({ family: fontFamily, weight: Font.Medium, pixelSize: 15 })
+    readonly property font micro: Qt.font({ family: monoFontFamily, weight: Font.Normal, pixelSize: 12 })
+
+    readonly property ThemeLayout layout: ThemeLayout {}
+    readonly property ThemeMotion motion: ThemeMotion {
+        reduced: theme.reduceMotion
+    }
+}

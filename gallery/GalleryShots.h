@@ -1,0 +1,35 @@
+#pragma once
+
+#include "UI/Shared/ViewClock.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ManualClock.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class ScreenScene;
+
+// What every shot may draw on: a clock standing at a fixed instant and a loopback server for
+// pictures, so that shots come out the same on every run and never reach the network.
+struct GalleryFixtures
+{
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Instant(1'735'732'800));
+    ViewClock now { clock };
+    LoopbackHttpServer server;
+};
+
+// One named shot: a component of the gallery's module, the properties (models) it is made
+// with, and what is done to the scene before the picture is taken (hover, focus).
+struct GalleryShot
+{
+    QString name;
+    QString type;
+    std::function<QVariantMap(GalleryFixtures &)> properties;
+    std::function<void(ScreenScene &)> prepare;
+};
+
+// Every shot of the gallery, in the order they are rendered. Each screen adds its shots here.
+QList<GalleryShot> galleryShots();

@@ -1,0 +1,168 @@
+#include "tests/support/screens/ScreenScene.h"
+
+#include "UI/Theme/BrandFonts.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+void registerFontsOnce()
+{
+    static const bool registered = [] {
+        BrandFonts::registerFonts(QStringLiteral(ONDIVO_FONT_DIR));
+        QGuiApplication::setFont(QFont(QStringLiteral("Geist")));
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+ScreenScene::ScreenScene(QSize size)
+    : m_engine(std::make_unique<QQmlEngine>())
+    , m_window(std::make_unique<QQuickWindow>())
+{
+    registerFontsOnce();
+    // The modules' qmldir files sit at the root of the resources, where the engine does not
+    // look by itself; without them their QML files are no types.
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_window->resize(size);
+    m_window->setColor(Qt::black);
+}
+
+ScreenScene::~ScreenScene()
+{
+    delete m_root.data();
+    m_window.reset();
+}
+
+QQuickItem *ScreenScene::load(const QString &uri, const QString &type, const QVariantMap &properties)
+{
+    return loadQml(QStringLiteral("import %1\n%2 {}\n").arg(uri, type).toUtf8(), properties);
+}
+
+QQuickItem *ScreenScene::loadQml(const QByteArray &qml, const QVariantMap &properties)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/screen-scene.qml")));
+    // Qt 6.4 crashes when a component with errors is asked for its required properties.
+    if (!component.isReady()) {
+        m_errors = component.errorString();
+        return nullptr;
+    }
+    // In the window before it completes, so that a sheet may open from Component.onCompleted.
+    QObject *created = component.beginCreate(m_engine->rootContext());
+    auto *item = qobject_cast<QQuickItem *>(created);
+    if (!item) {
+        m_errors = component.errorString();
+        delete created;
+        return nullptr;
+    }
+    component.setInitialProperties(item, properties);
+    delete m_root.data();
+    m_root = item;
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParentItem(m_window->contentItem());
+    item->setSize(m_window->size());
+    component.completeCreate();
+    if (component.isError()) {
+        m_errors = component.errorString();
+        return nullptr;
+    }
+    return show();
+}
+
+QQuickItem *ScreenScene::show()
+{
+    m_window->show();
+    m_window->requestActivate();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        m_errors = QStringLiteral("the window was not shown");
+    return m_root;
+}
+
+void ScreenScene::setAppearance(AppearanceMode mode)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQml\nimport Ondivo.Theme\n"
+                      "QtObject { required property int mode; Component.onCompleted: Theme.appearance = mode }\n",
+        QUrl());
+    std::unique_ptr<QObject> setter(
+        component.createWithInitialProperties({ { QStringLiteral("mode"), int(mode.value()) } }));
+    if (!setter)
+        m_errors = component.errorString();
+}
+
+QObject *ScreenScene::findObject(const QString &objectName) const
+{
+    // Items made by a Repeater or a view have no QObject parent, so both trees are walked;
+    // popups put their items into the window's overlay, outside the root's tree.
+    QList<QObject *> pending { m_window->contentItem() };
+    if (m_root)
+        pending.append(m_root);
+    QSet<QObject *> seen;
+    while (!pending.isEmpty()) {
+        QObject *next = pending.takeFirst();
+        if (!next || seen.contains(next))
+            continue;
+        seen.insert(next);
+        if (next->objectName() == objectName)
+            return next;
+        pending.append(next->children());
+        if (auto *item = qobject_cast<QQuickItem *>(next)) {
+            for (QQuickItem *child : item->childItems())
+                pending.append(child);
+        }
+    }
+    return nullptr;
+}
+
+QString ScreenScene::focusName() const
+{
+    const QQuickItem *focused = m_window->activeFocusItem();
+    return focused ? focused->objectName() : QString();
+}
+
+void ScreenScene::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_window.get(), key, modifiers);
+}
+
+void ScreenScene::click(QQuickItem *item, Qt::MouseButton button)
+{
+    QTest::mouseClick(m_window.get(), button, Qt::NoModifier, centreOf(item));
+}
+
+void ScreenScene::hover(QQuickItem *item)
+{
+    // From outside, so that the item sees the pointer enter.
+    QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 1, m_window->height() - 1));
+    QTest::mouseMove(m_window.get(), centreOf(item));
+}
+
+bool ScreenScene::waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+    return true;
+}
+
+QImage ScreenScene::grab()
+{
+    QCoreApplication::processEvents();
+    return m_window->grabWindow();
+}
