@@ -19,6 +19,7 @@
 #include "UI/Settings/SettingsModel.h"
 #include "UI/SignIn/LoginViewModel.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SecretServiceCheck.h"
 #include "tests/support/TaskWaiting.h"
 
 #include <QDateTime>
@@ -140,13 +141,16 @@ struct Installation
     }
 };
 
-// The launch as the root view runs it, then a portal sign-in; the profile it made.
-Profile signIn(AppEnvironment &environment, const Portal &portal)
+// The launch as the root view runs it, then a portal sign-in: the profile it made, or nothing
+// and why. A failure is the test's, not an abort, so that the data folders are removed.
+std::optional<Profile> signIn(AppEnvironment &environment, const Portal &portal, QString &failure)
 {
     awaitTask(environment.settings()->load());
     awaitTask(environment.appModel()->start());
-    if (environment.appModel()->phaseCase() != AppPhase::Case::needsLogin)
-        qFatal("a fresh data folder must ask for a sign-in");
+    if (environment.appModel()->phaseCase() != AppPhase::Case::needsLogin) {
+        failure = QStringLiteral("a fresh data folder must ask for a sign-in");
+        return std::nullopt;
+    }
     LoginViewModel *login = environment.loginModel();
     login->setMode(LoginViewModel::Mode::xtream);
     login->setServer(portal.server.address());
@@ -154,9 +158,11 @@ Profile signIn(AppEnvironment &environment, const Portal &portal)
     login->setPassword(QStringLiteral("geheim"));
     awaitTask(login->signIn());
     const std::optional<Profile> &profile = environment.appModel()->phase().profile();
-    if (environment.appModel()->phaseCase() != AppPhase::Case::live || !profile)
-        qFatal("sign-in failed: %s", qPrintable(login->errorMessage()));
-    return *profile;
+    if (environment.appModel()->phaseCase() != AppPhase::Case::live || !profile) {
+        failure = QStringLiteral("sign-in failed: ") + login->errorMessage();
+        return std::nullopt;
+    }
+    return profile;
 }
 
 VLCEngine *liveVLC(ProfileSession &session)
@@ -181,10 +187,14 @@ class EndToEndTest : public QObject
 private Q_SLOTS:
     void signInWatchBackUpRestoreAndSignOut()
     {
+        ONDIVO_REQUIRE_SECRET_SERVICE();
         Portal portal;
         Installation first;
         auto environment = AppEnvironment::live(first.options());
-        const Profile profile = signIn(*environment, portal);
+        QString failure;
+        const std::optional<Profile> signedIn = signIn(*environment, portal, failure);
+        QVERIFY2(signedIn, qPrintable(failure));
+        const Profile profile = *signedIn;
         QCOMPARE(profile.kind, ProfileKind::xtream);
 
         auto session = environment->makeSession()(profile);
@@ -250,7 +260,9 @@ private Q_SLOTS:
         {
             Installation second;
             auto restored = AppEnvironment::live(second.options());
-            const Profile again = signIn(*restored, portal);
+            const std::optional<Profile> signedInAgain = signIn(*restored, portal, failure);
+            QVERIFY2(signedInAgain, qPrintable(failure));
+            const Profile again = *signedInAgain;
             const RestoreSummary summary = awaitTask(restored->backup()->restore(backup));
             QCOMPARE(summary.restoredProfiles, QStringList { again.name });
             QVERIFY(summary.skippedProfiles.isEmpty());

@@ -11,6 +11,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtMessageRecorder.h"
 #include "tests/support/RecordBuilders.h"
+#include "tests/support/SecretServiceCheck.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 
@@ -99,6 +100,8 @@ class ParentalScreensTest : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { ONDIVO_REQUIRE_SECRET_SERVICE(); }
+
     void init()
     {
         forgetPIN();
