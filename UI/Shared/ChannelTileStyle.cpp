@@ -1,0 +1,28 @@
+#include "UI/Shared/ChannelTileStyle.h"
+
+#include <cmath>
+
+ChannelTileStyle::ChannelTileStyle(QObject *parent)
+    : QObject(parent)
+{ }
+
+void ChannelTileStyle::setShowsNames(bool showsNames)
+{
+    if (m_showsNames == showsNames)
+        return;
+    m_showsNames = showsNames;
+    Q_EMIT changed();
+}
+
+void ChannelTileStyle::setSize(TileSize::Value size)
+{
+    if (m_size == TileSize(size))
+        return;
+    m_size = size;
+    Q_EMIT changed();
+}
+
+QSize ChannelTileStyle::artworkSize(TileSize size)
+{
+    return QSize(int(std::round(176 * size.scale())), int(std::round(99 * size.scale())));
+}
