@@ -9,7 +9,7 @@ import Ondivo.Organization
 // favourite or remove it, put it into a folder or a new one, rename it, hide it. The entries
 // follow the organization model while the menu is open.
 ContextMenu {
-    id: menu
+    id: channelMenu
 
     required property OrganizationModel organization
     // The multiview model, or null where the screen offers none. Typed loosely because the
@@ -17,21 +17,39 @@ ContextMenu {
     property var multiview: null
     required property string channelID
 
-    readonly property bool isFavorite: organization.revision >= 0 && organization.isFavorite(channelID)
+    // Read again whenever the model changes, so that the entry always tells the truth.
+    property bool isFavorite: false
+
+    function readFavorite() {
+        channelMenu.isFavorite = channelMenu.organization !== null
+            && channelMenu.organization.isFavorite(channelMenu.channelID);
+    }
+
+    Component.onCompleted: channelMenu.readFavorite()
+    onChannelIDChanged: channelMenu.readFavorite()
+    onAboutToShow: channelMenu.readFavorite()
+
+    Connections {
+        target: channelMenu.organization
+
+        function onRevisionChanged() {
+            channelMenu.readFavorite();
+        }
+    }
 
     ContextMenuItem {
         objectName: "multiviewItem"
-        visible: menu.multiview !== null && menu.multiview !== undefined
+        visible: channelMenu.multiview !== null && channelMenu.multiview !== undefined
         text: "Im Multiview ansehen"
         symbol: "rectangle.grid.2x2"
-        onTriggered: menu.multiview.presentChannel(menu.channelID)
+        onTriggered: channelMenu.multiview.presentChannel(channelMenu.channelID)
     }
 
     ContextMenuItem {
         objectName: "favoriteItem"
-        text: menu.isFavorite ? "Aus Favoriten entfernen" : "Zu Favoriten"
-        symbol: menu.isFavorite ? "star.slash" : "star"
-        onTriggered: menu.organization.toggleFavorite(menu.channelID)
+        text: channelMenu.isFavorite ? "Aus Favoriten entfernen" : "Zu Favoriten"
+        symbol: channelMenu.isFavorite ? "star.slash" : "star"
+        onTriggered: channelMenu.organization.toggleFavorite(channelMenu.channelID)
     }
 
     ContextMenu {
@@ -41,13 +59,13 @@ ContextMenu {
         title: "Zu Ordner hinzufügen"
 
         Instantiator {
-            model: menu.organization.folderRows
+            model: channelMenu.organization.folderRows
             delegate: ContextMenuItem {
                 required property string rowID
                 required property string title
 
                 text: title
-                onTriggered: menu.organization.addToFolder(menu.channelID, rowID)
+                onTriggered: channelMenu.organization.addToFolder(channelMenu.channelID, rowID)
             }
             onObjectAdded: (index, object) => folderMenu.insertItem(index, object as ContextMenuItem)
             onObjectRemoved: (index, object) => folderMenu.removeItem(object as ContextMenuItem)
@@ -56,20 +74,20 @@ ContextMenu {
         ContextMenuItem {
             objectName: "newFolderItem"
             text: "Ordner anlegen …"
-            onTriggered: menu.organization.startNewFolder(menu.channelID)
+            onTriggered: channelMenu.organization.startNewFolder(channelMenu.channelID)
         }
     }
 
     ContextMenuItem {
         objectName: "renameItem"
         text: "Sender umbenennen …"
-        onTriggered: menu.organization.editChannelName(menu.channelID)
+        onTriggered: channelMenu.organization.editChannelName(channelMenu.channelID)
     }
 
     ContextMenuItem {
         objectName: "hideItem"
         text: "Ausblenden"
         destructive: true
-        onTriggered: menu.organization.setChannelHidden(true, menu.channelID)
+        onTriggered: channelMenu.organization.setChannelHidden(true, channelMenu.channelID)
     }
 }

@@ -5,7 +5,7 @@ import Ondivo.Organization
 // The context menu of a group: move it one place up or down among the groups of its area,
 // rename it, hide it. At either end the move changes nothing.
 ContextMenu {
-    id: menu
+    id: groupMenu
 
     required property OrganizationModel organization
     // The group's name as the provider gives it.
@@ -17,22 +17,22 @@ ContextMenu {
 
     ContextMenuItem {
         text: "Nach oben schieben"
-        onTriggered: menu.organization.moveGroupByName(menu.groupName, menu.area, menu.groupNames, -1)
+        onTriggered: groupMenu.organization.moveGroupByName(groupMenu.groupName, groupMenu.area, groupMenu.groupNames, -1)
     }
 
     ContextMenuItem {
         text: "Nach unten schieben"
-        onTriggered: menu.organization.moveGroupByName(menu.groupName, menu.area, menu.groupNames, 1)
+        onTriggered: groupMenu.organization.moveGroupByName(groupMenu.groupName, groupMenu.area, groupMenu.groupNames, 1)
     }
 
     ContextMenuItem {
         text: "Gruppe umbenennen …"
-        onTriggered: menu.organization.editGroupName(menu.area, menu.groupName)
+        onTriggered: groupMenu.organization.editGroupName(groupMenu.area, groupMenu.groupName)
     }
 
     ContextMenuItem {
         text: "Gruppe ausblenden"
         destructive: true
-        onTriggered: menu.organization.setGroupHiddenByName(true, menu.groupName, menu.area)
+        onTriggered: groupMenu.organization.setGroupHiddenByName(true, groupMenu.groupName, groupMenu.area)
     }
 }

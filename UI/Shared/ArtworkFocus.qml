@@ -20,8 +20,9 @@ Item {
     readonly property bool isRaised: isFocused || isHovered
     default property alias content: artwork.data
 
-    readonly property real shadowRadius: isFocused ? 22 : 12
-    readonly property real shadowOffset: isFocused ? 12 : 6
+    // Not read-only, so that their changes can ease.
+    property real shadowRadius: isFocused ? 22 : 12
+    property real shadowOffset: isFocused ? 12 : 6
 
     scale: Theme.reduceMotion ? 1 : (isFocused ? 1.04 : (isHovered ? 1.03 : 1))
 

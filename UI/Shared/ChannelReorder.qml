@@ -18,8 +18,9 @@ Item {
     // The indicator's length across the list's direction, and how far it sits before the item.
     property real indicatorLength: height
     property real indicatorGap: 14
-    // What the platform shows under the pointer while dragging; the item itself when null.
-    property Item preview: null
+    // What the platform shows under the pointer while dragging, made for each drag; the item
+    // itself when null.
+    property Component preview: null
     property ReorderAutoScroll autoScroll: null
     readonly property bool isTargeted: targeted
     readonly property bool isDragging: dragHandler.active
@@ -56,15 +57,23 @@ Item {
     }
 
     function startDrag() {
-        const source = reorderItem.preview;
+        const source = reorderItem.preview ? reorderItem.preview.createObject(reorderItem, {
+            "visible": false
+        }) as Item : null;
         if (!source) {
             reorderItem.Drag.active = true;
             return;
         }
-        source.grabToImage(result => {
+        const grabbed = source.grabToImage(result => {
+            source.destroy();
             reorderItem.Drag.imageSource = result.url;
-            reorderItem.Drag.active = true;
+            if (dragHandler.active)
+                reorderItem.Drag.active = true;
         });
+        if (!grabbed) {
+            source.destroy();
+            reorderItem.Drag.active = true;
+        }
     }
 
     DragHandler {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Templates as T
 import Ondivo.Theme
 import Ondivo.Shared
 
@@ -138,19 +137,17 @@ ArtworkButtonStyle {
         itemID: tile.channelID
         indicatorLength: tile.style.artworkHeight
         autoScroll: tile.autoScroll
-        preview: tile.reorder ? previewLoader.item : null
+        preview: previewComponent
         onDropped: draggedID => tile.channelDropped(draggedID)
         onMoved: (source, destination) => tile.channelMoved(source, destination)
     }
 
     // The picture under the pointer while dragging: the artwork without progress or caption, a
-    // little transparent. Made only for tiles that can be dragged.
-    Loader {
-        id: previewLoader
+    // little transparent. Made only while a drag starts.
+    Component {
+        id: previewComponent
 
-        active: tile.reorder !== null
-        visible: false
-        sourceComponent: Item {
+        Item {
             width: tile.style.artworkWidth
             height: tile.style.artworkHeight
 

@@ -14,11 +14,16 @@ void ChannelTileStyle::setShowsNames(bool showsNames)
     Q_EMIT changed();
 }
 
-void ChannelTileStyle::setSize(TileSize::Value size)
+void ChannelTileStyle::setSize(int size)
 {
-    if (m_size == TileSize(size))
+    TileSize next = TileSize::regular;
+    for (const TileSize candidate : TileSize::allCases()) {
+        if (int(candidate.value()) == size)
+            next = candidate;
+    }
+    if (next == m_size)
         return;
-    m_size = size;
+    m_size = next;
     Q_EMIT changed();
 }
 

@@ -23,11 +23,26 @@ T.Menu {
 
     delegate: ContextMenuItem {}
 
+    // The item the menu was opened for; it gets the keyboard focus back when the menu closes,
+    // unless the chosen entry gave it to something else (a sheet).
+    property Item opener: null
+
     function openAt(item: Item, x: real, y: real) {
+        menu.opener = item;
         menu.popup(item, x, y);
     }
     function openBelow(item: Item) {
+        menu.opener = item;
         menu.popup(item, 0, item.height + 4);
+    }
+
+    onClosed: {
+        const opener = menu.opener;
+        if (!opener || !opener.Window.window)
+            return;
+        const focused = opener.Window.activeFocusItem;
+        if (!focused || focused === opener.Window.contentItem)
+            opener.forceActiveFocus(Qt.PopupFocusReason);
     }
 
     contentItem: ListView {

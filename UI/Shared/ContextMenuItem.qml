@@ -21,43 +21,36 @@ T.MenuItem {
     bottomPadding: 6
     font: Theme.body
 
-    contentItem: Item {
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
-
-        Row {
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 18
-                visible: item.symbol.length > 0
-                symbol: item.symbol
-                color: item.labelColor
-            }
-
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: item.text
-                textFormat: Text.PlainText
-                font: item.font
-                color: item.labelColor
-                opacity: item.enabled ? 1 : 0.5
-            }
-        }
+    contentItem: Row {
+        spacing: 10
 
         Icon {
-            anchors.right: parent.right
-            anchors.rightMargin: -16
             anchors.verticalCenter: parent.verticalCenter
-            width: 16
-            height: 16
-            visible: item.subMenu !== null
-            symbol: "chevron.right"
+            width: 18
+            height: 18
+            visible: item.symbol.length > 0
+            symbol: item.symbol
             color: item.labelColor
         }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            textFormat: Text.PlainText
+            font: item.font
+            color: item.labelColor
+            opacity: item.enabled ? 1 : 0.5
+        }
+    }
+
+    arrow: Icon {
+        x: item.width - width - item.rightPadding
+        y: (item.height - height) / 2
+        width: 16
+        height: 16
+        visible: item.subMenu !== null
+        symbol: "chevron.right"
+        color: item.labelColor
     }
 
     background: Rectangle {

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(ChannelTileStyle::artworkSize(TileSize::Value(size)), artwork);
         ChannelTileStyle style;
         QVERIFY(style.showsNames());
-        style.setSize(TileSize::Value(size));
+        style.setSize(size);
         QCOMPARE(QSize(style.artworkWidth(), style.artworkHeight()), artwork);
     }
 
@@ -203,10 +203,11 @@ private Q_SLOTS:
 
     void withoutNamesTheNameShowsOnFocus()
     {
-        ScreenScene scene;
+        // The style outlives the scene that binds it.
         ChannelTileStyle style;
+        ScreenScene scene;
         style.setShowsNames(false);
-        style.setSize(TileSize::large);
+        style.setSize(int(TileSize::large));
         QQuickItem *tile = scene.load(QStringLiteral("Ondivo.Shared"), QStringLiteral("ChannelTile"),
             { { QStringLiteral("name"), QStringLiteral("Kanal Eins") }, { QStringLiteral("number"), 7 },
                 { QStringLiteral("style"), QVariant::fromValue<QObject *>(&style) } });
@@ -253,6 +254,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         scene.press(Qt::Key_Menu);
         QTRY_VERIFY(menu->property("opened").toBool());
+        // Closed, the menu hands the focus back to the tile.
         scene.press(Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
         QTRY_VERIFY(tile->hasActiveFocus());

@@ -30,6 +30,8 @@ const QByteArray kMenus = "import QtQuick\n"
                           "    id: root\n"
                           "    required property OrganizationModel organization\n"
                           "    property var multiview: null\n"
+                          "    Item { id: anchor; x: 40; y: 40; width: 176; height: 99 }\n"
+                          "    function openMenu(menu) { menu.openBelow(anchor); }\n"
                           "    ChannelContextMenu {\n"
                           "        objectName: 'channelMenu'\n"
                           "        organization: root.organization\n"
@@ -46,17 +48,48 @@ const QByteArray kMenus = "import QtQuick\n"
                           "    OrganizationSheets { organization: root.organization }\n"
                           "}\n";
 
-// The texts of a menu's shown entries in order, a submenu by its title.
-QStringList entries(QObject *menu)
+QQuickItem *itemAt(QObject *menu, int index)
 {
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+bool isOpen(QObject *menu)
+{
+    return menu->property("opened").toBool();
+}
+
+// The texts of the entries a menu shows, a submenu by its title, read while it is open as the
+// user sees it. The folder menu is reached from the channel menu by the keyboard: down to its
+// entry, then right. The menus are closed again by Escape.
+QStringList shownEntries(ScreenScene &scene, const QString &name)
+{
+    QObject *menu = scene.findObject(name);
+    QObject *top = name == QStringLiteral("folderMenu") ? scene.findObject(QStringLiteral("channelMenu")) : menu;
+    QMetaObject::invokeMethod(scene.root(), "openMenu", Q_ARG(QVariant, QVariant::fromValue(top)));
+    if (!ScreenScene::waitFor([&] { return isOpen(top); }))
+        return { QStringLiteral("(menu did not open)") };
+    for (int step = 0; menu != top && step < 8 && !isOpen(menu); ++step) {
+        scene.press(Qt::Key_Down);
+        QQuickItem *current = itemAt(top, top->property("currentIndex").toInt());
+        if (current && current->property("subMenu").value<QObject *>() == menu) {
+            scene.press(Qt::Key_Right);
+            ScreenScene::waitFor([&] { return isOpen(menu); });
+        }
+    }
     QStringList texts;
     const int count = menu->property("count").toInt();
     for (int index = 0; index < count; ++index) {
-        QQuickItem *item = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        QQuickItem *item = itemAt(menu, index);
         if (item && item->isVisible())
             texts.append(item->property("text").toString());
     }
+    for (int step = 0; step < 3 && isOpen(top); ++step) {
+        scene.press(Qt::Key_Escape);
+        ScreenScene::waitFor([&] { return !isOpen(menu) || !isOpen(top); }, 1000);
+    }
+    ScreenScene::waitFor([&] { return !isOpen(top); });
     return texts;
 }
 
@@ -64,8 +97,7 @@ QQuickItem *entry(QObject *menu, const QString &text)
 {
     const int count = menu->property("count").toInt();
     for (int index = 0; index < count; ++index) {
-        QQuickItem *item = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        QQuickItem *item = itemAt(menu, index);
         if (item && item->property("text").toString() == text)
             return item;
     }
@@ -121,16 +153,16 @@ private Q_SLOTS:
                      { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
             qPrintable(scene.errors()));
         QObject *menu = scene.findObject(QStringLiteral("channelMenu"));
-        QCOMPARE(entries(menu),
+        QCOMPARE(shownEntries(scene, QStringLiteral("channelMenu")),
             (QStringList { QStringLiteral("Zu Favoriten"), QStringLiteral("Zu Ordner hinzufügen"),
                 QStringLiteral("Sender umbenennen …"), QStringLiteral("Ausblenden") }));
         QCOMPARE(entry(menu, QStringLiteral("Zu Favoriten"))->property("symbol").toString(), QStringLiteral("star"));
-        QCOMPARE(entries(scene.findObject(QStringLiteral("folderMenu"))),
-            QStringList { QStringLiteral("Ordner anlegen …") });
+        QCOMPARE(shownEntries(scene, QStringLiteral("folderMenu")), QStringList { QStringLiteral("Ordner anlegen …") });
         QVERIFY(entry(menu, QStringLiteral("Ausblenden"))->property("destructive").toBool());
 
         trigger(entry(menu, QStringLiteral("Zu Favoriten")));
-        QTRY_COMPARE(entries(menu).first(), QStringLiteral("Aus Favoriten entfernen"));
+        QTRY_COMPARE(
+            shownEntries(scene, QStringLiteral("channelMenu")).first(), QStringLiteral("Aus Favoriten entfernen"));
         QCOMPARE(entry(menu, QStringLiteral("Aus Favoriten entfernen"))->property("symbol").toString(),
             QStringLiteral("star.slash"));
         QVERIFY(organization.model->isFavorite(QStringLiteral("a")));
@@ -154,7 +186,7 @@ private Q_SLOTS:
         QTRY_COMPARE(organization.model->folders().size(), 1);
         QCOMPARE(organization.model->folders().first().name, QStringLiteral("Filme"));
         QCOMPARE(organization.model->folders().first().channelIDs, QStringList { QStringLiteral("a") });
-        QTRY_COMPARE(entries(scene.findObject(QStringLiteral("folderMenu"))),
+        QTRY_COMPARE(shownEntries(scene, QStringLiteral("folderMenu")),
             (QStringList { QStringLiteral("Filme"), QStringLiteral("Ordner anlegen …") }));
         QCOMPARE(warnings.messages(), QStringList());
     }
@@ -182,12 +214,12 @@ private Q_SLOTS:
                          { QStringLiteral("multiview"), QVariant::fromValue<QObject *>(&multiview) } }),
             qPrintable(scene.errors()));
         QObject *menu = scene.findObject(QStringLiteral("channelMenu"));
-        QCOMPARE(entries(menu),
+        QCOMPARE(shownEntries(scene, QStringLiteral("channelMenu")),
             (QStringList { QStringLiteral("Im Multiview ansehen"), QStringLiteral("Zu Favoriten"),
                 QStringLiteral("Zu Ordner hinzufügen"), QStringLiteral("Sender umbenennen …"),
                 QStringLiteral("Ausblenden") }));
         QObject *folders = scene.findObject(QStringLiteral("folderMenu"));
-        QCOMPARE(entries(folders),
+        QCOMPARE(shownEntries(scene, QStringLiteral("folderMenu")),
             (QStringList {
                 QStringLiteral("Kinder"), QStringLiteral("Sport & Spiel"), QStringLiteral("Ordner anlegen …") }));
 
@@ -264,7 +296,7 @@ private Q_SLOTS:
                      { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
             qPrintable(scene.errors()));
         QObject *menu = scene.findObject(QStringLiteral("groupMenu"));
-        QCOMPARE(entries(menu),
+        QCOMPARE(shownEntries(scene, QStringLiteral("groupMenu")),
             (QStringList { QStringLiteral("Nach oben schieben"), QStringLiteral("Nach unten schieben"),
                 QStringLiteral("Gruppe umbenennen …"), QStringLiteral("Gruppe ausblenden") }));
         const QStringList names { QStringLiteral("Sport"), QStringLiteral("News"), QStringLiteral("Kino") };
