@@ -14,8 +14,9 @@ ShotPage {
     }
 
     Sheet {
+        // Width from the window, height from the content: a sheet of a short form has no empty
+        // panel below its buttons.
         width: Math.min(560, shot.width - 2 * Theme.layout.pagePadding)
-        height: Math.min(420, shot.height - 2 * Theme.layout.pagePadding)
         Component.onCompleted: open()
 
         Column {
