@@ -224,6 +224,32 @@ private Q_SLOTS:
         QCOMPARE(focusCaption->findChildren<QObject *>().isEmpty(), false);
     }
 
+    // With reduced motion focus still shows the caption and the shadow, at once, but never scales.
+    void withReducedMotionFocusNeverScales()
+    {
+        ChannelTileStyle style;
+        style.setShowsNames(false);
+        ScreenScene scene;
+        QQuickItem *root = scene.loadQml("import QtQuick\n"
+                                         "import Ondivo.Theme\n"
+                                         "import Ondivo.Shared\n"
+                                         "Item {\n"
+                                         "    id: root\n"
+                                         "    required property ChannelTileStyle tileStyle\n"
+                                         "    Component.onCompleted: Theme.reduceMotion = true\n"
+                                         "    ChannelTile { objectName: 'tile'; x: 20; y: 20; name: 'Kanal Eins'; "
+                                         "style: root.tileStyle }\n"
+                                         "}\n",
+            { { QStringLiteral("tileStyle"), QVariant::fromValue<QObject *>(&style) } });
+        QVERIFY2(root, qPrintable(scene.errors()));
+        QQuickItem *tile = scene.find(QStringLiteral("tile"));
+        scene.press(Qt::Key_Tab);
+        QTRY_VERIFY(tile->hasActiveFocus());
+        QCOMPARE(scene.find(QStringLiteral("focusCaption"))->opacity(), 1.0);
+        QCOMPARE(scene.find(QStringLiteral("artworkShadow"))->opacity(), 1.0);
+        QCOMPARE(scene.find(QStringLiteral("artwork"))->scale(), 1.0);
+    }
+
     void keysActivateAndOpenTheMenu()
     {
         ScreenScene scene;
