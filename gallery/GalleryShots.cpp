@@ -1,9 +1,16 @@
 #include "gallery/GalleryShots.h"
 
+#include "UI/Organization/OrganizationModel.h"
 #include "UI/Theme/SymbolTable.h"
+#include "tests/support/FakeCatalogRepository.h"
+#include "tests/support/FakeOrganizationRepository.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -54,6 +61,65 @@ QVariantMap channelTiles(GalleryFixtures &fixtures)
         { QStringLiteral("now"), QVariant::fromValue<QObject *>(&fixtures.now) } };
 }
 
+// One profile's organization over fakes: a channel with its provider's name and three folders.
+// The model stays until the gallery ends; each picture gets its own.
+QVariantMap organization(GalleryFixtures &)
+{
+    Profile profile;
+    profile.id = QUuid(QStringLiteral("{6f1c2a4e-0b7d-4c59-9a51-2d8e3f4b6a10}"));
+    profile.name = QStringLiteral("Zuhause");
+    Channel channel = RecordBuilders::channel(QStringLiteral("srf1"), QStringLiteral("Sport"));
+    channel.name = QStringLiteral("Das Erste");
+    auto catalog = std::make_shared<FakeCatalogRepository>();
+    awaitTask(catalog->importChannels(profile.id, FakeStreams::of(QList<Channel> { channel })));
+    auto store = std::make_shared<FakeOrganizationRepository>();
+    for (const QString &name :
+        { QStringLiteral("Kinder"), QStringLiteral("Sport & Spiel"), QStringLiteral("Abends") }) {
+        ChannelFolder folder;
+        folder.id = QUuid::createUuid();
+        folder.name = name;
+        awaitTask(store->saveFolder(folder, profile.id));
+    }
+    auto *model = new OrganizationModel(profile, store, catalog);
+    model->setParent(QCoreApplication::instance());
+    awaitTask(model->reload());
+    return { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(model) } };
+}
+
+QQuickItem *menuItemAt(QObject *menu, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+// The Menu key on the focused item opens its menu named "menu".
+void openMenu(ScreenScene &scene)
+{
+    focusAndHover(scene);
+    scene.press(Qt::Key_Menu);
+    QObject *menu = scene.findObject(QStringLiteral("menu"));
+    ScreenScene::waitFor([&] { return menu && menu->property("opened").toBool(); });
+}
+
+// The menu as above, then down to its submenu and right into it, as the keyboard reaches it.
+void openSubmenu(ScreenScene &scene)
+{
+    openMenu(scene);
+    QObject *menu = scene.findObject(QStringLiteral("menu"));
+    if (!menu)
+        return;
+    for (int step = 0; step < 8; ++step) {
+        scene.press(Qt::Key_Down);
+        QQuickItem *current = menuItemAt(menu, menu->property("currentIndex").toInt());
+        if (auto *submenu = current ? current->property("subMenu").value<QObject *>() : nullptr) {
+            scene.press(Qt::Key_Right);
+            ScreenScene::waitFor([&] { return submenu->property("opened").toBool(); });
+            return;
+        }
+    }
+}
+
 } // namespace
 
 QList<GalleryShot> galleryShots()
@@ -70,5 +136,8 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("alert"), QStringLiteral("AlertShot"), none, nothing },
         { QStringLiteral("form"), QStringLiteral("FormShot"), none, focusAndHover },
         { QStringLiteral("channel-tiles"), QStringLiteral("ChannelTilesShot"), channelTiles, focusAndHover },
+        { QStringLiteral("channel-menu"), QStringLiteral("ChannelMenuShot"), organization, openSubmenu },
+        { QStringLiteral("group-menu"), QStringLiteral("GroupMenuShot"), organization, openMenu },
+        { QStringLiteral("name-sheet"), QStringLiteral("NameSheetShot"), organization, nothing },
     };
 }

@@ -56,7 +56,6 @@ ShotPage {
                 style: regular
             }
             ChannelTile {
-                objectName: "hovered"
                 channelID: "kanal-eins"
                 name: "Sport 1 HD"
                 number: 12
@@ -74,7 +73,9 @@ ShotPage {
                 reorder: order
                 Component.onCompleted: dropTarget.targeted = true
             }
+            // Without names the name shows in the artwork while hovered or focused.
             ChannelTile {
+                objectName: "hovered"
                 channelID: "a"
                 name: "9kino"
                 number: 904
