@@ -1,5 +1,6 @@
 #include "gallery/GalleryShots.h"
 
+<<<<<<< HEAD
 #include "Network/Xtream/XtreamError.h"
 #include "UI/Library/VODCatalogModel.h"
 #include "UI/Parental/ParentalControl.h"
@@ -13,13 +14,27 @@
 #include "tests/support/FakeStreams.h"
 #include "tests/support/FakeVODRepository.h"
 #include "tests/support/FakeXtreamAuthenticator.h"
+=======
+#include "UI/Organization/OrganizationModel.h"
+#include "UI/Theme/SymbolTable.h"
+#include "tests/support/FakeCatalogRepository.h"
+#include "tests/support/FakeOrganizationRepository.h"
+#include "tests/support/FakeStreams.h"
+>>>>>>> wip/channel-tile
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 
+<<<<<<< HEAD
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
+=======
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+>>>>>>> wip/channel-tile
 
 namespace {
 
@@ -46,6 +61,7 @@ QVariantMap symbols(GalleryFixtures &)
     return { { QStringLiteral("symbols"), names } };
 }
 
+<<<<<<< HEAD
 // A portal that takes its time: the sign-in stays busy for the picture.
 class PendingPortal : public XtreamAuthenticating
 {
@@ -232,6 +248,87 @@ void parentalPageShown(ScreenScene &scene)
 {
     if (auto *parental = scene.root()->property("parental").value<ParentalControl *>())
         parental->setPromptingPIN(false);
+=======
+// A channel logo served by the loopback server: white lettering on transparency, as logos come.
+QVariantMap channelTiles(GalleryFixtures &fixtures)
+{
+    QImage logo(240, 96, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xFC, 0x5F, 0x39));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(4, 8, 80, 80));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(100, 28, 136, 40), 8, 8);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    fixtures.server.route(QStringLiteral("/logo/kanal-eins.png"), { .body = png });
+    return { { QStringLiteral("logoURL"), fixtures.server.url(QStringLiteral("/logo/kanal-eins.png")).toString() },
+        { QStringLiteral("now"), QVariant::fromValue<QObject *>(&fixtures.now) } };
+}
+
+// One profile's organization over fakes: a channel with its provider's name and three folders.
+// The model stays until the gallery ends; each picture gets its own.
+QVariantMap organization(GalleryFixtures &)
+{
+    Profile profile;
+    profile.id = QUuid(QStringLiteral("{6f1c2a4e-0b7d-4c59-9a51-2d8e3f4b6a10}"));
+    profile.name = QStringLiteral("Zuhause");
+    Channel channel = RecordBuilders::channel(QStringLiteral("srf1"), QStringLiteral("Sport"));
+    channel.name = QStringLiteral("Das Erste");
+    auto catalog = std::make_shared<FakeCatalogRepository>();
+    awaitTask(catalog->importChannels(profile.id, FakeStreams::of(QList<Channel> { channel })));
+    auto store = std::make_shared<FakeOrganizationRepository>();
+    for (const QString &name :
+        { QStringLiteral("Kinder"), QStringLiteral("Sport & Spiel"), QStringLiteral("Abends") }) {
+        ChannelFolder folder;
+        folder.id = QUuid::createUuid();
+        folder.name = name;
+        awaitTask(store->saveFolder(folder, profile.id));
+    }
+    auto *model = new OrganizationModel(profile, store, catalog);
+    model->setParent(QCoreApplication::instance());
+    awaitTask(model->reload());
+    return { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(model) } };
+}
+
+QQuickItem *menuItemAt(QObject *menu, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+// The Menu key on the focused item opens its menu named "menu".
+void openMenu(ScreenScene &scene)
+{
+    focusAndHover(scene);
+    scene.press(Qt::Key_Menu);
+    QObject *menu = scene.findObject(QStringLiteral("menu"));
+    ScreenScene::waitFor([&] { return menu && menu->property("opened").toBool(); });
+}
+
+// The menu as above, then down to its submenu and right into it, as the keyboard reaches it.
+void openSubmenu(ScreenScene &scene)
+{
+    openMenu(scene);
+    QObject *menu = scene.findObject(QStringLiteral("menu"));
+    if (!menu)
+        return;
+    for (int step = 0; step < 8; ++step) {
+        scene.press(Qt::Key_Down);
+        QQuickItem *current = menuItemAt(menu, menu->property("currentIndex").toInt());
+        if (auto *submenu = current ? current->property("subMenu").value<QObject *>() : nullptr) {
+            scene.press(Qt::Key_Right);
+            ScreenScene::waitFor([&] { return submenu->property("opened").toBool(); });
+            return;
+        }
+    }
+>>>>>>> wip/channel-tile
 }
 
 } // namespace
@@ -249,6 +346,7 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("sheet"), QStringLiteral("SheetShot"), none, nothing },
         { QStringLiteral("alert"), QStringLiteral("AlertShot"), none, nothing },
         { QStringLiteral("form"), QStringLiteral("FormShot"), none, focusAndHover },
+<<<<<<< HEAD
         { QStringLiteral("sign-in"), QStringLiteral("SignInShot"), signInEmpty, nothing },
         { QStringLiteral("sign-in-error"), QStringLiteral("SignInShot"), signInRefused, signInFailed },
         { QStringLiteral("sign-in-busy"), QStringLiteral("SignInShot"), signInPending, signInBusy },
@@ -261,5 +359,11 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("pin-sheet-create"), QStringLiteral("ParentalShot"), parentalWithoutPIN, pinSheet(1) },
         { QStringLiteral("pin-sheet-change"), QStringLiteral("ParentalShot"), parentalUnlocked, pinSheet(2) },
         { QStringLiteral("pin-sheet-remove"), QStringLiteral("ParentalShot"), parentalUnlocked, pinSheet(3) },
+=======
+        { QStringLiteral("channel-tiles"), QStringLiteral("ChannelTilesShot"), channelTiles, focusAndHover },
+        { QStringLiteral("channel-menu"), QStringLiteral("ChannelMenuShot"), organization, openSubmenu },
+        { QStringLiteral("group-menu"), QStringLiteral("GroupMenuShot"), organization, openMenu },
+        { QStringLiteral("name-sheet"), QStringLiteral("NameSheetShot"), organization, nothing },
+>>>>>>> wip/channel-tile
     };
 }
