@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -19,6 +20,8 @@ struct GalleryFixtures
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Instant(1'735'732'800));
     ViewClock now { clock };
     LoopbackHttpServer server;
+    // Owns what shots build on top (a root object with its models) until the gallery ends.
+    QObject keeper;
 };
 
 // One named shot: a component of the gallery's module, the properties (models) it is made

@@ -1,16 +1,24 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondivo.Theme
+import Ondivo.Shell
 
 ApplicationWindow {
     id: window
 
+    // The program's root object; null when the stores could not be opened.
+    required property AppShell shell
+    // Set instead of the root object when building the program's objects failed.
+    property string failureText: ""
+    // The splash covers the window until it is clicked or 0.7 s have passed, once per process.
+    property bool showsIntro: true
+
     width: 1280
     height: 720
+    minimumWidth: 640
+    minimumHeight: 400
     visible: true
-    title: "Ondivo"
+    title: "Ondivo+"
     color: Theme.canvas
     font: Theme.body
 
@@ -25,28 +33,52 @@ ApplicationWindow {
     palette.highlight: Theme.foreground
     palette.highlightedText: Theme.textOnForeground
 
-    // The program's application model; absent when the stores could not be opened.
-    property QtObject appModel: null
-    // Set instead of the model when building the program's objects failed.
-    property string failureText: ""
-
-    ThemeBackground {}
-
-    Label {
-        anchors.centerIn: parent
-        visible: window.failureText.length === 0
-        text: "Ondivo"
-        color: Theme.ink
-        font: Theme.display
+    Loader {
+        anchors.fill: parent
+        focus: true
+        sourceComponent: window.shell ? rootView : storeFailure
     }
 
-    Label {
+    Component {
+        id: rootView
+
+        RootView {
+            shell: window.shell
+        }
+    }
+
+    Component {
+        id: storeFailure
+
+        StoreFailureView {
+            text: window.failureText
+        }
+    }
+
+    Loader {
+        id: intro
+
         anchors.fill: parent
-        anchors.margins: 40
-        visible: window.failureText.length > 0
-        text: window.failureText
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: Theme.ink
+        z: 100
+        active: window.showsIntro || fade.running
+        sourceComponent: IntroView {
+            id: splash
+
+            onFinished: {
+                // The fade runs before the flag falls, so that the splash stays until it is gone.
+                fade.target = splash;
+                fade.start();
+                window.showsIntro = false;
+            }
+        }
+    }
+
+    NumberAnimation {
+        id: fade
+
+        property: "opacity"
+        to: 0
+        duration: 400
+        easing.type: Easing.OutQuad
     }
 }
