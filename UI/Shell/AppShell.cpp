@@ -19,6 +19,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 AppShell::AppShell(AppModel *appModel, SettingsModel *settings, LoginViewModel *loginModel, BackupService *backup,
     MakeSession makeSession, std::shared_ptr<Clock> clock, UserDefaults defaults, QObject *parent)
     : QObject(parent)
@@ -151,15 +153,26 @@ void AppShell::retire()
     });
     // The view lets go of the session first; the container goes once the view is gone.
     Q_EMIT sessionChanged();
-    if (!m_viewShown)
+    if (m_viewsShown == 0)
         leaving->deleteLater();
+}
+
+void AppShell::viewShown(QObject *view)
+{
+    ++m_viewsShown;
+    // Not the view's own destruction handler: a Loader runs that when it lets the item go, while
+    // the item and its bindings live on until its deferred deletion.
+    connect(view, &QObject::destroyed, this, &AppShell::viewGone);
 }
 
 void AppShell::viewGone()
 {
-    m_viewShown = false;
-    if (m_retiring)
-        m_retiring->deleteLater();
+    m_viewsShown = std::max(0, m_viewsShown - 1);
+    // The view's repeated items (its tabs, its pages) go by deferred deletion after the view
+    // itself; the container's deletion is asked for one turn later, so that it comes after theirs
+    // and none of them sees its models vanish.
+    if (m_viewsShown == 0 && m_retiring)
+        QMetaObject::invokeMethod(m_retiring, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
 void AppShell::shutdown()

@@ -81,12 +81,13 @@ public:
     Q_INVOKABLE bool openLink(const QString &link);
     // The window shows the session's tabs, and has let go of them: a session the view still
     // shows is released only after the view is gone.
-    Q_INVOKABLE void viewShown() { m_viewShown = true; }
-    Q_INVOKABLE void viewGone();
+    // A session view came; the session is released only once every such view is destroyed.
+    Q_INVOKABLE void viewShown(QObject *view);
     // Ends the session and waits until it and its players are gone; for the program's exit.
     void shutdown();
     // The program became active, inactive or went to the background. A change to active, but not
     // the first state, reloads the settings and the profiles.
+    void viewGone();
     void applicationStateChanged(Qt::ApplicationState state);
 
 Q_SIGNALS:
@@ -112,5 +113,6 @@ private:
     bool m_signInCancellable = false;
     std::optional<Qt::ApplicationState> m_applicationState;
     bool m_shuttingDown = false;
-    bool m_viewShown = false;
+    // Session views standing; a replaced view may go only after its successor came.
+    int m_viewsShown = 0;
 };

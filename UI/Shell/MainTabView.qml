@@ -27,10 +27,9 @@ FocusScope {
     focus: true
 
     Component.onCompleted: {
-        view.shell.viewShown();
+        view.shell.viewShown(view);
         view.focusTabs();
     }
-    Component.onDestruction: view.shell.viewGone()
 
     function focusTabs() {
         (view.usesSidebar ? sidebarTabs : barTabs).forceActiveFocus(Qt.OtherFocusReason);

@@ -105,6 +105,9 @@ FocusScope {
         Component.onCompleted: if (active) show()
 
         function show() {
+            // Made once per tab model: a second view of the same session would only replace the first.
+            if (session.item && session.item.tabs === root.shell.tabs)
+                return;
             session.setSource("MainTabView.qml", { shell: root.shell, tabs: root.shell.tabs });
         }
     }

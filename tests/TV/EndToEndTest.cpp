@@ -212,7 +212,7 @@ private Q_SLOTS:
 
     // The program itself, signed in to the portal, plays its first channel at start; asked to end
     // (as the desktop session does), it takes the session and its players down without a word
-    // from Qt, fifty times in a row.
+    // from Qt, again and again: ONDIVO_EXIT_RUNS times (3 unless set; 50 before a release).
     void theProgramEndsCleanlyAfterPlaying()
     {
         LoopbackPortal portal;
@@ -224,7 +224,9 @@ private Q_SLOTS:
         // The program's own keychain service, which it reads; the sign-out below removes the item.
         const Profile profile = signIn(*AppEnvironment::live(options), portal);
 
-        for (int run = 1; run <= 50; ++run) {
+        const int runs
+            = qEnvironmentVariableIsSet("ONDIVO_EXIT_RUNS") ? qEnvironmentVariableIntValue("ONDIVO_EXIT_RUNS") : 3;
+        for (int run = 1; run <= runs; ++run) {
             QProcess program;
             home.start(program);
             QVERIFY(program.waitForStarted());

@@ -40,7 +40,13 @@ struct Shell
         , scene(std::make_unique<ScreenScene>(size))
     { }
 
-    ~Shell() { scene.reset(); }
+    // The views go before the models they show, as in the program, where the window goes first;
+    // their items go by deferred deletion, which a test's loop runs only when asked.
+    ~Shell()
+    {
+        scene.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // The root view, which starts the program as it first shows.
     QQuickItem *show()
@@ -132,7 +138,8 @@ private Q_SLOTS:
             // Going back builds a new session for the same profile.
             rig.scene->click(rig.scene->find(QStringLiteral("cancelSignIn")));
             QVERIFY(rig.waitForContent(AppShell::Content::session));
-            QCOMPARE(rig.sessionsMade, 2);
+            // The new session comes once the old one and its view are gone.
+            QVERIFY(ScreenScene::waitFor([&] { return rig.sessionsMade == 2; }));
         }
     }
 
