@@ -1,6 +1,7 @@
 #include "TV/LinkHandover.h"
 
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/Text.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -73,7 +74,7 @@ void LinkHandover::accept()
                 }
                 return;
             }
-            const QString link = QString::fromUtf8(socket->readLine(kMaximumLength + 2)).trimmed();
+            const QString link = Text::fromUtf8(socket->readLine(kMaximumLength + 2)).trimmed();
             socket->disconnectFromServer();
             Q_EMIT linkReceived(link);
         });

@@ -3,6 +3,10 @@ import QtQuick.Controls.Basic
 import Ondivo.Theme
 import Ondivo.Shell
 
+// The components that Loaders make here read this file's ids: with bound components, which
+// would make that qualified, Qt 6.4 refuses a Loader's component, so those lines carry a qmllint
+// directive instead.
+
 ApplicationWindow {
     id: window
 
@@ -43,7 +47,7 @@ ApplicationWindow {
         id: rootView
 
         RootView {
-            shell: window.shell
+            shell: window.shell // qmllint disable unqualified
         }
     }
 
@@ -51,7 +55,7 @@ ApplicationWindow {
         id: storeFailure
 
         StoreFailureView {
-            text: window.failureText
+            text: window.failureText // qmllint disable unqualified
         }
     }
 
@@ -66,7 +70,7 @@ ApplicationWindow {
 
             onFinished: {
                 // The fade runs before the flag falls, so that the splash stays until it is gone.
-                fade.target = splash;
+                fade.target = splash; // qmllint disable unqualified
                 fade.start();
                 window.showsIntro = false;
             }

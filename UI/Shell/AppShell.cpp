@@ -120,6 +120,10 @@ bool AppShell::openLink(const QString &link)
 
 void AppShell::followPhase()
 {
+    // Queued after a session went; the application model may be gone by then (the program's
+    // end, a test's environment dropped first).
+    if (!m_appModel)
+        return;
     const AppPhase &phase = m_appModel->phase();
     const Content content = contentFor(phase.phaseCase());
     const bool cancellable = content == Content::signIn && m_appModel->hasProfiles();

@@ -5,6 +5,10 @@ import Ondivo.Theme
 import Ondivo.App
 import Ondivo.Shared
 
+// The components that Loaders make here read this file's ids: with bound components, which
+// would make that qualified, Qt 6.4 refuses a Loader's component from another file, so those
+// lines carry a qmllint directive instead.
+
 // The window's content while a profile is live: the tabs as a sidebar or a tab bar (the user
 // switches), the selected tab's page, the return-to-live button, the player cover over
 // everything, and the PIN, settings and list-editor sheets. Made anew for every session, so a
@@ -86,8 +90,8 @@ FocusScope {
                 active: view.usesSidebar
                 focus: view.usesSidebar
                 sourceComponent: TabList {
-                    customization: view.customization
-                    tabs: view.tabs
+                    customization: view.customization // qmllint disable unqualified
+                    tabs: view.tabs // qmllint disable unqualified
                 }
             }
 
@@ -146,8 +150,8 @@ FocusScope {
             active: !view.usesSidebar
             focus: !view.usesSidebar
             sourceComponent: TabList {
-                customization: view.customization
-                tabs: view.tabs
+                customization: view.customization // qmllint disable unqualified
+                tabs: view.tabs // qmllint disable unqualified
                 horizontal: true
             }
         }
@@ -182,7 +186,7 @@ FocusScope {
                 required property string rowID
                 required property string title
 
-                readonly property bool isShown: view.tabs.selection === rowID
+                readonly property bool isShown: view.tabs.selection === rowID // qmllint disable unqualified
                 property bool wasShown: false
 
                 objectName: "page-" + rowID
@@ -191,13 +195,13 @@ FocusScope {
                 active: isShown || wasShown
                 onIsShownChanged: if (isShown) page.wasShown = true
                 Component.onCompleted: page.wasShown = page.isShown
-                sourceComponent: view.screens.tabPage(rowID) ?? standIn
+                sourceComponent: view.screens.tabPage(rowID) ?? standIn // qmllint disable unqualified
 
                 Component {
                     id: standIn
 
                     TabPlaceholder {
-                        title: page.title
+                        title: page.title // qmllint disable unqualified
                     }
                 }
             }

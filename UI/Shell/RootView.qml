@@ -5,6 +5,10 @@ import Ondivo.Theme
 import Ondivo.Shared
 import Ondivo.App
 
+// The components that Loaders make here read this file's ids: with bound components, which
+// would make that qualified, Qt 6.4 refuses a Loader's component from another file, so those
+// lines carry a qmllint directive instead.
+
 // The window's content: a progress indicator while the program starts, the failure with
 // "Erneut versuchen", the sign-in screen, or the live profile's tabs. Starts the program when it
 // first shows and shows the application model's errors as the "Fehler" alert.
@@ -86,9 +90,9 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: Theme.layout.pagePadding
-                visible: root.shell.signInCancellable
+                visible: root.shell.signInCancellable // qmllint disable unqualified
                 text: "Abbrechen"
-                onClicked: root.shell.appModel.resumeActiveProfile()
+                onClicked: root.shell.appModel.resumeActiveProfile() // qmllint disable unqualified
             }
         }
     }
@@ -106,7 +110,7 @@ FocusScope {
 
         function show() {
             // Made once per tab model: a second view of the same session would only replace the first.
-            if (session.item && session.item.tabs === root.shell.tabs)
+            if ((session.item as MainTabView)?.tabs === root.shell.tabs)
                 return;
             session.setSource("MainTabView.qml", { shell: root.shell, tabs: root.shell.tabs });
         }

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import Ondivo.Theme
 import Ondivo.Shared
 
+// The components that Loaders make here read this file's ids: with bound components, which
+// would make that qualified, Qt 6.4 refuses a Loader's component from another file, so those
+// lines carry a qmllint directive instead.
+
 // A sheet whose content is a screen's slot; until the screen fills it, the sheet shows its title
 // and a button that closes it.
 Sheet {
@@ -27,7 +31,7 @@ Sheet {
             spacing: Theme.layout.spacingLarge
 
             BrandTitle {
-                text: sheet.title
+                text: sheet.title // qmllint disable unqualified
                 style: Theme.title1
             }
 
@@ -40,7 +44,7 @@ Sheet {
                 Layout.alignment: Qt.AlignRight
                 text: "Abbrechen"
                 focus: true
-                onClicked: sheet.close()
+                onClicked: sheet.close() // qmllint disable unqualified
             }
         }
     }

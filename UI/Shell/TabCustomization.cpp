@@ -1,5 +1,6 @@
 #include "UI/Shell/TabCustomization.h"
 
+#include "Core/Runtime/Text.h"
 #include "UI/Shell/MainTab.h"
 
 #include <QJsonArray>
@@ -91,7 +92,7 @@ void TabCustomization::setUsesSidebar(bool usesSidebar)
     if (usesSidebar == m_usesSidebar)
         return;
     m_usesSidebar = usesSidebar;
-    m_defaults.setText(defaultsKey(), QString::fromUtf8(encode(m_order, m_hidden, m_usesSidebar)));
+    m_defaults.setText(defaultsKey(), Text::fromUtf8(encode(m_order, m_hidden, m_usesSidebar)));
     Q_EMIT usesSidebarChanged();
 }
 
@@ -156,7 +157,7 @@ void TabCustomization::changed()
     }
     m_tabs->setRows(std::move(all));
     m_visibleTabs->setRows(std::move(visible));
-    const QString stored = QString::fromUtf8(encode(m_order, m_hidden, m_usesSidebar));
+    const QString stored = Text::fromUtf8(encode(m_order, m_hidden, m_usesSidebar));
     if (m_defaults.text(defaultsKey()) != stored
         && !(
             m_order == tableOrder() && m_hidden.isEmpty() && m_usesSidebar && m_defaults.text(defaultsKey()).isEmpty()))

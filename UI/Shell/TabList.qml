@@ -15,6 +15,16 @@ ListView {
     required property MainTabModel tabs
     property bool horizontal: false
 
+    // Where the tab stands in the user's order; -1 when it is not there.
+    function position(tabID: string): int {
+        const order = list.customization.order;
+        for (let index = 0; index < order.length; ++index) {
+            if (order[index] === tabID)
+                return index;
+        }
+        return -1;
+    }
+
     objectName: "tabList"
     orientation: horizontal ? ListView.Horizontal : ListView.Vertical
     spacing: horizontal ? 4 : 2
@@ -85,12 +95,12 @@ ListView {
 
         MenuItem {
             text: "Nach oben"
-            enabled: list.customization.order.indexOf(menu.tabID) > 0
+            enabled: list.position(menu.tabID) > 0
             onTriggered: list.customization.move(menu.tabID, -1)
         }
         MenuItem {
             text: "Nach unten"
-            enabled: list.customization.order.indexOf(menu.tabID) < list.customization.order.length - 1
+            enabled: list.position(menu.tabID) < list.customization.order.length - 1
             onTriggered: list.customization.move(menu.tabID, 1)
         }
         MenuItem {

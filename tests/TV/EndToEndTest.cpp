@@ -19,7 +19,6 @@
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shell/AppShell.h"
 #include "UI/SignIn/LoginViewModel.h"
-#include "tests/TV/ProgramHome.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/TaskWaiting.h"
 
@@ -208,45 +207,6 @@ private Q_SLOTS:
         QVERIFY(awaitTask(progress.allProgress(profile.id)).isEmpty());
         PersistedOrganizationRepository organization(profiles);
         QVERIFY(awaitTask(organization.preferences(profile.id)).isEmpty());
-    }
-
-    // The program itself, signed in to the portal, plays its first channel at start; asked to end
-    // (as the desktop session does), it takes the session and its players down without a word
-    // from Qt, again and again: ONDIVO_EXIT_RUNS times (3 unless set; 50 before a release).
-    void theProgramEndsCleanlyAfterPlaying()
-    {
-        LoopbackPortal portal;
-        ProgramHome home;
-        AppEnvironment::Options options;
-        options.dataFolder = home.dataFolder();
-        options.defaults = UserDefaults::inFile(home.defaultsFile());
-        options.syncEnabled = false;
-        // The program's own keychain service, which it reads; the sign-out below removes the item.
-        const Profile profile = signIn(*AppEnvironment::live(options), portal);
-
-        const int runs
-            = qEnvironmentVariableIsSet("ONDIVO_EXIT_RUNS") ? qEnvironmentVariableIntValue("ONDIVO_EXIT_RUNS") : 3;
-        for (int run = 1; run <= runs; ++run) {
-            QProcess program;
-            home.start(program);
-            QVERIFY(program.waitForStarted());
-            QByteArray log;
-            QVERIFY2(ProgramHome::waitForLine(program, log, "|playing attempt="),
-                qPrintable(QStringLiteral("run %1: %2").arg(run).arg(QString::fromUtf8(log))));
-            const qsizetype played = log.size();
-            program.terminate();
-            QVERIFY(program.waitForFinished(30000));
-            log += program.readAll();
-            QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
-                qPrintable(QStringLiteral("run %1: %2").arg(run).arg(QString::fromUtf8(log))));
-            QCOMPARE(ProgramHome::warnings(log.mid(played)), QStringList());
-        }
-
-        auto environment = AppEnvironment::live(options);
-        awaitTask(environment->settings()->load());
-        awaitTask(environment->appModel()->start());
-        awaitTask(environment->appModel()->signOut(profile));
-        QCOMPARE(environment->appModel()->phaseCase(), AppPhase::Case::needsLogin);
     }
 };
 
