@@ -1,40 +1,38 @@
 #include "gallery/GalleryShots.h"
 
-<<<<<<< HEAD
+#include "Data/Store/StoreError.h"
 #include "Network/Xtream/XtreamError.h"
+#include "TV/Composition/AppEnvironment.h"
 #include "UI/Library/VODCatalogModel.h"
+#include "UI/Organization/OrganizationModel.h"
 #include "UI/Parental/ParentalControl.h"
 #include "UI/Settings/SettingsModel.h"
+#include "UI/Shell/AppShell.h"
+#include "UI/Shell/MainTabModel.h"
+#include "UI/Shell/TabCustomization.h"
 #include "UI/SignIn/LoginViewModel.h"
 #include "UI/Theme/SymbolTable.h"
+#include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
+#include "tests/support/FakeOrganizationRepository.h"
 #include "tests/support/FakePINStore.h"
 #include "tests/support/FakeProfileRepository.h"
 #include "tests/support/FakeSettingsRepository.h"
 #include "tests/support/FakeStreams.h"
 #include "tests/support/FakeVODRepository.h"
 #include "tests/support/FakeXtreamAuthenticator.h"
-=======
-#include "UI/Organization/OrganizationModel.h"
-#include "UI/Theme/SymbolTable.h"
-#include "tests/support/FakeCatalogRepository.h"
-#include "tests/support/FakeOrganizationRepository.h"
-#include "tests/support/FakeStreams.h"
->>>>>>> wip/channel-tile
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
+#include "tests/support/shell/ShellFixture.h"
 
-<<<<<<< HEAD
-#include <QCoro/QCoroTimer>
-
-#include <chrono>
-=======
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QImage>
 #include <QPainter>
->>>>>>> wip/channel-tile
+
+#include <chrono>
 
 namespace {
 
@@ -61,7 +59,6 @@ QVariantMap symbols(GalleryFixtures &)
     return { { QStringLiteral("symbols"), names } };
 }
 
-<<<<<<< HEAD
 // A portal that takes its time: the sign-in stays busy for the picture.
 class PendingPortal : public XtreamAuthenticating
 {
@@ -248,7 +245,8 @@ void parentalPageShown(ScreenScene &scene)
 {
     if (auto *parental = scene.root()->property("parental").value<ParentalControl *>())
         parental->setPromptingPIN(false);
-=======
+}
+
 // A channel logo served by the loopback server: white lettering on transparency, as logos come.
 QVariantMap channelTiles(GalleryFixtures &fixtures)
 {
@@ -328,7 +326,44 @@ void openSubmenu(ScreenScene &scene)
             return;
         }
     }
->>>>>>> wip/channel-tile
+}
+
+QVariantMap storeFailure(GalleryFixtures &)
+{
+    const StoreError error(StoreError::Case::openFailed, QStringLiteral("UserData"), QStringLiteral("open"));
+    return { { QStringLiteral("failureText"), AppEnvironment::failureText(std::make_exception_ptr(error)) } };
+}
+
+// A live portal profile over fake stores, in the window's root view.
+QVariantMap liveShell(GalleryFixtures &fixtures)
+{
+    auto *fixture
+        = new ShellFixture({ ShellFixture::profileNamed(QStringLiteral("Zuhause")) }, fixtures.clock, &fixtures.keeper);
+    return { { QStringLiteral("shell"), QVariant::fromValue(fixture->shell.get()) } };
+}
+
+AppShell *shellOf(ScreenScene &scene)
+{
+    AppShell *shell = scene.root()->property("shell").value<AppShell *>();
+    ScreenScene::waitFor([shell] { return shell->tabs() != nullptr; });
+    return shell;
+}
+
+void sidebarForm(ScreenScene &scene)
+{
+    shellOf(scene)->customization()->setUsesSidebar(true);
+}
+
+void tabBarForm(ScreenScene &scene)
+{
+    shellOf(scene)->customization()->setUsesSidebar(false);
+}
+
+void settingsOverATab(ScreenScene &scene)
+{
+    AppShell *shell = shellOf(scene);
+    shell->tabs()->setSelection(QStringLiteral("live"));
+    shell->tabs()->openSettingsSheet();
 }
 
 } // namespace
@@ -346,7 +381,6 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("sheet"), QStringLiteral("SheetShot"), none, nothing },
         { QStringLiteral("alert"), QStringLiteral("AlertShot"), none, nothing },
         { QStringLiteral("form"), QStringLiteral("FormShot"), none, focusAndHover },
-<<<<<<< HEAD
         { QStringLiteral("sign-in"), QStringLiteral("SignInShot"), signInEmpty, nothing },
         { QStringLiteral("sign-in-error"), QStringLiteral("SignInShot"), signInRefused, signInFailed },
         { QStringLiteral("sign-in-busy"), QStringLiteral("SignInShot"), signInPending, signInBusy },
@@ -359,11 +393,14 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("pin-sheet-create"), QStringLiteral("ParentalShot"), parentalWithoutPIN, pinSheet(1) },
         { QStringLiteral("pin-sheet-change"), QStringLiteral("ParentalShot"), parentalUnlocked, pinSheet(2) },
         { QStringLiteral("pin-sheet-remove"), QStringLiteral("ParentalShot"), parentalUnlocked, pinSheet(3) },
-=======
         { QStringLiteral("channel-tiles"), QStringLiteral("ChannelTilesShot"), channelTiles, focusAndHover },
         { QStringLiteral("channel-menu"), QStringLiteral("ChannelMenuShot"), organization, openSubmenu },
         { QStringLiteral("group-menu"), QStringLiteral("GroupMenuShot"), organization, openMenu },
         { QStringLiteral("name-sheet"), QStringLiteral("NameSheetShot"), organization, nothing },
->>>>>>> wip/channel-tile
+        { QStringLiteral("splash"), QStringLiteral("SplashShot"), none, nothing },
+        { QStringLiteral("store-failure"), QStringLiteral("StoreFailureShot"), storeFailure, nothing },
+        { QStringLiteral("shell-sidebar"), QStringLiteral("ShellShot"), liveShell, sidebarForm },
+        { QStringLiteral("shell-tab-bar"), QStringLiteral("ShellShot"), liveShell, tabBarForm },
+        { QStringLiteral("shell-settings"), QStringLiteral("ShellShot"), liveShell, settingsOverATab },
     };
 }

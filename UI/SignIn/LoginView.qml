@@ -190,7 +190,7 @@ FocusScope {
                 }
 
                 PillButtonStyle {
-                    objectName: "cancelButton"
+                    objectName: "signInCancel"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: view.cancellable
                     text: qsTr("Abbrechen")

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY2(scene.load(QStringLiteral("Ondivo.SignIn"), QStringLiteral("LoginView"),
                      { { QStringLiteral("model"), QVariant::fromValue<QObject *>(signIn.model.get()) } }),
             qPrintable(scene.errors()));
-        QVERIFY(!shown(scene, QStringLiteral("cancelButton")));
+        QVERIFY(!shown(scene, QStringLiteral("signInCancel")));
         QVERIFY(!shown(scene, QStringLiteral("fileButton")));
         QVERIFY(!scene.find(QStringLiteral("submitButton"))->isEnabled());
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         signIn.model->setMode(LoginViewModel::Mode::xtream);
         QCOMPARE(textOf(scene, QStringLiteral("usernameField")), QStringLiteral("annax"));
 
-        scene.click(scene.find(QStringLiteral("cancelButton")));
+        scene.click(scene.find(QStringLiteral("signInCancel")));
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(signIn.model->username(), QStringLiteral("annax"));
         QCOMPARE(signIn.signedIn.size(), 0);

@@ -167,6 +167,9 @@ bool ScreenScene::waitFor(const std::function<bool()> &condition, int millisecon
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // processEvents leaves deleteLater() to the loop that posted it; the program's own loop
+        // runs those deletions too, and views going away (a Loader's old item) rely on them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qSleep(5);
     }
     return true;
