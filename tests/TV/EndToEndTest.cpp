@@ -22,6 +22,7 @@
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/SecretServiceCheck.h"
 #include "tests/support/TaskWaiting.h"
+#include "tests/support/screens/ScreenScene.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -219,6 +220,52 @@ private Q_SLOTS:
         QVERIFY(awaitTask(progress.allProgress(profile.id)).isEmpty());
         PersistedOrganizationRepository organization(profiles);
         QVERIFY(awaitTask(organization.preferences(profile.id)).isEmpty());
+    }
+
+    // A new user's first minute in the window: the sign-in screen, reached and filled by keyboard
+    // alone, signs in to the portal, and the window goes on to the profile's tabs.
+    void aNewUserSignsInByKeyboardInTheWindow()
+    {
+        ONDIVO_REQUIRE_SECRET_SERVICE();
+        LoopbackPortal portal;
+        Installation installation;
+        auto environment = AppEnvironment::live(installation.options());
+        {
+            AppShell shell(environment->appModel(), environment->settings(), environment->loginModel(),
+                environment->backup(), environment->makeSession(), nullptr,
+                UserDefaults::inFile(installation.folder.filePath(QStringLiteral("defaults.ini"))));
+            ScreenScene scene;
+            QVERIFY2(scene.load(QStringLiteral("Ondivo.Shell"), QStringLiteral("RootView"),
+                         { { QStringLiteral("shell"), QVariant::fromValue(&shell) } }),
+                qPrintable(scene.errors()));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const QQuickItem *form = scene.find(QStringLiteral("loginForm"));
+                    return form && form->isVisible();
+                },
+                10000));
+
+            for (int step = 0; step < 6 && scene.focusName() != QStringLiteral("serverField"); ++step)
+                scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("serverField"));
+            scene.type(portal.server.address());
+            scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("usernameField"));
+            scene.type(QStringLiteral("anna"));
+            scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("passwordField"));
+            scene.type(QStringLiteral("geheim"));
+            scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("submitButton"));
+            scene.press(Qt::Key_Space);
+
+            QVERIFY(
+                QTest::qWaitFor([&] { return environment->appModel()->phaseCase() == AppPhase::Case::live; }, 30000));
+            QVERIFY(QTest::qWaitFor([&] { return scene.find(QStringLiteral("mainTabView")) != nullptr; }, 10000));
+        }
+        const std::optional<Profile> profile = environment->appModel()->phase().profile();
+        QVERIFY(profile);
+        awaitTask(environment->appModel()->signOut(*profile));
     }
 };
 
