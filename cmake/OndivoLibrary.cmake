@@ -10,13 +10,36 @@ function(ondivo_test_flags target)
     target_compile_options(${target} PRIVATE ${flags} -Wno-missing-field-initializers)
 endfunction()
 
-# Qt's and QCoro's headers are most of what every translation unit compiles: each target
-# precompiles the ones nearly every file includes. TEST adds Qt Test for test executables.
+# Qt's and QCoro's headers are most of what every translation unit compiles: they are precompiled
+# once for all libraries and once for all test code (TEST adds Qt Test). A precompiled header
+# costs as much to make as several files and over a hundred megabytes of disk; one per target made
+# a clean build spend a tenth of its time on them. GCC takes one made for another target when the
+# flags match and -Winvalid-pch (an error under -Werror) says when they do not; clang refuses one
+# made with other macro definitions, so there each target keeps its own.
 function(ondivo_precompile target)
     cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     if(NOT ONDIVO_PCH)
         return()
     endif()
+    if(ARG_TEST)
+        set(owner_property ONDIVO_TEST_PCH_TARGET)
+        # Qt Test defines these per folder; no test reads them (test data comes from
+        # ONDIVO_TEST_DATA), and with them every test folder would need its own header.
+        target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    else()
+        set(owner_property ONDIVO_LIBRARY_PCH_TARGET)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # libsecret's flags bring -pthread (and with it _REENTRANT) to the targets that link it;
+        # the header is only shared when every target has it.
+        target_compile_options(${target} PRIVATE -pthread)
+    endif()
+    get_property(owner GLOBAL PROPERTY ${owner_property})
+    if(owner AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY ${owner_property} ${target})
     set(headers
         <QByteArray> <QHash> <QList> <QObject> <QString> <QStringList> <QStringView> <QUuid>
         <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue>
@@ -134,7 +157,10 @@ function(ondivo_add_tests layer)
         get_filename_component(base "${source}" NAME_WE)
         string(REGEX REPLACE "Test$" "" name "${base}")
         add_test(NAME "${layer}.${name}" COMMAND ${target} ${base})
+        # A keychain test without a Secret Service (tests/support/SecretServiceCheck.h) is shown
+        # as skipped rather than passed.
         set_tests_properties("${layer}.${name}" PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
+            SKIP_REGULAR_EXPRESSION "SKIP *: .*no Secret Service answers")
     endforeach()
 endfunction()

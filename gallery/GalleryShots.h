@@ -20,7 +20,8 @@ struct GalleryFixtures
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Instant(1'735'732'800));
     ViewClock now { clock };
     LoopbackHttpServer server;
-    // Owns what shots make once for the whole run (models, engines); goes before the server.
+    // Owns what shots make once for the whole run (a root object with its models, engines) until
+    // the gallery ends; goes before the server.
     QObject keeper;
 };
 

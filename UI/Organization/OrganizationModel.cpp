@@ -4,6 +4,7 @@
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Redaction.h"
 #include "Core/Runtime/Text.h"
+#include "UI/Shared/DragReorder.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -527,11 +528,10 @@ QStringList OrganizationModel::moveRows(const QStringList &list, const QList<int
 std::optional<OrganizationModel::Drop> OrganizationModel::dropMove(
     const QStringList &ids, const QString &dragged, const QString &target)
 {
-    const qsizetype from = ids.indexOf(dragged);
-    const qsizetype to = ids.indexOf(target);
-    if (from < 0 || to < 0 || from == to)
+    const std::optional<DragReorder::Move> move = DragReorder::dropMove(ids, dragged, target);
+    if (!move)
         return std::nullopt;
-    return Drop { int(from), int(from < to ? to + 1 : to) };
+    return Drop { move->source, move->destination };
 }
 
 namespace {
@@ -990,6 +990,29 @@ QString OrganizationModel::pendingEditText() const
     return QString();
 }
 
+QString OrganizationModel::pendingEditTitle() const
+{
+    if (!m_pendingEdit)
+        return QString();
+    return m_pendingEdit->kind() == PendingEdit::Kind::newFolder ? QStringLiteral("Neuer Ordner")
+                                                                 : QStringLiteral("Umbenennen");
+}
+
+bool OrganizationModel::pendingEditAllowsEmpty() const
+{
+    if (!m_pendingEdit)
+        return false;
+    const PendingEdit::Kind kind = m_pendingEdit->kind();
+    return kind == PendingEdit::Kind::renameChannel || kind == PendingEdit::Kind::renameGroup;
+}
+
+bool OrganizationModel::acceptsName(const QString &text, bool allowsEmpty)
+{
+    if (allowsEmpty)
+        return true;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c != u' ' && c != u'\t'; });
+}
+
 QList<ChannelGroup> OrganizationModel::groupsNamed(const QStringList &names)
 {
     QList<ChannelGroup> groups;
@@ -1000,6 +1023,18 @@ QList<ChannelGroup> OrganizationModel::groupsNamed(const QStringList &names)
         groups.append(std::move(group));
     }
     return groups;
+}
+
+QList<Channel> OrganizationModel::channelsWithIDs(const QStringList &ids)
+{
+    QList<Channel> channels;
+    channels.reserve(ids.size());
+    for (const QString &id : ids) {
+        Channel channel;
+        channel.id = id;
+        channels.append(std::move(channel));
+    }
+    return channels;
 }
 
 std::optional<ChannelFolder> OrganizationModel::heldFolder(const QString &folderID) const
@@ -1180,6 +1215,27 @@ void OrganizationModel::removeFromFolder(const QString &channelID, const QString
 void OrganizationModel::moveFolderChannel(const QString &channelID, const QString &folderID, int step)
 {
     launch(editChannel(ChannelEdit::moveInFolder, channelID, { QString(), step, folderID }));
+}
+
+void OrganizationModel::moveChannelRows(const QStringList &channelIDs, const QList<int> &sources, int destination)
+{
+    launch(moveChannels(channelsWithIDs(channelIDs), sources, destination));
+}
+
+void OrganizationModel::dropChannelOnto(const QString &dragged, const QString &target, const QStringList &channelIDs)
+{
+    launch(dropChannel(dragged, target, channelsWithIDs(channelIDs)));
+}
+
+void OrganizationModel::dropFavoriteOnto(const QString &dragged, const QString &target)
+{
+    launch(dropFavorite(dragged, target));
+}
+
+void OrganizationModel::dropFolderChannelOnto(const QString &dragged, const QString &target, const QString &folderID)
+{
+    if (const std::optional<ChannelFolder> folder = heldFolder(folderID))
+        launch(dropFolderChannel(dragged, target, *folder));
 }
 
 void OrganizationModel::editChannelName(const QString &channelID)

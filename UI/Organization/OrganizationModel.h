@@ -54,6 +54,10 @@ class OrganizationModel : public ScreenModel
     Q_PROPERTY(EditKind pendingEditKind READ pendingEditKind NOTIFY pendingEditChanged)
     // The text the name sheet starts with.
     Q_PROPERTY(QString pendingEditText READ pendingEditText NOTIFY pendingEditChanged)
+    // The name sheet's title, and whether an empty name is an answer (it brings the provider's
+    // name back).
+    Q_PROPERTY(QString pendingEditTitle READ pendingEditTitle NOTIFY pendingEditChanged)
+    Q_PROPERTY(bool pendingEditAllowsEmpty READ pendingEditAllowsEmpty NOTIFY pendingEditChanged)
     // The favourites in their order: id, shown name, group as subtitle, logo.
     Q_PROPERTY(RowList *favoriteRows READ favoriteRows CONSTANT)
     // The folders in stored order, with the count of their channels.
@@ -95,6 +99,11 @@ public:
     QString pendingEditID() const { return m_pendingEdit ? m_pendingEdit->id() : QString(); }
     EditKind pendingEditKind() const;
     QString pendingEditText() const;
+    QString pendingEditTitle() const;
+    bool pendingEditAllowsEmpty() const;
+    // Whether the name sheet may save the text: always when an empty name is an answer, else
+    // when something other than spaces and tabs is left (the edit itself trims line breaks too).
+    Q_INVOKABLE static bool acceptsName(const QString &text, bool allowsEmpty);
     void setPendingEdit(const std::optional<PendingEdit> &edit);
 
     RowList *favoriteRows() const { return m_favoriteRows.get(); }
@@ -195,6 +204,12 @@ public:
     Q_INVOKABLE void addToFolder(const QString &channelID, const QString &folderID);
     Q_INVOKABLE void removeFromFolder(const QString &channelID, const QString &folderID);
     Q_INVOKABLE void moveFolderChannel(const QString &channelID, const QString &folderID, int step);
+    // Reorders the channels of a row or list as shown (its ids in the user's order); the offsets
+    // and drops are those of DragReorder.
+    Q_INVOKABLE void moveChannelRows(const QStringList &channelIDs, const QList<int> &sources, int destination);
+    Q_INVOKABLE void dropChannelOnto(const QString &dragged, const QString &target, const QStringList &channelIDs);
+    Q_INVOKABLE void dropFavoriteOnto(const QString &dragged, const QString &target);
+    Q_INVOKABLE void dropFolderChannelOnto(const QString &dragged, const QString &target, const QString &folderID);
 
     // The name sheet: each opener sets the pending edit, save runs it with the typed text and
     // closes the sheet at once, before the edit's work.
@@ -261,6 +276,8 @@ private:
     QCoro::Task<> editChannel(ChannelEdit edit, QString channelID, ChannelEditArguments arguments);
     std::optional<ChannelFolder> heldFolder(const QString &folderID) const;
     static QList<ChannelGroup> groupsNamed(const QStringList &names);
+    // Channels that carry only their ids: the order operations read nothing else of them.
+    static QList<Channel> channelsWithIDs(const QStringList &ids);
     void showRows();
 
     void raiseRevision();

@@ -19,11 +19,13 @@ void logFailure(const char *message, const std::exception_ptr &failure)
 }
 
 // What is stored of a target: a direct stream address can carry the user's credentials and is
-// looked up again at every play.
-PlaybackTarget withoutAddress(PlaybackTarget target)
+// looked up again at every play. A copy returned by name: GCC 12 at -O3 takes the move out of a
+// by-value parameter whose address was reset for a read of uninitialised memory.
+PlaybackTarget withoutAddress(const PlaybackTarget &target)
 {
-    target.directURL = std::nullopt;
-    return target;
+    PlaybackTarget stored = target;
+    stored.directURL = std::nullopt;
+    return stored;
 }
 
 } // namespace
@@ -192,7 +194,7 @@ QCoro::Task<> VODPlayerModel::setWatched(bool watched, PlaybackTarget target)
     QPointer<VODPlayerModel> self(this);
     const std::shared_ptr<ProgressRepository> store = m_progress;
     try {
-        co_await store->setWatched(watched, withoutAddress(std::move(target)), m_profile.id);
+        co_await store->setWatched(watched, withoutAddress(target), m_profile.id);
     } catch (...) {
         logFailure(QT_TR_NOOP("Gesehen-Status nicht gespeichert: %1"), std::current_exception());
         co_return;

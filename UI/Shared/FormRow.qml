@@ -10,6 +10,8 @@ FocusScope {
     property string label: ""
     property string value: ""
     property bool showsChevron: false
+    // A row that acts rather than shows (a button row) may take the accent or destructive colour.
+    property color labelColor: Theme.ink
     default property alias trailing: trailingSlot.data
 
     signal activated
@@ -47,7 +49,7 @@ FocusScope {
             Layout.fillWidth: true
             text: row.label
             font: Theme.body
-            color: Theme.ink
+            color: row.labelColor
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }

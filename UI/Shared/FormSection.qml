@@ -9,6 +9,8 @@ ColumnLayout {
 
     property string header: ""
     property string footer: ""
+    // A footer that reports a failure is drawn in the destructive colour.
+    property color footerColor: Theme.inkSecondary
     default property alias rows: group.data
 
     spacing: Theme.layout.spacingSmall
@@ -39,7 +41,7 @@ ColumnLayout {
         Layout.rightMargin: Theme.layout.cardPadding
         text: section.footer
         font: Theme.small
-        color: Theme.inkSecondary
+        color: section.footerColor
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         visible: text.length > 0

@@ -9,7 +9,8 @@ import Ondivo.Theme
 FocusScope {
     id: control
 
-    property list<string> model: []
+    // The titles, as a list of strings (a JavaScript array or a model's string list).
+    property var model: []
     property int currentIndex: 0
 
     signal activated(int index)

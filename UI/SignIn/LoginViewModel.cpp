@@ -38,6 +38,14 @@ QList<LoginViewModel::Mode> LoginViewModel::modes()
     return { Mode::xtream, Mode::playlist };
 }
 
+QStringList LoginViewModel::modeTitles()
+{
+    QStringList titles;
+    for (const Mode mode : modes())
+        titles.append(title(mode));
+    return titles;
+}
+
 // Looked up as translatable texts whose key is the German text itself, when the failure happens.
 QString LoginViewModel::signInFailedMessage()
 {

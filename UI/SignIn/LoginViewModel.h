@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <exception>
@@ -49,6 +50,8 @@ class LoginViewModel : public ScreenModel
     Q_PROPERTY(StateKind stateKind READ stateKind NOTIFY stateChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(bool canImportFile READ canImportFile CONSTANT)
+    // The titles of modes(), in their order, for the mode choice.
+    Q_PROPERTY(QStringList modeTitles READ modeTitles CONSTANT)
 
 public:
     enum class Mode { xtream, playlist };
@@ -87,6 +90,7 @@ public:
     static QString rawValue(Mode mode);
     Q_INVOKABLE static QString title(LoginViewModel::Mode mode);
     static QList<Mode> modes();
+    static QStringList modeTitles();
 
     static QString signInFailedMessage();
     static QString fileFailedMessage();

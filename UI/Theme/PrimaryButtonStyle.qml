@@ -8,6 +8,9 @@ import Ondivo.Theme
 T.Button {
     id: control
 
+    // For an action that destroys something: the capsule takes the destructive colour.
+    property bool isDestructive: false
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(Theme.layout.minimumControlHeight,
@@ -34,7 +37,7 @@ T.Button {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: Theme.textOnForeground
+        color: control.isDestructive ? "#FDFDFC" : Theme.textOnForeground
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -42,7 +45,7 @@ T.Button {
 
     background: Rectangle {
         radius: height / 2
-        color: Theme.foreground
+        color: control.isDestructive ? Theme.destructive : Theme.foreground
 
         FocusLift {
             anchors.fill: parent

@@ -1,32 +1,16 @@
 #include "UI/Theme/SystemColorScheme.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include "UI/Theme/PortalSetting.h"
+
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 
 namespace {
-
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kGroup = QStringLiteral("org.freedesktop.appearance");
-const QString kKey = QStringLiteral("color-scheme");
-
-// Read() answers with the value wrapped in one more variant than the signal carries.
-QVariant unwrapped(QVariant value)
-{
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 std::optional<bool> preferenceOf(const QVariant &value)
 {
     bool ok = false;
-    const uint number = unwrapped(value).toUInt(&ok);
+    const uint number = value.toUInt(&ok);
     return ok ? SystemColorScheme::fromPortalValue(number) : std::nullopt;
 }
 
@@ -35,22 +19,13 @@ std::optional<bool> preferenceOf(const QVariant &value)
 SystemColorScheme::SystemColorScheme(QDBusConnection bus, QObject *parent)
     : QObject(parent)
     , m_palette(QGuiApplication::palette())
+    , m_setting(
+          new PortalSetting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), bus, this))
 {
     if (auto *application = QCoreApplication::instance())
         application->installEventFilter(this);
-    if (!bus.isConnected())
-        return;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    read << kGroup << kKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QVariant> reply = *call;
-        if (!reply.isError())
-            update(preferenceOf(reply.value()), m_palette);
-    });
+    connect(
+        m_setting, &PortalSetting::valueChanged, this, [this] { update(preferenceOf(m_setting->value()), m_palette); });
 }
 
 std::optional<bool> SystemColorScheme::fromPortalValue(uint value)
@@ -75,12 +50,6 @@ bool SystemColorScheme::eventFilter(QObject *watched, QEvent *event)
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
         update(m_preference, QGuiApplication::palette());
     return QObject::eventFilter(watched, event);
-}
-
-void SystemColorScheme::portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    if (group == kGroup && key == kKey)
-        update(preferenceOf(value.variant()), m_palette);
 }
 
 void SystemColorScheme::update(std::optional<bool> preference, const QPalette &palette)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
 
 #include <optional>
+
+class PortalSetting;
 
 // Whether the desktop prefers dark. The desktop's settings portal says so where it offers a
 // colour-scheme preference; otherwise (no portal, or "no preference") the lightness of the
@@ -31,12 +32,10 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private Q_SLOTS:
-    void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
     void update(std::optional<bool> preference, const QPalette &palette);
 
     std::optional<bool> m_preference;
     QPalette m_palette;
+    PortalSetting *m_setting;
 };

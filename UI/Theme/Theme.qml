@@ -12,11 +12,17 @@ QtObject {
     // system, light or dark (AppearanceMode); system follows the desktop.
     property alias appearance: resolver.mode
     readonly property bool dark: resolver.dark
-    // The desktop offers no reduce-motion preference that Qt reads; the root view may set it.
+    // Whether motion is reduced: nothing scales, animations give way to short fades or none. The
+    // program's root binds it to systemReducesMotion; tests and the gallery set it themselves.
     property bool reduceMotion: false
+    // The desktop's wish for less motion, read from its settings portal (SystemMotion).
+    readonly property bool systemReducesMotion: systemMotion.reduced
 
     readonly property ThemeAppearance resolver: ThemeAppearance {
         id: resolver
+    }
+    readonly property SystemMotion systemMotion: SystemMotion {
+        id: systemMotion
     }
 
     readonly property color orange: "#FC5F39"

@@ -4,6 +4,7 @@
 #include "Data/Keychain/KeychainPINStore.h"
 #include "tests/support/CredentialStoreCases.h"
 #include "tests/support/PINStoreCases.h"
+#include "tests/support/SecretServiceCheck.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -349,14 +350,10 @@ static int runKeychainStores(int argc, char **argv)
     const auto run = [&](QObject &&test) { failed += QTest::qExec(&test, argc, argv); };
     // The child of the missing-service case runs only that case.
     if (!qEnvironmentVariableIsSet(kNoBusVariable)) {
-        // Outside scripts/test's session there may be no keyring to test against; CI always has one.
-        try {
-            KeychainItems::find(kPINService, QStringLiteral("probe"));
-        } catch (const KeychainError &error) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                return 1;
-            std::fprintf(stderr, "SKIP: no Secret Service answers (%s)\n", qPrintable(error.debugDescription()));
-            return 0;
+        if (const std::optional<QString> missing = SecretServiceCheck::missing()) {
+            const bool required = SecretServiceCheck::required();
+            std::fprintf(stderr, "%s: %s\n", required ? "FAIL" : "SKIP", qPrintable(*missing));
+            return required ? 1 : 0;
         }
         run(KeychainCredentialCasesTest());
         run(KeychainPINCasesTest());

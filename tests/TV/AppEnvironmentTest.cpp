@@ -2,8 +2,6 @@
 
 #include "Core/Runtime/Text.h"
 #include "Data/Keychain/KeychainCredentialStore.h"
-#include "Data/Keychain/KeychainError.h"
-#include "Data/Keychain/KeychainItems.h"
 #include "Data/Maintenance/UserDataMaintenance.h"
 #include "Data/Store/StoreError.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
@@ -22,6 +20,7 @@
 #include "tests/support/FakeVODRepository.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordBuilders.h"
+#include "tests/support/SecretServiceCheck.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestUrl.h"
 #include "tests/support/UserDataStores.h"
@@ -296,14 +295,7 @@ void AppEnvironmentTest::signInWithAPickedFileAndSignOut()
 {
     QTemporaryDir folder;
     const AppEnvironment::Options options = testOptions(folder, std::make_shared<ManualClock>());
-    // Outside scripts/test's session there may be no keyring to test against; CI always has one.
-    try {
-        KeychainItems::find(options.credentialsService, QStringLiteral("probe"));
-    } catch (const KeychainError &error) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable(error.debugDescription()));
-        QSKIP(qPrintable(QStringLiteral("no Secret Service answers: ") + error.debugDescription()));
-    }
+    ONDIVO_REQUIRE_SECRET_SERVICE();
     const std::unique_ptr<AppEnvironment> environment = AppEnvironment::live(options);
     AppModel &app = *environment->appModel();
     awaitTask(app.start());

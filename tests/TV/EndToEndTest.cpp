@@ -17,12 +17,16 @@
 #include "UI/App/BackupService.h"
 #include "UI/App/ProfileSession.h"
 #include "UI/Settings/SettingsModel.h"
+#include "UI/Shell/AppShell.h"
 #include "UI/SignIn/LoginViewModel.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackPortal.h"
+#include "tests/support/SecretServiceCheck.h"
 #include "tests/support/TaskWaiting.h"
+#include "tests/support/screens/ScreenScene.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QVideoSink>
@@ -31,87 +35,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray media(const QString &name)
-{
-    QFile file(QStringLiteral(ONDIVO_TEST_DATA "/media/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test media %s", qPrintable(name));
-    return file.readAll();
-}
-
-LoopbackHttpServer::Response json(const QByteArray &body)
-{
-    return LoopbackHttpServer::Response { 200, {}, { { "Content-Type", "application/json" } }, body };
-}
-
-QString xmltvTime(const QDateTime &time)
-{
-    return time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(" +0000");
-}
-
-// A portal with two live groups, a guide around the present hour and one movie, all on the
-// loopback server; the live streams and the movie are the committed test media.
-class Portal
-{
-public:
-    Portal()
-    {
-        if (!server.listen())
-            qFatal("no loopback port");
-        server.route(QStringLiteral("/player_api.php"), [](const LoopbackHttpServer::Request &request) {
-            const QUrlQuery query(request.query);
-            if (query.queryItemValue(QStringLiteral("username")) != QStringLiteral("anna")
-                || query.queryItemValue(QStringLiteral("password")) != QStringLiteral("geheim"))
-                return json(R"({"user_info":{"auth":0}})");
-            const QString action = query.queryItemValue(QStringLiteral("action"));
-            if (action.isEmpty())
-                return json(R"({"user_info":{"username":"anna","password":"geheim","auth":1,"status":"Active",)"
-                            R"("exp_date":"1900000000","max_connections":"2","allowed_output_formats":["ts"]},)"
-                            R"("server_info":{"timezone":"Europe\/Zurich","timestamp_now":1765980141}})");
-            if (action == QStringLiteral("get_live_categories"))
-                return json(R"([{"category_id":"1","category_name":"Nachrichten"},)"
-                            R"({"category_id":"2","category_name":"Sport"}])");
-            if (action == QStringLiteral("get_live_streams"))
-                return json(
-                    R"([{"num":1,"name":"Das Erste","stream_id":101,"category_id":"1","epg_channel_id":"ard.de"},)"
-                    R"({"num":2,"name":"ZDF","stream_id":102,"category_id":"1","epg_channel_id":"zdf.de"},)"
-                    R"({"num":3,"name":"Sport1","stream_id":103,"category_id":"2"}])");
-            if (action == QStringLiteral("get_vod_categories"))
-                return json(R"([{"category_id":"10","category_name":"Krimi"}])");
-            if (action == QStringLiteral("get_vod_streams"))
-                return json(R"([{"num":1,"name":"Der Film","stream_type":"movie","stream_id":501,)"
-                            R"("category_id":"10","container_extension":"mp4","added":"1700000000"}])");
-            if (action == QStringLiteral("get_series_categories") || action == QStringLiteral("get_series"))
-                return json("[]");
-            return LoopbackHttpServer::Response { 404 };
-        });
-
-        const QDateTime hour = QDateTime::currentDateTimeUtc().addSecs(-1800);
-        QByteArray guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
-        for (const char *channel : { "ard.de", "zdf.de" }) {
-            for (int slot = 0; slot < 3; ++slot) {
-                guide += QStringLiteral(
-                    "<programme start=\"%1\" stop=\"%2\" channel=\"%3\"><title>%4 %5</title></programme>\n")
-                             .arg(xmltvTime(hour.addSecs(slot * 3600)), xmltvTime(hour.addSecs((slot + 1) * 3600)),
-                                 QLatin1String(channel), QStringLiteral("Sendung"), QString::number(slot))
-                             .toUtf8();
-            }
-        }
-        guide += "</tv>\n";
-        server.route(QStringLiteral("/xmltv.php"), LoopbackHttpServer::Response { .body = guide });
-
-        const QByteArray live = media(QStringLiteral("live.ts"));
-        for (int id : { 101, 102, 103 })
-            server.route(QStringLiteral("/live/anna/geheim/%1.ts").arg(id),
-                LoopbackHttpServer::Response { .body = live, .chunked = true });
-        server.route(QStringLiteral("/movie/anna/geheim/501.mp4"),
-            LoopbackHttpServer::Response {
-                .headers = { { "Content-Type", "video/mp4" } }, .body = media(QStringLiteral("movie.mp4")) });
-    }
-
-    LoopbackHttpServer server;
-};
 
 // A data folder of the program with keychain items of its own, so that a run never touches the
 // user's.
@@ -140,13 +63,16 @@ struct Installation
     }
 };
 
-// The launch as the root view runs it, then a portal sign-in; the profile it made.
-Profile signIn(AppEnvironment &environment, const Portal &portal)
+// The launch as the root view runs it, then a portal sign-in: the profile it made, or nothing
+// and why. A failure is the test's, not an abort, so that the data folders are removed.
+std::optional<Profile> signIn(AppEnvironment &environment, const LoopbackPortal &portal, QString &failure)
 {
     awaitTask(environment.settings()->load());
     awaitTask(environment.appModel()->start());
-    if (environment.appModel()->phaseCase() != AppPhase::Case::needsLogin)
-        qFatal("a fresh data folder must ask for a sign-in");
+    if (environment.appModel()->phaseCase() != AppPhase::Case::needsLogin) {
+        failure = QStringLiteral("a fresh data folder must ask for a sign-in");
+        return std::nullopt;
+    }
     LoginViewModel *login = environment.loginModel();
     login->setMode(LoginViewModel::Mode::xtream);
     login->setServer(portal.server.address());
@@ -154,8 +80,10 @@ Profile signIn(AppEnvironment &environment, const Portal &portal)
     login->setPassword(QStringLiteral("geheim"));
     awaitTask(login->signIn());
     const std::optional<Profile> &profile = environment.appModel()->phase().profile();
-    if (environment.appModel()->phaseCase() != AppPhase::Case::live || !profile)
-        qFatal("sign-in failed: %s", qPrintable(login->errorMessage()));
+    if (environment.appModel()->phaseCase() != AppPhase::Case::live || !profile) {
+        failure = QStringLiteral("sign-in failed: ") + login->errorMessage();
+        return std::nullopt;
+    }
     return *profile;
 }
 
@@ -181,16 +109,23 @@ class EndToEndTest : public QObject
 private Q_SLOTS:
     void signInWatchBackUpRestoreAndSignOut()
     {
-        Portal portal;
+        ONDIVO_REQUIRE_SECRET_SERVICE();
+        LoopbackPortal portal;
         Installation first;
         auto environment = AppEnvironment::live(first.options());
-        const Profile profile = signIn(*environment, portal);
+        QString failure;
+        const std::optional<Profile> signedIn = signIn(*environment, portal, failure);
+        QVERIFY2(signedIn, qPrintable(failure));
+        const Profile profile = *signedIn;
         QCOMPARE(profile.kind, ProfileKind::xtream);
 
-        auto session = environment->makeSession()(profile);
+        // The root object builds the live profile's session and starts it, as the window does.
+        AppShell shell(environment->appModel(), environment->settings(), environment->loginModel(),
+            environment->backup(), environment->makeSession(), nullptr,
+            UserDefaults::inFile(first.folder.filePath(QStringLiteral("defaults.ini"))));
+        const QPointer<ProfileSession> session = shell.session();
         QVERIFY(session);
-        session->applySettings(environment->settings()->settings());
-        awaitTask(session->start());
+        QVERIFY(QTest::qWaitFor([&] { return session->live()->nowPlaying().has_value(); }, 30000));
 
         // The catalog is imported and the first channel plays through libvlc until frames arrive.
         LiveTVViewModel *live = session->live();
@@ -250,7 +185,9 @@ private Q_SLOTS:
         {
             Installation second;
             auto restored = AppEnvironment::live(second.options());
-            const Profile again = signIn(*restored, portal);
+            const std::optional<Profile> signedInAgain = signIn(*restored, portal, failure);
+            QVERIFY2(signedInAgain, qPrintable(failure));
+            const Profile again = *signedInAgain;
             const RestoreSummary summary = awaitTask(restored->backup()->restore(backup));
             QCOMPARE(summary.restoredProfiles, QStringList { again.name });
             QVERIFY(summary.skippedProfiles.isEmpty());
@@ -264,7 +201,8 @@ private Q_SLOTS:
         // Signing out leaves no row and no secret of the profile.
         awaitTask(environment->appModel()->signOut(profile));
         QCOMPARE(environment->appModel()->phaseCase(), AppPhase::Case::needsLogin);
-        session.reset();
+        // Leaving the live phase releases the session.
+        QTRY_VERIFY_WITH_TIMEOUT(!session, 10000);
         environment.reset();
 
         KeychainCredentialStore keychain(first.service + QStringLiteral(".credentials"));
@@ -282,6 +220,52 @@ private Q_SLOTS:
         QVERIFY(awaitTask(progress.allProgress(profile.id)).isEmpty());
         PersistedOrganizationRepository organization(profiles);
         QVERIFY(awaitTask(organization.preferences(profile.id)).isEmpty());
+    }
+
+    // A new user's first minute in the window: the sign-in screen, reached and filled by keyboard
+    // alone, signs in to the portal, and the window goes on to the profile's tabs.
+    void aNewUserSignsInByKeyboardInTheWindow()
+    {
+        ONDIVO_REQUIRE_SECRET_SERVICE();
+        LoopbackPortal portal;
+        Installation installation;
+        auto environment = AppEnvironment::live(installation.options());
+        {
+            AppShell shell(environment->appModel(), environment->settings(), environment->loginModel(),
+                environment->backup(), environment->makeSession(), nullptr,
+                UserDefaults::inFile(installation.folder.filePath(QStringLiteral("defaults.ini"))));
+            ScreenScene scene;
+            QVERIFY2(scene.load(QStringLiteral("Ondivo.Shell"), QStringLiteral("RootView"),
+                         { { QStringLiteral("shell"), QVariant::fromValue(&shell) } }),
+                qPrintable(scene.errors()));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const QQuickItem *form = scene.find(QStringLiteral("loginForm"));
+                    return form && form->isVisible();
+                },
+                10000));
+
+            for (int step = 0; step < 6 && scene.focusName() != QStringLiteral("serverField"); ++step)
+                scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("serverField"));
+            scene.type(portal.server.address());
+            scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("usernameField"));
+            scene.type(QStringLiteral("anna"));
+            scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("passwordField"));
+            scene.type(QStringLiteral("geheim"));
+            scene.press(Qt::Key_Tab);
+            QCOMPARE(scene.focusName(), QStringLiteral("submitButton"));
+            scene.press(Qt::Key_Space);
+
+            QVERIFY(
+                QTest::qWaitFor([&] { return environment->appModel()->phaseCase() == AppPhase::Case::live; }, 30000));
+            QVERIFY(QTest::qWaitFor([&] { return scene.find(QStringLiteral("mainTabView")) != nullptr; }, 10000));
+        }
+        const std::optional<Profile> profile = environment->appModel()->phase().profile();
+        QVERIFY(profile);
+        awaitTask(environment->appModel()->signOut(*profile));
     }
 };
 

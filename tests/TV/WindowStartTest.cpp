@@ -1,6 +1,7 @@
+#include "tests/TV/ProgramHome.h"
+
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The program as a user starts it, on a fresh home folder: its window draws a first frame, and
@@ -12,18 +13,9 @@ class WindowStartTest : public QObject
 private Q_SLOTS:
     void theFirstFrameComesWithoutAViewWarning()
     {
-        QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        ProgramHome home;
         QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(ONDIVO_PROGRAM), {});
+        home.start(program);
         QVERIFY(program.waitForStarted());
 
         QByteArray log;

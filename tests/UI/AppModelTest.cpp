@@ -10,6 +10,7 @@
 #include "tests/support/FakeError.h"
 #include "tests/support/QtMessageRecorder.h"
 #include "tests/support/RecordBuilders.h"
+#include "tests/support/SecretServiceCheck.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/UserDataStores.h"
 
@@ -195,17 +196,7 @@ class AppModelTest : public QObject
     void start() { awaitTask(m_model->start()); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // Outside scripts/test's session there may be no keyring to test against; CI always has one.
-        try {
-            KeychainItems::find(kService, QStringLiteral("probe"));
-        } catch (const KeychainError &error) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL(qPrintable(error.debugDescription()));
-            QSKIP(qPrintable(QStringLiteral("no Secret Service answers: ") + error.debugDescription()));
-        }
-    }
+    void initTestCase() { ONDIVO_REQUIRE_SECRET_SERVICE(); }
 
     void init()
     {

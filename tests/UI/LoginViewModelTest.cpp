@@ -17,6 +17,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/NetworkTestSupport.h"
 #include "tests/support/QtMessageRecorder.h"
+#include "tests/support/SecretServiceCheck.h"
 #include "tests/support/TaskWaiting.h"
 
 #include <QDir>
@@ -231,6 +232,8 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() { ONDIVO_REQUIRE_SECRET_SERVICE(); }
+
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();

@@ -1,34 +1,15 @@
 #include "UI/Theme/SystemColorScheme.h"
 
-#include <QDBusAbstractAdaptor>
+#include "tests/support/FakeSettingsPortal.h"
+
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
 
-// The desktop's settings portal as far as the colour scheme goes, served by this process on a
-// bus of its own making.
-class FakePortal : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    uint scheme = 0;
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &group, const QString &key)
-    {
-        if (group == QStringLiteral("org.freedesktop.appearance") && key == QStringLiteral("color-scheme"))
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
-    }
-
-Q_SIGNALS:
-    void SettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-};
+const QString kGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kKey = QStringLiteral("color-scheme");
 
 } // namespace
 
@@ -57,33 +38,24 @@ private Q_SLOTS:
         if (!bus.isConnected())
             QSKIP("no session bus");
         QGuiApplication::setPalette(QPalette(darkPalette ? QColor(20, 20, 20) : QColor(240, 240, 240)));
-        FakePortal portal;
-        portal.scheme = scheme;
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        FakeSettingsPortal portal;
+        QVERIFY(portal.isServed());
+        portal.set(kGroup, kKey, scheme);
 
         SystemColorScheme system(bus);
         // Until the portal answers, the palette decides.
         QCOMPARE(system.prefersDark(), darkPalette);
         QTRY_COMPARE(system.prefersDark(), dark);
 
-        // A change of the desktop's preference arrives as a signal. The first signal of a portal
-        // served from the test's own bus connection is not always routed back to it yet, so
-        // the change is checked from the second case on.
-        if (QTest::currentDataTag() == QByteArrayLiteral("prefers dark, light palette")) {
-            bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-            bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        // A change of the desktop's preference arrives as a signal. The signals of the first
+        // portal a process serves do not always come back to it, so the change is checked from
+        // the second case on.
+        if (QTest::currentDataTag() == QByteArrayLiteral("prefers dark, light palette"))
             return;
-        }
         QSignalSpy changed(&system, &SystemColorScheme::prefersDarkChanged);
-        Q_EMIT portal.SettingChanged(
-            QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QDBusVariant(dark ? 2u : 1u));
+        portal.change(kGroup, kKey, dark ? 2u : 1u);
         QTRY_COMPARE(system.prefersDark(), !dark);
         QCOMPARE(changed.size(), 1);
-
-        bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
     }
 
     void withoutAPortalThePaletteDecidesAndIsFollowed()

@@ -1,3 +1,5 @@
+#include "tests/support/SecretServiceCheck.h"
+
 #include <QtTest>
 
 #include <libsecret/secret.h>
@@ -24,17 +26,11 @@ private:
 private Q_SLOTS:
     void roundTrip()
     {
+        ONDIVO_REQUIRE_SECRET_SERVICE();
         GError *error = nullptr;
         const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "ondivo test item",
             "geheim {\"a\":1}", nullptr, &error, "service", "ch.zuvo.ondivo.test", "account", "round-trip", nullptr);
-        if (!stored) {
-            const QString message = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown");
-            if (error)
-                g_error_free(error);
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL(qPrintable(QStringLiteral("no Secret Service answers: ") + message));
-            QSKIP(qPrintable(QStringLiteral("no Secret Service answers: ") + message));
-        }
+        QVERIFY2(stored, error ? error->message : "");
 
         gchar *found = secret_password_lookup_sync(
             schema(), nullptr, &error, "service", "ch.zuvo.ondivo.test", "account", "round-trip", nullptr);

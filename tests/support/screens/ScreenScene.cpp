@@ -140,6 +140,17 @@ void ScreenScene::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(m_window.get(), key, modifiers);
 }
 
+void ScreenScene::type(const QString &text)
+{
+    // Qt Test types strings only into widgets; a window gets one key event per character.
+    for (const QChar character : text) {
+        if (character == u'\b')
+            QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        else
+            QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
 void ScreenScene::click(QQuickItem *item, Qt::MouseButton button)
 {
     QTest::mouseClick(m_window.get(), button, Qt::NoModifier, centreOf(item));
@@ -159,6 +170,9 @@ bool ScreenScene::waitFor(const std::function<bool()> &condition, int millisecon
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // processEvents leaves deleteLater() to the loop that posted it; the program's own loop
+        // runs those deletions too, and views going away (a Loader's old item) rely on them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qSleep(5);
     }
     return true;

@@ -50,6 +50,8 @@ public:
     QString focusName() const;
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Types the text into the item with keyboard focus, a key event per character; "\b" erases.
+    void type(const QString &text);
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
     void hover(QQuickItem *item);
 

@@ -1,0 +1,72 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Templates as T
+import Ondivo.Theme
+import Ondivo.Shared
+
+// A context menu in the program's look: a rounded panel of ContextMenuItems; a ContextMenu
+// inside it becomes a submenu. openAt() opens it where a right click landed, openBelow() under
+// the item that has keyboard focus (the Menu key, Shift+F10).
+T.Menu {
+    id: menu
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
+    padding: 6
+    margins: 0
+    overlap: 4
+    cascade: true
+    focus: true
+
+    delegate: ContextMenuItem {}
+
+    // The item the menu was opened for; it gets the keyboard focus back when the menu closes,
+    // unless the chosen entry gave it to something else (a sheet).
+    property Item opener: null
+
+    function openAt(item: Item, x: real, y: real) {
+        menu.opener = item;
+        menu.popup(item, x, y);
+    }
+    function openBelow(item: Item) {
+        menu.opener = item;
+        menu.popup(item, 0, item.height + 4);
+    }
+
+    onClosed: {
+        const opener = menu.opener;
+        if (!opener || !opener.Window.window)
+            return;
+        const focused = opener.Window.activeFocusItem;
+        if (!focused || focused === opener.Window.contentItem)
+            opener.forceActiveFocus(Qt.PopupFocusReason);
+    }
+
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        implicitWidth: {
+            let widest = 220;
+            for (let index = 0; index < menu.count; ++index) {
+                const item = menu.itemAt(index);
+                if (item && item.visible)
+                    widest = Math.max(widest, item.implicitWidth);
+            }
+            return widest;
+        }
+        model: menu.contentModel
+        interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding > menu.height : false
+        clip: true
+        currentIndex: menu.currentIndex
+    }
+
+    background: Rectangle {
+        implicitWidth: 220
+        radius: Theme.layout.cornerRadius / 2 + 4
+        color: Theme.canvas
+        border.width: 1
+        border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.16)
+    }
+}

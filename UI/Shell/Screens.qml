@@ -1,0 +1,84 @@
+import QtQuick
+import Ondivo.Shell
+import Ondivo.SignIn
+import Ondivo.Parental
+
+// Not bound components: the Loaders of other files make these, which Qt 6.4 refuses for a bound
+// component, so their reads of `screens` carry a qmllint directive.
+
+// The slots that the feature screens fill. A slot left null shows the shell's own stand-in (a
+// tab's title, a black player cover, a sheet with its title). A screen takes its slot with one
+// line and reaches its models through `screens.shell` and `screens.tabs`, for example
+//     readonly property Component live: Component { LiveTVView { model: screens.tabs.session.live } }
+// (plus the import of its module). Tab slots are named by the tab identifiers of MainTab.
+QtObject {
+    id: screens
+
+    required property AppShell shell
+    // The live profile's tab model (session, backdrop, sheet openers); null outside a session.
+    property MainTabModel tabs: null
+
+    // The sign-in screen; it is shown with the sign-in model and reset each time it appears.
+    readonly property Component signIn: Component {
+        LoginView {
+            model: screens.shell.loginModel // qmllint disable unqualified
+            cancellable: screens.shell.signInCancellable // qmllint disable unqualified
+            onCancelled: screens.shell.appModel.resumeActiveProfile() // qmllint disable unqualified
+        }
+    }
+
+    // The tab pages.
+    readonly property Component home: null
+    readonly property Component live: null
+    readonly property Component movies: null
+    readonly property Component series: null
+    readonly property Component library: null
+    readonly property Component search: null
+
+    // The players of the full-window cover.
+    readonly property Component multiviewPlayer: null
+    readonly property Component livePlayer: null
+    readonly property Component moviePlayer: null
+
+    // The content of the sheets, and the organization's own sheets over everything.
+    readonly property Component pinPrompt: Component {
+        PINPromptView {
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            // A right PIN ends the prompt through the model; cancelling ends it here.
+            onCancelled: parental.isPromptingPIN = false
+        }
+    }
+    readonly property Component settings: null
+    readonly property Component listEditor: null
+    readonly property Component organizationSheets: null
+
+    function tabPage(tab: string): Component {
+        switch (tab) {
+        case "home":
+            return screens.home;
+        case "live":
+            return screens.live;
+        case "movies":
+            return screens.movies;
+        case "series":
+            return screens.series;
+        case "library":
+            return screens.library;
+        case "search":
+            return screens.search;
+        }
+        return null;
+    }
+
+    function player(cover: int): Component {
+        switch (cover) {
+        case MainTabModel.Cover.multiview:
+            return screens.multiviewPlayer;
+        case MainTabModel.Cover.live:
+            return screens.livePlayer;
+        case MainTabModel.Cover.movie:
+            return screens.moviePlayer;
+        }
+        return null;
+    }
+}

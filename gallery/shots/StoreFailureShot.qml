@@ -1,0 +1,9 @@
+import QtQuick
+import Ondivo.Shell
+
+// The window when a store could not be opened.
+StoreFailureView {
+    required property string failureText
+
+    text: failureText
+}

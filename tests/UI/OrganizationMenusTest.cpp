@@ -1,0 +1,349 @@
+#include "Data/UserData/UserDefaults.h"
+#include "Player/Hybrid/HybridPlaybackEngine.h"
+#include "UI/Multiview/MultiviewModel.h"
+#include "UI/Organization/OrganizationModel.h"
+#include "tests/support/FakeCatalogRepository.h"
+#include "tests/support/FakeCredentialStore.h"
+#include "tests/support/FakeError.h"
+#include "tests/support/FakeOrganizationRepository.h"
+#include "tests/support/FakePlaybackEngine.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/QtMessageRecorder.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TaskWaiting.h"
+#include "tests/support/screens/ScreenScene.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A channel's menu and a group's menu over one organization model, with the sheets attached as
+// a screen attaches them.
+const QByteArray kMenus = "import QtQuick\n"
+                          "import Ondivo.Shared\n"
+                          "import Ondivo.Organization\n"
+                          "Item {\n"
+                          "    id: root\n"
+                          "    required property OrganizationModel organization\n"
+                          "    property var multiview: null\n"
+                          "    Item { id: anchor; x: 40; y: 40; width: 176; height: 99 }\n"
+                          "    function openMenu(menu) { menu.openBelow(anchor); }\n"
+                          "    ChannelContextMenu {\n"
+                          "        objectName: 'channelMenu'\n"
+                          "        organization: root.organization\n"
+                          "        multiview: root.multiview\n"
+                          "        channelID: 'a'\n"
+                          "    }\n"
+                          "    GroupContextMenu {\n"
+                          "        objectName: 'groupMenu'\n"
+                          "        organization: root.organization\n"
+                          "        groupName: 'Sport'\n"
+                          "        area: GroupArea.Live\n"
+                          "        groupNames: ['Sport', 'News', 'Kino']\n"
+                          "    }\n"
+                          "    OrganizationSheets { organization: root.organization }\n"
+                          "}\n";
+
+QQuickItem *itemAt(QObject *menu, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+bool isOpen(QObject *menu)
+{
+    return menu->property("opened").toBool();
+}
+
+// The texts of the entries a menu shows, a submenu by its title, read while it is open as the
+// user sees it. The folder menu is reached from the channel menu by the keyboard: down to its
+// entry, then right. The menus are closed again by Escape.
+QStringList shownEntries(ScreenScene &scene, const QString &name)
+{
+    QObject *menu = scene.findObject(name);
+    QObject *top = name == QStringLiteral("folderMenu") ? scene.findObject(QStringLiteral("channelMenu")) : menu;
+    QMetaObject::invokeMethod(scene.root(), "openMenu", Q_ARG(QVariant, QVariant::fromValue(top)));
+    if (!ScreenScene::waitFor([&] { return isOpen(top); }))
+        return { QStringLiteral("(menu did not open)") };
+    for (int step = 0; menu != top && step < 8 && !isOpen(menu); ++step) {
+        scene.press(Qt::Key_Down);
+        QQuickItem *current = itemAt(top, top->property("currentIndex").toInt());
+        if (current && current->property("subMenu").value<QObject *>() == menu) {
+            scene.press(Qt::Key_Right);
+            ScreenScene::waitFor([&] { return isOpen(menu); });
+        }
+    }
+    QStringList texts;
+    const int count = menu->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem *item = itemAt(menu, index);
+        if (item && item->isVisible())
+            texts.append(item->property("text").toString());
+    }
+    for (int step = 0; step < 3 && isOpen(top); ++step) {
+        scene.press(Qt::Key_Escape);
+        ScreenScene::waitFor([&] { return !isOpen(menu) || !isOpen(top); }, 1000);
+    }
+    ScreenScene::waitFor([&] { return !isOpen(top); });
+    return texts;
+}
+
+QQuickItem *entry(QObject *menu, const QString &text)
+{
+    const int count = menu->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem *item = itemAt(menu, index);
+        if (item && item->property("text").toString() == text)
+            return item;
+    }
+    return nullptr;
+}
+
+void trigger(QQuickItem *item)
+{
+    QVERIFY(item);
+    QMetaObject::invokeMethod(item, "triggered");
+}
+
+struct Organization
+{
+    Organization()
+    {
+        profile.id = QUuid::createUuid();
+        profile.name = QStringLiteral("Zuhause");
+        awaitTask(catalog->importChannels(profile.id,
+            FakeStreams::of(QList<Channel> { RecordBuilders::channel(QStringLiteral("a"), QStringLiteral("Sport")),
+                RecordBuilders::channel(QStringLiteral("b"), QStringLiteral("Sport")) })));
+        model = std::make_unique<OrganizationModel>(profile, store, catalog);
+    }
+
+    void addFolder(const QString &name)
+    {
+        ChannelFolder folder;
+        folder.id = QUuid::createUuid();
+        folder.name = name;
+        awaitTask(store->saveFolder(folder, profile.id));
+    }
+
+    Profile profile;
+    std::shared_ptr<FakeCatalogRepository> catalog = std::make_shared<FakeCatalogRepository>();
+    std::shared_ptr<FakeOrganizationRepository> store = std::make_shared<FakeOrganizationRepository>();
+    std::unique_ptr<OrganizationModel> model;
+};
+
+} // namespace
+
+class OrganizationMenusTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void channelMenuWithoutFoldersOrMultiview()
+    {
+        QtMessageRecorder warnings;
+        Organization organization;
+        awaitTask(organization.model->reload());
+        ScreenScene scene;
+        QVERIFY2(scene.loadQml(kMenus,
+                     { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
+            qPrintable(scene.errors()));
+        QObject *menu = scene.findObject(QStringLiteral("channelMenu"));
+        QCOMPARE(shownEntries(scene, QStringLiteral("channelMenu")),
+            (QStringList { QStringLiteral("Zu Favoriten"), QStringLiteral("Zu Ordner hinzufügen"),
+                QStringLiteral("Sender umbenennen …"), QStringLiteral("Ausblenden") }));
+        QCOMPARE(entry(menu, QStringLiteral("Zu Favoriten"))->property("symbol").toString(), QStringLiteral("star"));
+        QCOMPARE(shownEntries(scene, QStringLiteral("folderMenu")), QStringList { QStringLiteral("Ordner anlegen …") });
+        QVERIFY(entry(menu, QStringLiteral("Ausblenden"))->property("destructive").toBool());
+
+        trigger(entry(menu, QStringLiteral("Zu Favoriten")));
+        QTRY_COMPARE(
+            shownEntries(scene, QStringLiteral("channelMenu")).first(), QStringLiteral("Aus Favoriten entfernen"));
+        QCOMPARE(entry(menu, QStringLiteral("Aus Favoriten entfernen"))->property("symbol").toString(),
+            QStringLiteral("star.slash"));
+        QVERIFY(organization.model->isFavorite(QStringLiteral("a")));
+
+        // A new folder: the sheet starts empty, "Sichern" waits for a name, the name is stored
+        // trimmed with the channel in it.
+        trigger(entry(scene.findObject(QStringLiteral("folderMenu")), QStringLiteral("Ordner anlegen …")));
+        QObject *sheet = scene.findObject(QStringLiteral("nameSheet"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("title").toString(), QStringLiteral("Neuer Ordner"));
+        QCOMPARE(sheet->property("name").toString(), QString());
+        QQuickItem *save = scene.find(QStringLiteral("saveButton"));
+        QVERIFY(!save->isEnabled());
+        sheet->setProperty("name", QStringLiteral(" \t "));
+        QVERIFY(!save->isEnabled());
+        sheet->setProperty("name", QStringLiteral("  Filme  "));
+        QVERIFY(save->isEnabled());
+        scene.click(save);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(organization.model->pendingEditID(), QString());
+        QTRY_COMPARE(organization.model->folders().size(), 1);
+        QCOMPARE(organization.model->folders().first().name, QStringLiteral("Filme"));
+        QCOMPARE(organization.model->folders().first().channelIDs, QStringList { QStringLiteral("a") });
+        QTRY_COMPARE(shownEntries(scene, QStringLiteral("folderMenu")),
+            (QStringList { QStringLiteral("Filme"), QStringLiteral("Ordner anlegen …") }));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void channelMenuWithFoldersAndMultiview()
+    {
+        QtMessageRecorder warnings;
+        Organization organization;
+        organization.addFolder(QStringLiteral("Kinder"));
+        organization.addFolder(QStringLiteral("Sport & Spiel"));
+        awaitTask(organization.model->reload());
+        QTemporaryDir folder;
+        auto clock = std::make_shared<ManualClock>();
+        auto credentials = std::make_shared<FakeCredentialStore>();
+        MultiviewModel multiview(
+            organization.profile, credentials, organization.catalog,
+            [clock] {
+                return std::make_shared<HybridPlaybackEngine>(
+                    std::make_unique<FakePlaybackEngine>(clock), std::make_unique<FakePlaybackEngine>(clock), nullptr);
+            },
+            clock, UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini"))));
+        ScreenScene scene;
+        QVERIFY2(scene.loadQml(kMenus,
+                     { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) },
+                         { QStringLiteral("multiview"), QVariant::fromValue<QObject *>(&multiview) } }),
+            qPrintable(scene.errors()));
+        QObject *menu = scene.findObject(QStringLiteral("channelMenu"));
+        QCOMPARE(shownEntries(scene, QStringLiteral("channelMenu")),
+            (QStringList { QStringLiteral("Im Multiview ansehen"), QStringLiteral("Zu Favoriten"),
+                QStringLiteral("Zu Ordner hinzufügen"), QStringLiteral("Sender umbenennen …"),
+                QStringLiteral("Ausblenden") }));
+        QObject *folders = scene.findObject(QStringLiteral("folderMenu"));
+        QCOMPARE(shownEntries(scene, QStringLiteral("folderMenu")),
+            (QStringList {
+                QStringLiteral("Kinder"), QStringLiteral("Sport & Spiel"), QStringLiteral("Ordner anlegen …") }));
+
+        trigger(entry(folders, QStringLiteral("Sport & Spiel")));
+        QTRY_COMPARE(organization.model->folders().at(1).channelIDs, QStringList { QStringLiteral("a") });
+
+        trigger(entry(menu, QStringLiteral("Im Multiview ansehen")));
+        QTRY_VERIFY(multiview.isPresented());
+
+        trigger(entry(menu, QStringLiteral("Ausblenden")));
+        QTRY_VERIFY(organization.model->isHidden(QStringLiteral("a")));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void renamingThroughTheSheet()
+    {
+        QtMessageRecorder warnings;
+        Organization organization;
+        awaitTask(organization.model->reload());
+        ScreenScene scene;
+        QVERIFY2(scene.loadQml(kMenus,
+                     { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
+            qPrintable(scene.errors()));
+        QObject *sheet = scene.findObject(QStringLiteral("nameSheet"));
+        const QString providerName = RecordBuilders::channel(QStringLiteral("a"), QStringLiteral("Sport")).name;
+
+        trigger(entry(scene.findObject(QStringLiteral("channelMenu")), QStringLiteral("Sender umbenennen …")));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("title").toString(), QStringLiteral("Umbenennen"));
+        QCOMPARE(sheet->property("name").toString(), providerName);
+        QVERIFY(sheet->property("allowsEmpty").toBool());
+        sheet->setProperty("name", QStringLiteral("Kanal Eins"));
+        scene.click(scene.find(QStringLiteral("saveButton")));
+        QTRY_COMPARE(organization.model->pendingEditText(), QString());
+        QTRY_COMPARE(organization.model->displayName(organization.model->favorites().value(
+                         0, RecordBuilders::channel(QStringLiteral("a"), QStringLiteral("Sport")))),
+            QStringLiteral("Kanal Eins"));
+
+        // Reopened, the sheet starts from the own name; closing by Escape clears the edit.
+        trigger(entry(scene.findObject(QStringLiteral("channelMenu")), QStringLiteral("Sender umbenennen …")));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("name").toString(), QStringLiteral("Kanal Eins"));
+        scene.press(Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(organization.model->pendingEditID(), QString());
+
+        // An empty name brings the provider's back.
+        trigger(entry(scene.findObject(QStringLiteral("channelMenu")), QStringLiteral("Sender umbenennen …")));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        sheet->setProperty("name", QString());
+        QVERIFY(scene.find(QStringLiteral("saveButton"))->isEnabled());
+        scene.click(scene.find(QStringLiteral("saveButton")));
+        QTRY_COMPARE(
+            organization.model->displayName(RecordBuilders::channel(QStringLiteral("a"), QStringLiteral("Sport"))),
+            providerName);
+
+        // "Abbrechen" closes too and changes nothing.
+        trigger(entry(scene.findObject(QStringLiteral("groupMenu")), QStringLiteral("Gruppe umbenennen …")));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("name").toString(), QStringLiteral("Sport"));
+        scene.click(scene.find(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(organization.model->pendingEditID(), QString());
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void groupMenuMovesRenamesAndHides()
+    {
+        QtMessageRecorder warnings;
+        Organization organization;
+        awaitTask(organization.model->reload());
+        ScreenScene scene;
+        QVERIFY2(scene.loadQml(kMenus,
+                     { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
+            qPrintable(scene.errors()));
+        QObject *menu = scene.findObject(QStringLiteral("groupMenu"));
+        QCOMPARE(shownEntries(scene, QStringLiteral("groupMenu")),
+            (QStringList { QStringLiteral("Nach oben schieben"), QStringLiteral("Nach unten schieben"),
+                QStringLiteral("Gruppe umbenennen …"), QStringLiteral("Gruppe ausblenden") }));
+        const QStringList names { QStringLiteral("Sport"), QStringLiteral("News"), QStringLiteral("Kino") };
+
+        // Sport is first: up changes nothing.
+        const qint64 revision = organization.model->revision();
+        trigger(entry(menu, QStringLiteral("Nach oben schieben")));
+        QCOMPARE(organization.model->orderedGroupNames(GroupArea::live, names), names);
+        QCOMPARE(organization.model->revision(), revision);
+
+        trigger(entry(menu, QStringLiteral("Nach unten schieben")));
+        QTRY_COMPARE(organization.model->orderedGroupNames(GroupArea::live, names),
+            (QStringList { QStringLiteral("News"), QStringLiteral("Sport"), QStringLiteral("Kino") }));
+
+        trigger(entry(menu, QStringLiteral("Gruppe ausblenden")));
+        QTRY_VERIFY(organization.model->isGroupHidden(QStringLiteral("Sport"), GroupArea::live));
+        QCOMPARE(organization.model->errorMessage(), QString());
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void aFailedSaveAfterTheSheetClosedShowsTheNotice()
+    {
+        QtMessageRecorder warnings;
+        Organization organization;
+        awaitTask(organization.model->reload());
+        ScreenScene scene;
+        QVERIFY2(scene.loadQml(kMenus,
+                     { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
+            qPrintable(scene.errors()));
+        QObject *sheet = scene.findObject(QStringLiteral("nameSheet"));
+        organization.store->failWith(FakeError::make());
+        trigger(entry(scene.findObject(QStringLiteral("groupMenu")), QStringLiteral("Gruppe umbenennen …")));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        sheet->setProperty("name", QStringLiteral("Fussball"));
+        scene.click(scene.find(QStringLiteral("saveButton")));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        QObject *alert = scene.findObject(QStringLiteral("noticeAlert"));
+        QTRY_VERIFY(alert->property("opened").toBool());
+        QCOMPARE(alert->property("title").toString(), QStringLiteral("Hinweis"));
+        QCOMPARE(alert->property("message").toString(), OrganizationModel::saveFailedMessage());
+        scene.press(Qt::Key_Return);
+        QTRY_VERIFY(!alert->property("visible").toBool());
+        QCOMPARE(organization.model->errorMessage(), QString());
+        QCOMPARE(warnings.messages().size(), 1);
+    }
+};
+
+QTEST_MAIN(OrganizationMenusTest)
+#include "OrganizationMenusTest.moc"
