@@ -74,9 +74,6 @@ Item {
     }
 
     Component.onCompleted: bar.reveal(root.barSeconds)
-    // Leaving the screen any other way (the multiview taking the cover) closes the player too;
-    // a second close is harmless.
-    Component.onDestruction: root.model.closePlayer()
 
     Rectangle {
         anchors.fill: parent

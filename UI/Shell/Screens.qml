@@ -1,4 +1,5 @@
 import QtQuick
+import Ondivo.Live
 import Ondivo.Shell
 import Ondivo.SignIn
 import Ondivo.Parental
@@ -37,7 +38,15 @@ QtObject {
 
     // The players of the full-window cover.
     readonly property Component multiviewPlayer: null
-    readonly property Component livePlayer: null
+    readonly property Component livePlayer: Component {
+        PlayerScreen {
+            model: screens.tabs.session.live // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            clock: screens.shell.now // qmllint disable unqualified
+            // Escape on the cover closes every presented player, also from inside the live one.
+            onCloseRequested: screens.tabs.dismissPlayerCover() // qmllint disable unqualified
+        }
+    }
     readonly property Component moviePlayer: null
 
     // The content of the sheets, and the organization's own sheets over everything.

@@ -213,7 +213,8 @@ private Q_SLOTS:
         session->vodPlayer()->setPresented(true);
         MainTabModel *tabs = rig.shell->tabs();
         QCOMPARE(tabs->cover(), MainTabModel::Cover::live);
-        QVERIFY(ScreenScene::waitFor([&] { return rig.scene->focusName() == QStringLiteral("playerCover"); }));
+        // The live player shows in the cover and takes the keys.
+        QVERIFY(ScreenScene::waitFor([&] { return rig.scene->focusName() == QStringLiteral("playerScreen"); }));
 
         rig.scene->press(Qt::Key_Escape);
         QVERIFY(!session->live()->isPlayerPresented());
