@@ -104,8 +104,15 @@ FocusScope {
         anchors.fill: parent
         focus: active
         active: root.shell.tabs !== null
-        // Made with the tab model it shows, so that it never follows a later session's.
-        onActiveChanged: if (active) show()
+        // Made with the tab model it shows, so that it never follows a later session's. The source
+        // is forgotten on the way out: a Loader that becomes active again would otherwise first
+        // remake the view with the earlier session's tab model, which is gone by then.
+        onActiveChanged: {
+            if (active)
+                show();
+            else
+                session.source = "";
+        }
         Component.onCompleted: if (active) show()
 
         function show() {

@@ -118,6 +118,8 @@ private Q_SLOTS:
         QList<Profile> stored;
         for (int index = 0; index < storedProfiles; ++index)
             stored.append(profileNamed(QStringLiteral("Quelle %1").arg(index + 1)));
+        // A view that outlives its models reads null properties; none may.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError")));
         Shell rig(stored);
         if (failing)
             rig.profiles->failWith(std::make_exception_ptr(FakeError(QStringLiteral("kaputt"))));

@@ -44,8 +44,11 @@ ShellFixture::ShellFixture(QList<Profile> stored, std::shared_ptr<ManualClock> m
     dependencies.defaults = defaults();
     factory = std::make_unique<SessionFactory>(std::move(dependencies));
 
+    loginModel = std::make_unique<LoginViewModel>([this](XtreamCredentials) { return portal; }, credentials, profiles,
+        [](Url) -> QCoro::Task<> { co_return; }, std::nullopt,
+        [model = appModel.get()](Profile profile) { model->activate(profile); });
     shell = std::make_unique<AppShell>(
-        appModel.get(), settings.get(), nullptr, nullptr,
+        appModel.get(), settings.get(), loginModel.get(), nullptr,
         [this](const Profile &profile) {
             ++sessionsMade;
             return factory->makeSession(profile);

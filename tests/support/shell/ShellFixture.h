@@ -5,9 +5,11 @@
 #include "UI/App/AppModel.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shell/AppShell.h"
+#include "UI/SignIn/LoginViewModel.h"
 #include "tests/support/FakeActiveProfileStore.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeProfileRepository.h"
+#include "tests/support/FakeXtreamAuthenticator.h"
 #include "tests/support/ManualClock.h"
 
 #include <QObject>
@@ -38,6 +40,9 @@ public:
     std::unique_ptr<SettingsModel> settings;
     std::unique_ptr<AppModel> appModel;
     std::unique_ptr<SessionFactory> factory;
+    // Signs in against `portal` (a fake that accepts) and activates the profile, as the program does.
+    std::shared_ptr<FakeXtreamAuthenticator> portal = std::make_shared<FakeXtreamAuthenticator>();
+    std::unique_ptr<LoginViewModel> loginModel;
     std::unique_ptr<AppShell> shell;
     int sessionsMade = 0;
 };
