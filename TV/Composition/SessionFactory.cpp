@@ -9,6 +9,7 @@
 #include "Network/Xtream/XtreamClient.h"
 #include "Network/Xtream/XtreamEPGProvider.h"
 #include "Player/Controller/PlaybackController.h"
+#include "TV/Composition/SessionCredentials.h"
 #include "UI/App/ProfileSession.h"
 #include "UI/Home/HomeModel.h"
 #include "UI/Library/VODLoadErrorMessage.h"
@@ -187,7 +188,8 @@ SessionFactory::ClearData SessionFactory::cacheClearing(
 
 std::unique_ptr<ProfileSession> SessionFactory::makeSession(const Profile &profile) const
 {
-    const SessionDependencies &d = m_dependencies;
+    SessionDependencies d = m_dependencies;
+    d.credentials = std::make_shared<SessionCredentials>(m_dependencies.credentials);
     const std::shared_ptr<Clock> &clock = d.clock;
 
     std::shared_ptr<HybridPlaybackEngine> liveEngine = d.makeEngine();

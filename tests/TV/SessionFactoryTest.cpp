@@ -8,6 +8,7 @@
 #include "Network/Http/NetworkAccess.h"
 #include "Network/Http/URLSessionHTTPClient.h"
 #include "Player/Controller/PlaybackController.h"
+#include "TV/Composition/SessionCredentials.h"
 #include "UI/App/ProfileSession.h"
 #include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
@@ -503,6 +504,47 @@ private Q_SLOTS:
             m_clock->advance(0.01);
         }
         QCOMPARE(playsOf(engine), 2);
+    }
+
+    // Zapping resolves each channel's address from the session's copy of the credentials: the
+    // keychain is read once per session, not once per channel.
+    void zappingReadsTheKeychainOncePerSession()
+    {
+        const Profile profile = playlistProfile();
+        m_credentials->saveCredentials(SourceCredentials::m3uURL(url(kPlaylist)), profile.id);
+        const SessionFactory factory(dependencies());
+        for (int made = 1; made <= 2; ++made) {
+            const qsizetype liveEngine = m_engines.size();
+            const std::unique_ptr<ProfileSession> session = factory.makeSession(profile);
+            for (const QString &id : { QStringLiteral("ard"), QStringLiteral("zdf"), QStringLiteral("srf") }) {
+                const Channel channel = RecordBuilders::channel(id, QStringLiteral("News"));
+                session->live()->play(channel, { channel }, true);
+                m_clock->advance(1);
+            }
+            QCOMPARE(playsOf(*m_engines.at(liveEngine)), 3);
+            QCOMPARE(m_credentials->loads, made);
+        }
+    }
+
+    // A failed or empty read is not kept; writes keep the copy in step with the keychain.
+    void theSessionCopyFollowsTheKeychain()
+    {
+        const QUuid profile = QUuid::createUuid();
+        SessionCredentials credentials(m_credentials);
+        QCOMPARE(credentials.loadCredentials(profile), std::nullopt);
+        m_credentials->failure = std::make_exception_ptr(FakeError(QStringLiteral("gesperrt")));
+        QVERIFY_THROWS_EXCEPTION(FakeError, credentials.loadCredentials(profile));
+        m_credentials->failure = nullptr;
+        m_credentials->saveCredentials(SourceCredentials::m3uURL(url(kPlaylist)), profile);
+        QCOMPARE(credentials.loadCredentials(profile)->playlistURL(), url(kPlaylist));
+        QCOMPARE(m_credentials->loads, 3);
+
+        credentials.saveCredentials(SourceCredentials::m3uURL(url(kGuide)), profile);
+        QCOMPARE(credentials.loadCredentials(profile)->playlistURL(), url(kGuide));
+        QCOMPARE(m_credentials->loads, 3);
+        credentials.deleteCredentials(profile);
+        QCOMPARE(credentials.loadCredentials(profile), std::nullopt);
+        QVERIFY(m_credentials->items.isEmpty());
     }
 
     // Sign-out stops the session's imports before the caches are emptied, and a profile switch

@@ -9,6 +9,7 @@ void FakeCredentialStore::saveCredentials(SourceCredentials credentials, QUuid p
 
 std::optional<SourceCredentials> FakeCredentialStore::loadCredentials(QUuid profileID)
 {
+    ++loads;
     if (failure)
         std::rethrow_exception(failure);
     const auto found = items.constFind(profileID);

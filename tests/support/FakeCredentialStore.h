@@ -16,6 +16,8 @@ public:
     QHash<QUuid, QByteArray> items;
     // When set, every operation fails with it, as a locked or missing keychain would.
     std::exception_ptr failure;
+    // Reads asked for, failed ones included.
+    int loads = 0;
 
     void saveCredentials(SourceCredentials credentials, QUuid profileID) override;
     std::optional<SourceCredentials> loadCredentials(QUuid profileID) override;
