@@ -148,6 +148,8 @@ public:
     // Plays the first channel afresh: the scene of the previous shot closed the player.
     LiveTVViewModel *playFirst()
     {
+        // The rig serves every size of a shot: digits typed for the previous size go.
+        m_model->cancelNumberEntry();
         m_model->playChannel(m_ids.first(), m_ids, true);
         ScreenScene::waitFor([this] { return m_model->nowPlayingID() == m_ids.first(); });
         if (m_fake) {
