@@ -237,6 +237,8 @@ struct Run
     // Warnings or worse before the termination request, and from it to the end.
     QStringList whilePlaying;
     QStringList atExit;
+    // The last lines of a run that never got to the SIGTERM.
+    QStringList tail;
 };
 
 // One start, play and termination.
@@ -263,7 +265,8 @@ Run run(const QString &program, const Home &home)
         process.waitForFinished();
         log += process.readAll();
         result.failure = played ? QStringLiteral("ended while playing") : QStringLiteral("the stream did not play");
-        result.atExit = QString::fromUtf8(log).split(u'\n', Qt::SkipEmptyParts).mid(-20);
+        const QStringList lines = QString::fromUtf8(log).split(u'\n', Qt::SkipEmptyParts);
+        result.tail = lines.mid(std::max<qsizetype>(0, lines.size() - 20));
         return result;
     }
 
@@ -307,7 +310,13 @@ int measure(const QString &program, int runs)
         } else {
             std::printf("run %d: FAILED: %s\n", index, qPrintable(result.failure));
         }
+        // A repeated line once, with how often it came.
+        QMap<QString, int> atExit;
         for (const QString &line : result.atExit)
+            ++atExit[line];
+        for (auto line = atExit.cbegin(); line != atExit.cend(); ++line)
+            std::printf("    %d x %s\n", line.value(), qPrintable(line.key()));
+        for (const QString &line : result.tail)
             std::printf("    %s\n", qPrintable(line));
         QStringList distinct = result.whilePlaying;
         distinct.removeDuplicates();
