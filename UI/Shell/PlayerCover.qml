@@ -40,6 +40,10 @@ FocusScope {
         anchors.fill: parent
         focus: active
         active: cover.presented && sourceComponent !== null
+        // Made over a few frames rather than inside the change that presents it: a player screen
+        // built synchronously there re-entered this binding while the session's player flags
+        // were still being announced (a binding loop at every launch that resumed a channel).
+        asynchronous: true
         sourceComponent: cover.screens.player(cover.tabs.cover)
     }
 }

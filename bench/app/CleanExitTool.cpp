@@ -51,7 +51,10 @@ const QUuid kProfile = QUuid::fromString(QStringLiteral("4b0e6a2c-5d1f-4e8a-9c3b
 const char kInside[] = "ONDIVO_CLEAN_EXIT_INSIDE";
 constexpr int kChannels = 3;
 constexpr int kPlayWait = 30000;
-constexpr int kPlayFor = 1000;
+// libvlc probes hardware decoding as a stream starts and logs every failed probe as an error; on
+// a loaded machine the probing can outlast a second of "playing". Three seconds of play end it in
+// every run, so that what the exit prints is the exit's own.
+constexpr int kPlayFor = 3000;
 constexpr int kExitWait = 20000;
 
 StoreConfiguration inFolder(const QString &name, const QString &folder)
