@@ -172,7 +172,7 @@ FocusScope {
             font: Theme.small
         }
 
-        delegate: Item {
+        delegate: FocusScope {
             id: cell
 
             required property string rowID
@@ -183,11 +183,12 @@ FocusScope {
 
             width: tiles.cellWidth
             height: tiles.cellHeight
+            onActiveFocusChanged: if (activeFocus) tiles.currentIndex = cell.index
 
             LiveChannelTile {
                 id: tile
 
-                focus: cell.GridView.isCurrentItem
+                focus: true
                 rowID: cell.rowID
                 title: cell.title
                 image: cell.image
@@ -201,7 +202,6 @@ FocusScope {
                 autoScroll: pageAutoScroll
                 onActivated: page.live.playChannel(cell.rowID, channels.channelIDs, true)
                 onChannelDropped: draggedID => page.organization.dropChannelOnto(draggedID, cell.rowID, channels.loadedIDs)
-                onActiveFocusChanged: if (activeFocus) tiles.currentIndex = cell.index
             }
         }
     }

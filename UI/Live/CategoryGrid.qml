@@ -55,7 +55,7 @@ FocusScope {
             policy: Controls.ScrollBar.AsNeeded
         }
 
-        delegate: Item {
+        delegate: FocusScope {
             id: cell
 
             required property string rowID
@@ -67,8 +67,10 @@ FocusScope {
             width: tiles.cellWidth
             height: tiles.cellHeight
 
+            onActiveFocusChanged: if (activeFocus) tiles.currentIndex = cell.index
+
             CategoryLink {
-                focus: cell.GridView.isCurrentItem
+                focus: true
                 groupName: cell.rowID
                 title: cell.title
                 channelCount: cell.channelCount
@@ -76,7 +78,6 @@ FocusScope {
                 groupMenu: grid.groupMenu
                 onOpened: grid.groupOpened(cell.rowID, cell.channelCount)
                 onUnlockRequested: grid.unlockRequested()
-                onActiveFocusChanged: if (activeFocus) tiles.currentIndex = cell.index
             }
         }
     }

@@ -23,7 +23,7 @@ T.AbstractButton {
     implicitWidth: 170
     implicitHeight: 100
     padding: 0
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: link.title + ", " + (link.contentItem as CategoryTile).countText
     onClicked: link.isLocked ? link.unlockRequested() : link.opened()
 
@@ -54,7 +54,7 @@ T.AbstractButton {
     FocusLift {
         anchors.fill: parent
         radius: 12
-        isActive: link.visualFocus
+        isActive: link.activeFocus
     }
 
     TapHandler {

@@ -133,6 +133,8 @@ FocusScope {
             id: toolbar
 
             objectName: "toolbar"
+            // Above the content, which the status dot's help reaches into.
+            z: 1
             anchors.left: parent.left
             anchors.right: parent.right
             height: Theme.layout.minimumControlHeight + 2 * Theme.layout.spacingMedium

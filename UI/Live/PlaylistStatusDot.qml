@@ -39,6 +39,16 @@ Item {
         id: hover
     }
 
+    function bubbleX(bubbleWidth: real): real {
+        const centred = (dot.width - bubbleWidth) / 2;
+        const window = dot.Window.window;
+        if (!window)
+            return centred;
+        const left = dot.mapToItem(null, 0, 0).x;
+        const margin = Theme.layout.spacingSmall;
+        return Math.max(margin - left, Math.min(centred, window.width - margin - left - bubbleWidth));
+    }
+
     Rectangle {
         objectName: "helpBubble"
         readonly property bool shown: hover.hovered && shownAfterDelay.value
@@ -46,7 +56,8 @@ Item {
         visible: shown
         z: 10
         anchors.top: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
+        // Centred under the dot, but kept inside the window.
+        x: shown ? dot.bubbleX(width) : 0
         width: helpLabel.implicitWidth + 2 * Theme.layout.spacingSmall
         height: helpLabel.implicitHeight + Theme.layout.spacingSmall
         radius: Theme.layout.fieldCornerRadius

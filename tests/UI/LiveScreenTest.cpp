@@ -413,6 +413,12 @@ private Q_SLOTS:
         QCOMPARE(tile->property("symbol").toString(), QStringLiteral("newspaper"));
         QCOMPARE(tile->property("countText").toString(), QStringLiteral("450 Sender"));
         news->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(shows(news->findChild<QQuickItem *>(QStringLiteral("focusRing"))));
+        // The arrows walk the grid.
+        scene.press(Qt::Key_Left);
+        QCOMPARE(scene.focusName(), QStringLiteral("category-Kinder"));
+        scene.press(Qt::Key_Right);
+        QCOMPARE(scene.focusName(), QStringLiteral("category-Nachrichten"));
         scene.press(Qt::Key_Return);
         QTRY_VERIFY(shows(scene.find(QStringLiteral("categoryPage"))));
         QCOMPARE(scene.find(QStringLiteral("pageTitle"))->property("text").toString(), QStringLiteral("Nachrichten"));
