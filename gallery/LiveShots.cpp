@@ -81,11 +81,11 @@ QByteArray logo(const GalleryChannel &channel)
     painter.setBrush(QColor::fromRgba(channel.colour));
     painter.drawRoundedRect(QRectF(60, 40, 200, 100), 24, 24);
     QFont font;
-    font.setPixelSize(QString::fromUtf8(channel.name).size() > 8 ? 30 : 44);
+    font.setPixelSize(QString::fromLatin1(channel.name).size() > 8 ? 30 : 44);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(60, 40, 200, 100), Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(channel.name));
+    painter.drawText(QRectF(60, 40, 200, 100), Qt::AlignCenter | Qt::TextWordWrap, QString::fromLatin1(channel.name));
     painter.end();
     QByteArray png;
     QBuffer buffer(&png);
@@ -109,15 +109,15 @@ QVariantMap liveScreen(GalleryFixtures &fixtures)
         const QString id = QString::fromLatin1(entry.id);
         const QString path = QStringLiteral("/logo/%1.png").arg(id);
         fixtures.server.route(path, { .body = logo(entry) });
-        Channel channel = RecordBuilders::channel(id, QString::fromUtf8(entry.group), std::nullopt, id);
-        channel.name = QString::fromUtf8(entry.name);
+        Channel channel = RecordBuilders::channel(id, QString::fromLatin1(entry.group), std::nullopt, id);
+        channel.name = QString::fromLatin1(entry.name);
         channel.logoURL = Url::parse(fixtures.server.url(path).toString());
         channels.append(channel);
         const Instant start = now.addingSeconds(-60.0 * (10 + 7 * (index % 6)));
         programmes.append(RecordBuilders::programme(
-            id, start, start.addingSeconds(3600), QString::fromUtf8(kProgrammes[index % std::size(kProgrammes)])));
+            id, start, start.addingSeconds(3600), QString::fromLatin1(kProgrammes[index % std::size(kProgrammes)])));
         programmes.append(RecordBuilders::programme(id, start.addingSeconds(3600), start.addingSeconds(7200),
-            QString::fromUtf8(kProgrammes[(index + 3) % std::size(kProgrammes)])));
+            QString::fromLatin1(kProgrammes[(index + 3) % std::size(kProgrammes)])));
         ++index;
     }
     awaitTask(catalog->importChannels(kLiveProfile, FakeStreams::of(channels)));
