@@ -203,6 +203,9 @@ int main(int argc, char *argv[])
     const int framesBefore = frames;
     waitFor([&] { return frames > framesBefore; }, 5000);
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
+    std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB)\n", openMs,
+        rows->storeReads(), residentKilobytes("VmRSS:") - before);
+    std::fflush(stdout);
 
     // Scrolling: one step per frame, to the last group and back.
     auto *sections = view->findChild<QQuickItem *>(QStringLiteral("sections"));
@@ -236,14 +239,16 @@ int main(int argc, char *argv[])
     waitFor([] { return false; }, 300);
     const int readsDown = rows->storeReads() - readsBefore;
     const qint64 afterDown = residentKilobytes("VmRSS:");
+    std::printf("scrolled to the last group: %d reads, %zu frames, median %.2f ms, 95th percentile %.2f ms, "
+                "resident %+lld kB\n",
+        readsDown, frameTimes.size(), percentile(frameTimes, 0.5), percentile(frameTimes, 0.95), afterDown - before);
+    std::fflush(stdout);
     scrollTo(sections->property("originY").toDouble() - 24);
     waitFor([] { return false; }, 300);
     const int readsBoth = rows->storeReads() - readsBefore;
     const qint64 peak = residentKilobytes("VmHWM:");
     const qint64 after = residentKilobytes("VmRSS:");
 
-    std::printf("first rows painted after opening the tab: %.1f ms\n", openMs);
-    std::printf("group reads while opening: %d\n", readsBefore);
     std::printf(
         "group reads scrolling to the last group: %d, and back: %d (groups: %d)\n", readsDown, readsBoth, kGroups);
     std::printf("frames while scrolling: %zu, median %.2f ms, 95th percentile %.2f ms\n", frameTimes.size(),
