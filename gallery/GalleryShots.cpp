@@ -516,7 +516,7 @@ void settingsOverATab(ScreenScene &scene)
 
 QList<GalleryShot> galleryShots()
 {
-    return {
+    QList<GalleryShot> shots {
         { QStringLiteral("colours"), QStringLiteral("ColoursShot"), none, nothing },
         { QStringLiteral("text-styles"), QStringLiteral("TextStylesShot"), none, nothing },
         { QStringLiteral("primary-buttons"), QStringLiteral("PrimaryButtonsShot"), none, focusAndHover },
@@ -593,4 +593,6 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("player-failed"), QStringLiteral("PlayerShot"),
             [](GalleryFixtures &f) { return playerScreen(f, PlayerShotRig::Engine::failing); }, nothing },
     };
+    shots += liveShots();
+    return shots;
 }

@@ -37,3 +37,5 @@ struct GalleryShot
 
 // Every shot of the gallery, in the order they are rendered. Each screen adds its shots here.
 QList<GalleryShot> galleryShots();
+// The live tab's shots.
+QList<GalleryShot> liveShots();

@@ -30,7 +30,18 @@ QtObject {
 
     // The tab pages.
     readonly property Component home: null
-    readonly property Component live: null
+    readonly property Component live: Component {
+        LiveTVView {
+            model: screens.tabs.session.live // qmllint disable unqualified
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            multiview: screens.tabs.session.multiview // qmllint disable unqualified
+            settings: screens.shell.settings // qmllint disable unqualified
+            clock: screens.shell.now // qmllint disable unqualified
+            onListEditorRequested: page => screens.tabs.openListEditor(page) // qmllint disable unqualified
+            onSignOutRequested: screens.tabs.signOut() // qmllint disable unqualified
+        }
+    }
     readonly property Component movies: null
     readonly property Component series: null
     readonly property Component library: null

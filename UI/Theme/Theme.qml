@@ -38,6 +38,10 @@ QtObject {
     readonly property color focusOnPastel: dark ? "#FDFDFC" : "#090A0A"
     // The label of a button whose action destroys something (alerts, confirmations).
     readonly property color destructive: dark ? "#FF6B5E" : "#D42A1C"
+    // Status lights: the desktop's usual green, red and gray, a shade lighter in the dark.
+    readonly property color positive: dark ? "#30D158" : "#28A745"
+    readonly property color negative: dark ? "#FF453A" : "#E0352B"
+    readonly property color neutral: dark ? "#98989D" : "#8E8E93"
     // Behind sheets and dialogs, over whatever they cover.
     readonly property color dim: "#8C000000"
 

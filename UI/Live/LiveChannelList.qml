@@ -1,0 +1,136 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Qt.labs.qmlmodels
+import Ondivo.Shared
+import Ondivo.Organization
+import Ondivo.Parental
+import Ondivo.Live
+
+// The "Sender" mode: the last channel, the favourites, the folders and every visible group, one
+// row each, top to bottom. Rows are made as they come into view (and one screen ahead); a group
+// row reads its channels only then, and keeps them when it scrolls away. Up and Down move
+// between the rows' tiles, Left and Right along a row.
+FocusScope {
+    id: list
+
+    required property LiveChannelRows rows
+    required property LiveTVViewModel live
+    required property OrganizationModel organization
+    required property ParentalControl parental
+    required property ChannelTileStyle tileStyle
+    property real now: 0
+    property ContextMenu channelMenu: null
+    property GroupContextMenu groupMenu: null
+    readonly property alias view: sections
+
+    function play(channelID: string, queue: list<string>) {
+        list.live.playChannel(channelID, queue, true);
+    }
+
+    // Focus on the row at the index, or the nearest one in the direction that has something to
+    // focus.
+    function focusRow(index: int, step: int): bool {
+        for (let at = index; at >= 0 && at < sections.count; at += step) {
+            sections.positionViewAtIndex(at, ListView.Contain);
+            sections.currentIndex = at;
+            const item = sections.itemAtIndex(at);
+            if (item && item.focusTile())
+                return true;
+        }
+        return false;
+    }
+
+    function focusFirst(): bool {
+        return list.focusRow(Math.max(0, sections.currentIndex), 1);
+    }
+
+    ListView {
+        id: sections
+
+        objectName: "sections"
+        anchors.fill: parent
+        spacing: 36
+        topMargin: 24
+        bottomMargin: 24
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: false
+        // Rows one screen ahead are made (and read) before they scroll in.
+        cacheBuffer: Math.max(0, height)
+        reuseItems: false
+        model: list.rows.sections
+
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            policy: Controls.ScrollBar.AsNeeded
+        }
+
+        delegate: DelegateChooser {
+            role: "kind"
+
+            DelegateChoice {
+                roleValue: "group"
+
+                GroupRow {
+                    id: groupRow
+
+                    required property string rowID
+                    required property int index
+
+                    objectName: "row-" + rowID
+                    width: ListView.view.width
+                    row: list.rows.rowModel(rowID)
+                    tileStyle: list.tileStyle
+                    epg: list.live.epg
+                    now: list.now
+                    menu: list.channelMenu
+                    groupMenu: list.groupMenu
+                    Component.onCompleted: groupRow.row.active = true
+                    Component.onDestruction: groupRow.row.active = false
+                    onActivated: channelID => list.play(channelID, groupRow.row.channelIDs)
+                    onDropped: (draggedID, targetID) => list.organization.dropChannelOnto(draggedID, targetID, groupRow.row.loadedIDs)
+                    onUnlockRequested: list.parental.requestUnlock()
+                    Keys.onUpPressed: list.focusRow(groupRow.index - 1, -1)
+                    Keys.onDownPressed: list.focusRow(groupRow.index + 1, 1)
+                    onActiveFocusChanged: if (activeFocus) sections.currentIndex = groupRow.index
+                }
+            }
+
+            DelegateChoice {
+                LiveChannelRow {
+                    id: channelRow
+
+                    required property string rowID
+                    required property string kind
+                    required property string folderID
+                    required property int index
+
+                    objectName: "row-" + rowID
+                    width: ListView.view.width
+                    row: list.rows.rowModel(rowID)
+                    tileStyle: list.tileStyle
+                    epg: list.live.epg
+                    now: list.now
+                    menu: list.channelMenu
+                    reorderable: kind !== "last"
+                    Component.onCompleted: channelRow.row.active = true
+                    Component.onDestruction: channelRow.row.active = false
+                    onActivated: channelID => {
+                        // The last channel plays alone; the live model fills its queue itself.
+                        list.play(channelID, channelRow.kind === "last" ? [channelID] : channelRow.row.channelIDs);
+                    }
+                    onDropped: (draggedID, targetID) => {
+                        if (channelRow.kind === "favorites")
+                            list.organization.dropFavoriteOnto(draggedID, targetID);
+                        else if (channelRow.kind === "folder")
+                            list.organization.dropFolderChannelOnto(draggedID, targetID, channelRow.folderID);
+                    }
+                    Keys.onUpPressed: list.focusRow(channelRow.index - 1, -1)
+                    Keys.onDownPressed: list.focusRow(channelRow.index + 1, 1)
+                    onActiveFocusChanged: if (activeFocus) sections.currentIndex = channelRow.index
+                }
+            }
+        }
+    }
+}

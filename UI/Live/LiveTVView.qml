@@ -1,0 +1,447 @@
+import QtQuick
+import Ondivo.Theme
+import Ondivo.Shared
+import Ondivo.Guide
+import Ondivo.Organization
+import Ondivo.Parental
+import Ondivo.Settings
+import Ondivo.Live
+
+// Not bound: the guide layer is made by a Loader of this file, which Qt 6.4 refuses for a bound
+// component; the lines of that component that read this file's ids carry a qmllint directive.
+
+// The "Live" tab: the profile's channels in one of three modes chosen in the toolbar ("Sender",
+// "Kategorien", "Programmführer"), around them the catalog's loading and failure states, the
+// toolbar (list editor, multiview, the source's status, refresh, and a menu with the guide
+// refresh and sign-out) and the alerts of failed refreshes. A category tile opens the group's
+// page over the screen; Escape goes back. The modes stay made once shown, so their scroll
+// positions and loaded rows survive a switch.
+FocusScope {
+    id: view
+
+    enum Mode {
+        Channels,
+        Categories,
+        Guide
+    }
+
+    required property LiveTVViewModel model
+    required property ParentalControl parental
+    required property OrganizationModel organization
+    // The multiview model, or null where there is none. Typed loosely because the multiview area
+    // sits above this one.
+    property var multiview: null
+    // The user's tile look; names shown at regular size without settings.
+    property SettingsModel settings: null
+    property ViewClock clock: null
+
+    property int mode: LiveTVView.Channels
+    // Set the first time the guide is shown; it stays made from then on.
+    property bool visitedGuide: false
+    // The group whose page is open; empty while none is.
+    property string openedGroup: ""
+    property var openedGroupCount: 0
+
+    readonly property var modeTitles: [qsTr("Sender"), qsTr("Kategorien"), qsTr("Programmführer")]
+    readonly property EPGModel epg: view.model.epg
+    readonly property bool isRefreshBusy: view.model.isRefreshing || view.epg.isUpdating
+    readonly property real now: view.clock ? view.clock.now : 0
+    readonly property LiveChannelRows channelRows: rows
+
+    // The list editor opens on this page ("categories" or "channels").
+    signal listEditorRequested(string page)
+    signal signOutRequested
+
+    objectName: "liveTVView"
+
+    onModeChanged: if (view.mode === LiveTVView.Guide) view.visitedGuide = true
+    onVisibleChanged: if (view.visible) view.model.loadCatalog()
+    Component.onCompleted: view.model.loadCatalog()
+
+    // The settings' size travels as a plain number: qmllint does not know its enumeration type.
+    function tileSizeOf(settings: var): int {
+        return settings ? settings.tileSize : TileSize.Regular;
+    }
+
+    function editorPage(): string {
+        return view.mode === LiveTVView.Categories ? "categories" : "channels";
+    }
+
+    function openGroup(name: string, count: var) {
+        view.openedGroupCount = count;
+        view.openedGroup = name;
+        categoryPage.focusFirst();
+    }
+
+    function closeGroup() {
+        view.openedGroup = "";
+        categories.focusFirst();
+    }
+
+    function confirmSignOut() {
+        signOutDialog.open();
+    }
+
+    ThemeBackground {}
+
+    LiveChannelRows {
+        id: rows
+
+        live: view.model
+        organization: view.organization
+        parental: view.parental
+    }
+
+    ChannelTileStyle {
+        id: tileStyle
+
+        showsNames: view.settings ? view.settings.showsChannelNames : true
+        size: view.tileSizeOf(view.settings)
+    }
+
+    // One menu each for every channel tile and every group of the screen: they read the channel
+    // or group of the item they were opened for.
+    ChannelContextMenu {
+        id: channelMenu
+
+        objectName: "channelMenu"
+        organization: view.organization
+        multiview: view.multiview
+        channelID: (channelMenu.opener as ChannelTile)?.channelID ?? ""
+    }
+
+    GroupContextMenu {
+        id: groupMenu
+
+        objectName: "groupMenu"
+        organization: view.organization
+        // Set by the row or tile that opens it.
+        groupName: ""
+        area: GroupArea.Live
+        groupNames: rows.groupNames
+    }
+
+    Item {
+        id: root
+
+        anchors.fill: parent
+        visible: view.openedGroup.length === 0
+        enabled: visible
+
+        // The toolbar.
+        Item {
+            id: toolbar
+
+            objectName: "toolbar"
+            // Above the content, which the status dot's help reaches into.
+            z: 1
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: Theme.layout.minimumControlHeight + 2 * Theme.layout.spacingMedium
+
+            Text {
+                objectName: "navigationTitle"
+                anchors.left: parent.left
+                anchors.leftMargin: 48
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Live")
+                textFormat: Text.PlainText
+                font: Theme.title1
+                color: Theme.ink
+            }
+
+            SegmentedControl {
+                id: picker
+
+                objectName: "modePicker"
+                anchors.centerIn: parent
+                width: Math.min(500, Math.max(implicitWidth, 420), parent.width - 2 * (actions.width + 48))
+                model: view.modeTitles
+                currentIndex: view.mode
+                Accessible.name: qsTr("Ansicht")
+                onActivated: index => view.mode = index
+            }
+
+            Row {
+                id: actions
+
+                anchors.right: parent.right
+                anchors.rightMargin: 40
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+
+                LiveToolbarButton {
+                    objectName: "listEditorButton"
+                    symbol: "slider.horizontal.3"
+                    accessibleName: qsTr("Listen bearbeiten")
+                    onActivated: view.listEditorRequested(view.editorPage())
+                }
+
+                LiveToolbarButton {
+                    objectName: "multiviewButton"
+                    symbol: "rectangle.grid.2x2"
+                    accessibleName: qsTr("Multiview")
+                    onActivated: if (view.multiview) view.multiview.presentEmpty()
+                }
+
+                PlaylistStatusDot {
+                    objectName: "statusDot"
+                    health: view.model.health
+                    message: view.model.healthMessage
+                }
+
+                LiveToolbarButton {
+                    objectName: "refreshButton"
+                    symbol: "arrow.clockwise"
+                    accessibleName: qsTr("Playlist aktualisieren")
+                    busy: view.isRefreshBusy
+                    enabled: !view.isRefreshBusy
+                    onActivated: view.model.refreshCatalogAndGuide()
+                }
+
+                LiveToolbarButton {
+                    id: moreButton
+
+                    objectName: "moreButton"
+                    symbol: "ellipsis.circle"
+                    accessibleName: qsTr("Mehr")
+                    onActivated: moreMenu.openBelow(moreButton)
+                    Keys.onMenuPressed: moreMenu.openBelow(moreButton)
+                }
+            }
+
+            ContextMenu {
+                id: moreMenu
+
+                objectName: "moreMenu"
+
+                ContextMenuItem {
+                    objectName: "guideRefreshItem"
+                    text: qsTr("Programmführer aktualisieren")
+                    enabled: !view.epg.isUpdating
+                    onTriggered: view.epg.refreshGuide()
+                }
+
+                ContextMenuItem {
+                    objectName: "signOutItem"
+                    text: qsTr("Abmelden")
+                    destructive: true
+                    onTriggered: view.confirmSignOut()
+                }
+            }
+        }
+
+        // The phase views.
+        Item {
+            id: content
+
+            anchors.top: toolbar.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+
+            Column {
+                objectName: "loadingView"
+                visible: view.model.phase === LoadPhase.Loading
+                anchors.centerIn: parent
+                spacing: 20
+
+                Spinner {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 32
+                    height: 32
+                    color: Theme.inkSecondary
+                }
+
+                Text {
+                    text: qsTr("Senderliste wird geladen …")
+                    textFormat: Text.PlainText
+                    font: Theme.body
+                    color: Theme.inkSecondary
+                }
+            }
+
+            Column {
+                objectName: "failedView"
+                visible: view.model.phase === LoadPhase.Failed
+                anchors.centerIn: parent
+                width: Math.min(560, parent.width - 80)
+                spacing: 24
+
+                Text {
+                    objectName: "failureMessage"
+                    width: parent.width
+                    text: view.model.phaseMessage
+                    textFormat: Text.PlainText
+                    font: Theme.body
+                    color: Theme.ink
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+
+                PillButtonStyle {
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Erneut versuchen")
+                    onClicked: view.model.loadCatalog()
+                }
+            }
+
+            // The modes, stacked; only the current one shows and takes input. A scope of its
+            // own, so that switching modes leaves the keyboard focus where it is.
+            FocusScope {
+                id: layers
+
+                objectName: "modeLayers"
+                anchors.fill: parent
+                visible: view.model.phase === LoadPhase.Ready
+
+                LiveChannelList {
+                    id: channels
+
+                    objectName: "channelsLayer"
+                    anchors.fill: parent
+                    rows: rows
+                    live: view.model
+                    organization: view.organization
+                    parental: view.parental
+                    tileStyle: tileStyle
+                    now: view.now
+                    channelMenu: channelMenu
+                    groupMenu: groupMenu
+                    focus: view.mode === LiveTVView.Channels
+                    opacity: view.mode === LiveTVView.Channels ? 1 : 0
+                    visible: opacity > 0
+                    enabled: view.mode === LiveTVView.Channels
+                    Accessible.ignored: !enabled
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.reduceMotion ? 0 : 250
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+
+                CategoryGrid {
+                    id: categories
+
+                    objectName: "categoriesLayer"
+                    anchors.fill: parent
+                    groups: rows.categories
+                    groupMenu: groupMenu
+                    focus: view.mode === LiveTVView.Categories
+                    opacity: view.mode === LiveTVView.Categories ? 1 : 0
+                    visible: opacity > 0
+                    enabled: view.mode === LiveTVView.Categories
+                    Accessible.ignored: !enabled
+                    onGroupOpened: (groupName, channelCount) => view.openGroup(groupName, channelCount)
+                    onUnlockRequested: view.parental.requestUnlock()
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.reduceMotion ? 0 : 250
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+
+                Loader {
+                    id: guide
+
+                    objectName: "guideLayer"
+                    anchors.fill: parent
+                    active: view.visitedGuide || view.mode === LiveTVView.Guide
+                    focus: view.mode === LiveTVView.Guide
+                    opacity: view.mode === LiveTVView.Guide ? 1 : 0
+                    visible: opacity > 0
+                    enabled: view.mode === LiveTVView.Guide
+                    Accessible.ignored: !enabled
+                    sourceComponent: Component {
+                        LiveGuideLayer {
+                            live: view.model // qmllint disable unqualified
+                        }
+                    }
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.reduceMotion ? 0 : 250
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    CategoryDetailView {
+        id: categoryPage
+
+        objectName: "categoryPage"
+        anchors.fill: parent
+        visible: view.openedGroup.length > 0
+        enabled: visible
+        focus: visible
+        live: view.model
+        organization: view.organization
+        parental: view.parental
+        groupName: view.openedGroup
+        channelCount: view.openedGroupCount
+        tileStyle: tileStyle
+        now: view.now
+        channelMenu: channelMenu
+        onBack: view.closeGroup()
+    }
+
+    AlertDialog {
+        id: refreshAlert
+
+        objectName: "refreshAlert"
+        title: qsTr("Aktualisieren fehlgeschlagen")
+        message: view.model.errorMessage
+        confirmText: qsTr("OK")
+        onClosed: view.model.clearError()
+    }
+
+    AlertDialog {
+        id: guideAlert
+
+        objectName: "guideAlert"
+        title: qsTr("Programmführer nicht verfügbar")
+        message: view.epg.status === EPGModel.StatusCase.failed ? view.epg.errorMessage : ""
+        confirmText: qsTr("OK")
+        // Clearing the guide's error returns its status to idle.
+        onClosed: view.epg.clearError()
+    }
+
+    ConfirmationDialog {
+        id: signOutDialog
+
+        objectName: "signOutDialog"
+        title: qsTr("Abmelden?")
+        message: qsTr("Die Quelle, ihre Zugangsdaten und ihre Listen werden von diesem Gerät entfernt.")
+        actions: [{
+                "text": qsTr("Abmelden"),
+                "destructive": true
+            }]
+        onChosen: view.signOutRequested()
+    }
+
+    Connections {
+        target: view.model
+
+        function onErrorMessageChanged() {
+            if (view.model.errorMessage.length > 0 && !refreshAlert.visible)
+                refreshAlert.open();
+        }
+    }
+
+    Connections {
+        target: view.epg
+
+        function onStatusChanged() {
+            if (view.epg.status === EPGModel.StatusCase.failed && !guideAlert.visible)
+                guideAlert.open();
+        }
+    }
+}

@@ -1,0 +1,260 @@
+// Usage: live_screen [folder]
+//
+// The live tab at a large portal's size, on real stores in a folder of its own (a temporary one
+// unless given; a given folder that already holds the stores is used as it is): 100,000 channels
+// in 1,000 groups and a guide of 1,000,000 programmes. Run under a display (Xvfb) at 1920x1080.
+// Measures
+//   - the time from making the tab to the first frame that shows a group row's tiles,
+//   - the catalog reads of the group rows while scrolling from the first group to the last and
+//     back (one per group is the goal),
+//   - the frame times while scrolling (median and 95th percentile),
+//   - the resident memory after scrolling through every group, against before the tab was made
+//     (peak and current).
+
+#include "Core/Runtime/Clock.h"
+#include "Data/Catalog/PersistedCatalogRepository.h"
+#include "Data/Guide/PersistedEPGRepository.h"
+#include "Data/Store/StoreConfiguration.h"
+#include "UI/Live/LiveChannelRows.h"
+#include "UI/Live/LiveTVViewModel.h"
+#include "UI/Organization/OrganizationModel.h"
+#include "UI/Parental/ParentalControl.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Shared/ViewClock.h"
+#include "bench/data/StoreRecords.h"
+#include "tests/support/FakeCredentialStore.h"
+#include "tests/support/FakeEPGProvider.h"
+#include "tests/support/FakeLiveChannelProvider.h"
+#include "tests/support/FakeOrganizationRepository.h"
+#include "tests/support/FakePINStore.h"
+#include "tests/support/FakePlaybackEngine.h"
+#include "tests/support/FakeProfileRepository.h"
+#include "tests/support/FakeSettingsRepository.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TaskWaiting.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QUuid kProfile = QUuid::fromString(QStringLiteral("{2b4d6f80-1a3c-4e5f-9a7b-c9d1e3f5a7b9}"));
+constexpr qsizetype kChannels = 100'000;
+constexpr int kGroups = 1'000;
+constexpr qint64 kProgrammes = 1'000'000;
+// Points scrolled per frame: a brisk flick.
+constexpr double kStep = 120;
+
+// Kilobytes of the process's resident set: now ("VmRSS") or at its peak ("VmHWM").
+qint64 residentKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Spins the event loop until the condition holds; false after the time is up.
+bool waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    QTemporaryDir temporary;
+    const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
+    QDir().mkpath(folder);
+    const bool filled = QFile::exists(QDir(folder).filePath(QStringLiteral("live-screen-filled")));
+
+    const std::shared_ptr<Clock> clock = Clock::system();
+    StoreConfiguration catalogStore;
+    catalogStore.name = QStringLiteral("Catalog");
+    catalogStore.folder = folder;
+    auto catalog = std::make_shared<PersistedCatalogRepository>(PersistedCatalogRepository::open(catalogStore, clock));
+    StoreConfiguration guideStore;
+    guideStore.name = QStringLiteral("EPG");
+    guideStore.folder = folder;
+    auto guide = std::make_shared<PersistedEPGRepository>(PersistedEPGRepository::open(guideStore, clock));
+    if (!filled) {
+        QList<Channel> channels = StoreRecords::channels(kChannels);
+        for (qsizetype index = 0; index < channels.size(); ++index)
+            channels[index].groupName = QStringLiteral("Gruppe %1").arg(index % kGroups, 4, 10, QLatin1Char('0'));
+        std::fprintf(stderr, "filling the stores …\n");
+        awaitTask(catalog->importChannels(kProfile, FakeStreams::of(channels)));
+        awaitTask(guide->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now())));
+        QFile mark(QDir(folder).filePath(QStringLiteral("live-screen-filled")));
+        mark.open(QIODevice::WriteOnly);
+    }
+
+    const Profile profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} };
+    auto credentials = std::make_shared<FakeCredentialStore>();
+    credentials->saveCredentials(RecordBuilders::portal(), kProfile);
+    auto engine = std::make_shared<FakePlaybackEngine>(clock);
+    auto playback
+        = std::make_shared<PlaybackController>(engine, ReconnectPolicy { 2, 6, 12, std::nullopt, 30 }, clock, 0.4);
+    EPGModel epg(
+        profile, guide, catalog, credentials,
+        [provider = std::make_shared<FakeEPGProvider>()](const XtreamCredentials &) { return provider; },
+        EPGModel::PlaylistProviderFactory(), clock, EPGModel::kStaleAfter, [] { return 0.0; });
+    auto liveProvider = std::make_shared<FakeLiveChannelProvider>();
+    LiveTVViewModel live(
+        profile, catalog, std::make_shared<FakeProfileRepository>(), credentials,
+        [liveProvider](const XtreamCredentials &) { return liveProvider; }, playback, engine, &epg,
+        [] { return false; }, [] { return false; }, clock, nullptr,
+        [](XtreamCredentials) -> QCoro::Task<std::optional<QTimeZone>> { co_return std::nullopt; },
+        [](XtreamCredentials) -> QCoro::Task<std::optional<XtreamAccountInfo>> { co_return std::nullopt; });
+    OrganizationModel organization(profile, std::make_shared<FakeOrganizationRepository>(), catalog);
+    SettingsModel settings(std::make_shared<FakeSettingsRepository>(), clock, 0.4);
+    ParentalControl parental(kProfile, &settings, std::make_shared<FakePINStore>(), clock);
+    ViewClock now(clock);
+    awaitTask(organization.reload());
+    awaitTask(live.load());
+    waitFor([] { return false; }, 500);
+
+    // The window and the engine exist before the tab is chosen, as in the program.
+    QQmlEngine qml;
+    qml.addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow window;
+    window.resize(1920, 1080);
+    window.show();
+    waitFor([&] { return window.isExposed(); }, 5000);
+    std::vector<double> frameTimes;
+    QElapsedTimer frameClock;
+    frameClock.start();
+    qint64 lastFrame = -1;
+    bool recording = false;
+    int frames = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        const qint64 at = frameClock.nsecsElapsed();
+        if (recording && lastFrame >= 0)
+            frameTimes.push_back(double(at - lastFrame) / 1e6);
+        lastFrame = at;
+        ++frames;
+    });
+
+    window.update();
+    waitFor([&] { return frames > 0; }, 5000);
+    waitFor([] { return false; }, 300);
+    // The peak from here on: filling the stores does not count.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    const qint64 before = residentKilobytes("VmRSS:");
+
+    // Choosing the tab: the view is made, the first rows read and painted.
+    QElapsedTimer opening;
+    opening.start();
+    QQmlComponent component(&qml);
+    component.setData("import QtQuick\nimport Ondivo.Live\nLiveTVView {}\n", QUrl());
+    QObject *made
+        = component.createWithInitialProperties({ { QStringLiteral("model"), QVariant::fromValue<QObject *>(&live) },
+            { QStringLiteral("parental"), QVariant::fromValue<QObject *>(&parental) },
+            { QStringLiteral("organization"), QVariant::fromValue<QObject *>(&organization) },
+            { QStringLiteral("settings"), QVariant::fromValue<QObject *>(&settings) },
+            { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&now) } });
+    auto *view = qobject_cast<QQuickItem *>(made);
+    if (!view) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(1920, 1080));
+    auto *rows = view->property("channelRows").value<LiveChannelRows *>();
+    const QString first = QStringLiteral("group:Gruppe 0000");
+    waitFor([&] { return rows->rowModel(first) && !rows->rowModel(first)->channelIDs().isEmpty(); }, 30000);
+    const int framesBefore = frames;
+    waitFor([&] { return frames > framesBefore; }, 5000);
+    const double openMs = double(opening.nsecsElapsed()) / 1e6;
+    std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB)\n", openMs,
+        rows->storeReads(), residentKilobytes("VmRSS:") - before);
+    std::fflush(stdout);
+
+    // Scrolling: one step per frame, to the last group and back.
+    auto *sections = view->findChild<QQuickItem *>(QStringLiteral("sections"));
+    const int readsBefore = rows->storeReads();
+    const auto scrollTo = [&](double target) {
+        recording = true;
+        for (;;) {
+            const double y = sections->property("contentY").toDouble();
+            const double step = target > y ? kStep : -kStep;
+            if (std::abs(target - y) < 1)
+                break;
+            const double next = std::abs(target - y) < kStep ? target : y + step;
+            sections->setProperty("contentY", next);
+            const int seen = frames;
+            waitFor([&] { return frames > seen; }, 1000);
+            // The list's length is an estimate until every row was made once.
+            target = std::min(target,
+                sections->property("contentHeight").toDouble() - sections->height()
+                    + sections->property("originY").toDouble());
+        }
+        recording = false;
+    };
+    const double top = sections->property("originY").toDouble() - 24;
+    QMetaObject::invokeMethod(sections, "positionViewAtEnd");
+    waitFor([] { return false; }, 50);
+    const double bottom = sections->property("contentY").toDouble();
+    sections->setProperty("contentY", top);
+    waitFor([] { return false; }, 50);
+    scrollTo(bottom);
+    QMetaObject::invokeMethod(sections, "positionViewAtEnd");
+    waitFor([] { return false; }, 300);
+    const int readsDown = rows->storeReads() - readsBefore;
+    const qint64 afterDown = residentKilobytes("VmRSS:");
+    std::printf("scrolled to the last group: %d reads, %zu frames, median %.2f ms, 95th percentile %.2f ms, "
+                "resident %+lld kB\n",
+        readsDown, frameTimes.size(), percentile(frameTimes, 0.5), percentile(frameTimes, 0.95), afterDown - before);
+    std::fflush(stdout);
+    scrollTo(sections->property("originY").toDouble() - 24);
+    waitFor([] { return false; }, 300);
+    const int readsBoth = rows->storeReads() - readsBefore;
+    const qint64 peak = residentKilobytes("VmHWM:");
+    const qint64 after = residentKilobytes("VmRSS:");
+
+    std::printf(
+        "group reads scrolling to the last group: %d, and back: %d (groups: %d)\n", readsDown, readsBoth, kGroups);
+    std::printf("frames while scrolling: %zu, median %.2f ms, 95th percentile %.2f ms\n", frameTimes.size(),
+        percentile(frameTimes, 0.5), percentile(frameTimes, 0.95));
+    std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB, peak %+lld kB\n",
+        before, afterDown - before, after - before, peak - before);
+    delete made;
+    return 0;
+}

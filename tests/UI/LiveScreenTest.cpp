@@ -1,0 +1,565 @@
+#include "Core/Runtime/LiveTVError.h"
+#include "Core/Runtime/Text.h"
+#include "Data/Catalog/PersistedCatalogRepository.h"
+#include "Data/Guide/PersistedEPGRepository.h"
+#include "Data/Store/StoreConfiguration.h"
+#include "UI/Live/CategoryTileText.h"
+#include "UI/Live/ChannelRowModel.h"
+#include "UI/Live/LiveChannelRows.h"
+#include "UI/Live/LiveTVViewModel.h"
+#include "UI/Live/PlaylistStatusText.h"
+#include "UI/Organization/OrganizationModel.h"
+#include "UI/Parental/ParentalControl.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Shared/ViewClock.h"
+#include "tests/support/FakeCredentialStore.h"
+#include "tests/support/FakeEPGProvider.h"
+#include "tests/support/FakeLiveChannelProvider.h"
+#include "tests/support/FakePINStore.h"
+#include "tests/support/FakePlaybackEngine.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/QtMessageRecorder.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TaskWaiting.h"
+#include "tests/support/UserDataStores.h"
+#include "tests/support/screens/ScreenScene.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace RecordBuilders;
+
+namespace {
+
+const QUuid kProfileID = QUuid::fromString(QStringLiteral("{5a0c9e2b-7d41-4f3a-9b8c-1e2d3f4a5b6c}"));
+const QString kPIN = QStringLiteral("2468");
+
+Profile profile()
+{
+    return Profile { kProfileID, QStringLiteral("Zuhause"), ProfileKind::xtream, {} };
+}
+
+// A channel of the group, numbered as the catalog numbers it.
+Channel named(const QString &id, const QString &group, const QString &name)
+{
+    return channel(id, group, std::nullopt, std::nullopt, name);
+}
+
+// One profile's live screen over its real models: catalog and guide in stores of a temporary
+// folder, the user data (organization, settings) in another, the PIN in a fake keychain.
+struct LiveFixture
+{
+    explicit LiveFixture(const QList<Channel> &channels)
+    {
+        StoreConfiguration catalogStore;
+        catalogStore.name = QStringLiteral("Catalog");
+        catalogStore.folder = folder.path();
+        catalog = std::make_shared<PersistedCatalogRepository>(PersistedCatalogRepository::open(catalogStore, clock));
+        StoreConfiguration guideStore;
+        guideStore.name = QStringLiteral("EPG");
+        guideStore.folder = folder.path();
+        guide = std::make_shared<PersistedEPGRepository>(PersistedEPGRepository::open(guideStore, clock));
+        awaitTask(userData.profiles->addProfile(profile()));
+        awaitTask(catalog->importChannels(kProfileID, FakeStreams::of(channels)));
+        credentials->saveCredentials(portal(), kProfileID);
+        epg = std::make_unique<EPGModel>(
+            profile(), guide, catalog, credentials,
+            [provider = guideProvider](const XtreamCredentials &) { return provider; },
+            EPGModel::PlaylistProviderFactory(), clock, EPGModel::kStaleAfter, [] { return 0.0; });
+        live = std::make_unique<LiveTVViewModel>(
+            profile(), catalog, userData.profiles, credentials,
+            [provider = liveProvider](const XtreamCredentials &) { return provider; }, playback, engine, epg.get(),
+            [] { return false; }, [] { return false; }, clock, nullptr,
+            [](XtreamCredentials) -> QCoro::Task<std::optional<QTimeZone>> { co_return std::nullopt; },
+            [](XtreamCredentials) -> QCoro::Task<std::optional<XtreamAccountInfo>> { co_return std::nullopt; });
+        organization = std::make_unique<OrganizationModel>(profile(), userData.organization, catalog);
+        settings = std::make_unique<SettingsModel>(userData.settings, clock, 0.4);
+        parental = std::make_unique<ParentalControl>(kProfileID, settings.get(), pins, clock);
+        awaitTask(organization->reload());
+    }
+
+    QVariantMap properties()
+    {
+        return { { QStringLiteral("model"), QVariant::fromValue<QObject *>(live.get()) },
+            { QStringLiteral("parental"), QVariant::fromValue<QObject *>(parental.get()) },
+            { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.get()) },
+            { QStringLiteral("settings"), QVariant::fromValue<QObject *>(settings.get()) },
+            { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&now) } };
+    }
+
+    // Locks the group behind the PIN; the window closes again.
+    void lock(const QString &group)
+    {
+        pins->setPIN(kPIN);
+        parental->refreshHasPIN();
+        QVERIFY(parental->unlock(kPIN));
+        parental->setLocked(true, GroupArea::live, group);
+        parental->lockNow();
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at(20));
+    ViewClock now { clock };
+    UserDataStores userData { clock };
+    std::shared_ptr<PersistedCatalogRepository> catalog;
+    std::shared_ptr<PersistedEPGRepository> guide;
+    std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
+    std::shared_ptr<FakeEPGProvider> guideProvider = std::make_shared<FakeEPGProvider>();
+    std::shared_ptr<FakeLiveChannelProvider> liveProvider = std::make_shared<FakeLiveChannelProvider>();
+    std::shared_ptr<FakePlaybackEngine> engine = std::make_shared<FakePlaybackEngine>(clock);
+    std::shared_ptr<PlaybackController> playback
+        = std::make_shared<PlaybackController>(engine, ReconnectPolicy { 2, 6, 12, std::nullopt, 30 }, clock, 0.4);
+    std::shared_ptr<FakePINStore> pins = std::make_shared<FakePINStore>();
+    std::unique_ptr<EPGModel> epg;
+    std::unique_ptr<LiveTVViewModel> live;
+    std::unique_ptr<OrganizationModel> organization;
+    std::unique_ptr<SettingsModel> settings;
+    std::unique_ptr<ParentalControl> parental;
+};
+
+QList<Channel> standardChannels()
+{
+    return { named(QStringLiteral("srf1"), QStringLiteral("Schweiz"), QStringLiteral("SRF 1")),
+        named(QStringLiteral("srf2"), QStringLiteral("Schweiz"), QStringLiteral("SRF zwei")),
+        named(QStringLiteral("rsi"), QStringLiteral("Schweiz"), QStringLiteral("RSI La 1")),
+        named(QStringLiteral("eurosport"), QStringLiteral("Sport"), QStringLiteral("Eurosport")),
+        named(QStringLiteral("blue"), QStringLiteral("Sport"), QStringLiteral("Blue Sport")),
+        named(QStringLiteral("nick"), QStringLiteral("Kinder"), QStringLiteral("Nickelodeon")) };
+}
+
+// The ids of the tiles a row model shows, in order.
+QStringList shownIDs(const ChannelRowModel *row)
+{
+    return row ? row->channelIDs() : QStringList { QStringLiteral("(no row)") };
+}
+
+QStringList sectionIDs(const LiveChannelRows *rows)
+{
+    QStringList ids;
+    for (const RowList::Row &row : rows->sections()->rows())
+        ids.append(row.id);
+    return ids;
+}
+
+LiveChannelRows *rowsOf(ScreenScene &scene)
+{
+    return scene.root()->property("channelRows").value<LiveChannelRows *>();
+}
+
+bool shows(QQuickItem *item)
+{
+    return item && item->isVisible() && item->opacity() > 0;
+}
+
+} // namespace
+
+class LiveScreenTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theScreenLoadsSwitchesModesByKeyboardAndOpensTheListEditor()
+    {
+        QtMessageRecorder warnings;
+        LiveFixture fixture(standardChannels());
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QVERIFY(shows(scene.find(QStringLiteral("toolbar"))));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("channelsLayer"))));
+        QVERIFY(!shows(scene.find(QStringLiteral("loadingView"))));
+        QVERIFY(!shows(scene.find(QStringLiteral("categoriesLayer"))));
+        // The guide is not made before it is first shown.
+        QVERIFY(!scene.find(QStringLiteral("guideTitle")));
+
+        QSignalSpy editor(scene.root(), SIGNAL(listEditorRequested(QString)));
+        scene.click(scene.find(QStringLiteral("listEditorButton")));
+        QCOMPARE(editor.takeFirst().first().toString(), QStringLiteral("channels"));
+
+        // By keyboard: Tab reaches the picker, Right chooses the next mode.
+        scene.find(QStringLiteral("modePicker"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Right);
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("categoriesLayer"))));
+        QTRY_VERIFY(!shows(scene.find(QStringLiteral("channelsLayer"))));
+        scene.click(scene.find(QStringLiteral("listEditorButton")));
+        QCOMPARE(editor.takeFirst().first().toString(), QStringLiteral("categories"));
+
+        scene.find(QStringLiteral("modePicker"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Right);
+        QTRY_VERIFY(scene.find(QStringLiteral("guideTitle")));
+        QCOMPARE(
+            scene.find(QStringLiteral("guideTitle"))->property("text").toString(), QStringLiteral("Programmführer"));
+        scene.click(scene.find(QStringLiteral("listEditorButton")));
+        QCOMPARE(editor.takeFirst().first().toString(), QStringLiteral("channels"));
+
+        // Back to the channels: the guide stays made, the list is where it was.
+        scene.find(QStringLiteral("modePicker"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Left);
+        scene.press(Qt::Key_Left);
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("channelsLayer"))));
+        QVERIFY(scene.find(QStringLiteral("guideTitle")));
+        QCOMPARE(scene.root()->property("visitedGuide").toBool(), true);
+
+        // The first group's first tile takes focus by keyboard and plays with its row as queue.
+        LiveChannelRows *rows = rowsOf(scene);
+        QTRY_COMPARE(shownIDs(rows->rowModel(QStringLiteral("group:Schweiz"))),
+            (QStringList { QStringLiteral("srf1"), QStringLiteral("srf2"), QStringLiteral("rsi") }));
+        QTRY_VERIFY(scene.find(QStringLiteral("tile-srf1")));
+        scene.find(QStringLiteral("tile-srf1"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Right);
+        QCOMPARE(scene.focusName(), QStringLiteral("tile-srf2"));
+        scene.press(Qt::Key_Down);
+        QCOMPARE(scene.focusName(), QStringLiteral("tile-eurosport"));
+        // Up returns to the tile of the row above that had the focus last.
+        scene.press(Qt::Key_Up);
+        QCOMPARE(scene.focusName(), QStringLiteral("tile-srf2"));
+        scene.press(Qt::Key_Return);
+        QTRY_COMPARE(fixture.live->nowPlayingID(), QStringLiteral("srf2"));
+        QVERIFY(fixture.live->isPlayerPresented());
+        QCOMPARE(fixture.live->queue().size(), 3);
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void rowsShowFavouritesFoldersAndGroupsWithLocksAndHiddenChannels()
+    {
+        QtMessageRecorder warnings;
+        LiveFixture fixture(standardChannels());
+        fixture.lock(QStringLiteral("Kinder"));
+        awaitTask(fixture.organization->toggleFavorite(standardChannels().at(3)));
+        awaitTask(fixture.organization->toggleFavorite(standardChannels().at(5)));
+        awaitTask(fixture.organization->createFolder(QStringLiteral("Abends"), standardChannels().at(1)));
+        awaitTask(fixture.organization->createFolder(QStringLiteral("Leer"), std::nullopt));
+        ScreenScene scene(QSize(1280, 1400));
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        LiveChannelRows *rows = rowsOf(scene);
+        const QString folderID = Text::uuidString(fixture.organization->folders().first().id);
+        // No last channel yet; the empty folder has no row; the locked group keeps its place.
+        QTRY_COMPARE(sectionIDs(rows),
+            (QStringList { QStringLiteral("favorites"), QStringLiteral("folder:") + folderID,
+                QStringLiteral("group:Schweiz"), QStringLiteral("group:Sport"), QStringLiteral("group:Kinder") }));
+        // The favourite of the locked group is left out of the row.
+        QCOMPARE(shownIDs(rows->rowModel(QStringLiteral("favorites"))), QStringList { QStringLiteral("eurosport") });
+        QCOMPARE(
+            shownIDs(rows->rowModel(QStringLiteral("folder:") + folderID)), QStringList { QStringLiteral("srf2") });
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("tile-eurosport"))));
+
+        // The locked group shows the locked row and reads nothing; its button asks for the PIN.
+        ChannelRowModel *kinder = rows->rowModel(QStringLiteral("group:Kinder"));
+        QTRY_VERIFY(kinder->active());
+        QVERIFY(kinder->isLocked());
+        QCOMPARE(kinder->storeReads(), 0);
+        QQuickItem *kinderRow = scene.find(QStringLiteral("row-group:Kinder"));
+        QVERIFY(kinderRow);
+        QQuickItem *unlock = nullptr;
+        for (QQuickItem *child : kinderRow->findChildren<QQuickItem *>(QStringLiteral("unlockButton")))
+            unlock = child;
+        QVERIFY(unlock && unlock->isVisible());
+        scene.click(unlock);
+        QVERIFY(fixture.parental->isPromptingPIN());
+        QVERIFY(fixture.parental->unlock(kPIN));
+        QTRY_COMPARE(shownIDs(kinder), QStringList { QStringLiteral("nick") });
+        QVERIFY(!kinder->isLocked());
+        QTRY_COMPARE(shownIDs(rows->rowModel(QStringLiteral("favorites"))),
+            (QStringList { QStringLiteral("eurosport"), QStringLiteral("nick") }));
+        // The window ends: locked again, the tiles go.
+        fixture.parental->lockNow();
+        QTRY_VERIFY(kinder->isLocked());
+        QCOMPARE(shownIDs(kinder), QStringList());
+
+        // Hiding a channel removes it from its group row and the favourites.
+        ChannelRowModel *sport = rows->rowModel(QStringLiteral("group:Sport"));
+        QTRY_COMPARE(shownIDs(sport), (QStringList { QStringLiteral("eurosport"), QStringLiteral("blue") }));
+        const int readsBefore = sport->storeReads();
+        fixture.organization->setChannelHidden(true, QStringLiteral("eurosport"));
+        QTRY_COMPARE(shownIDs(sport), QStringList { QStringLiteral("blue") });
+        QCOMPARE(sport->storeReads(), readsBefore + 1);
+        QCOMPARE(sport->loadedIDs(), (QStringList { QStringLiteral("eurosport"), QStringLiteral("blue") }));
+        // The favourites title stays over an empty row.
+        QTRY_COMPARE(shownIDs(rows->rowModel(QStringLiteral("favorites"))), QStringList());
+        QVERIFY(sectionIDs(rows).contains(QStringLiteral("favorites")));
+
+        // A hidden group leaves both the list and the grid.
+        fixture.organization->setGroupHiddenByName(true, QStringLiteral("Sport"), GroupArea::live);
+        QTRY_VERIFY(!sectionIDs(rows).contains(QStringLiteral("group:Sport")));
+        QCOMPARE(rows->categories()->indexOf(QStringLiteral("Sport")), -1);
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void aLastChannelShowsUnlessItsGroupIsLocked()
+    {
+        LiveFixture fixture(standardChannels());
+        fixture.live->play(standardChannels().at(4), {}, false);
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        LiveChannelRows *rows = rowsOf(scene);
+        QTRY_COMPARE(sectionIDs(rows).value(0), QStringLiteral("last"));
+        QCOMPARE(shownIDs(rows->rowModel(QStringLiteral("last"))), QStringList { QStringLiteral("blue") });
+        fixture.lock(QStringLiteral("Sport"));
+        QTRY_COMPARE(sectionIDs(rows).value(0), QStringLiteral("group:Schweiz"));
+    }
+
+    void rowsReadOnlyWhenShownAndNotAgainWhenScrolledBack()
+    {
+        QList<Channel> channels;
+        for (int group = 0; group < 60; ++group) {
+            for (int index = 0; index < 3; ++index) {
+                const QString id = QStringLiteral("g%1c%2").arg(group).arg(index);
+                channels.append(named(id, QStringLiteral("Gruppe %1").arg(group, 2, 10, QLatin1Char('0')), id));
+            }
+        }
+        LiveFixture fixture(channels);
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        LiveChannelRows *rows = rowsOf(scene);
+        QTRY_COMPARE(rows->sections()->count(), 60);
+        QTRY_VERIFY(rows->storeReads() > 0);
+        QTest::qWait(50);
+        const int firstScreen = rows->storeReads();
+        // Only the rows on screen and one screen ahead were read.
+        QVERIFY2(firstScreen < 20, qPrintable(QString::number(firstScreen)));
+        QCOMPARE(rows->rowModel(QStringLiteral("group:Gruppe 59"))->storeReads(), 0);
+
+        auto *view = scene.find<QQuickItem>(QStringLiteral("sections"));
+        QVERIFY(view);
+        const auto scrollTo = [&](int index) {
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
+            QTest::qWait(20);
+        };
+        for (int index = 0; index < 60; index += 3)
+            scrollTo(index);
+        scrollTo(59);
+        QTRY_COMPARE(rows->rowModel(QStringLiteral("group:Gruppe 59"))->channelIDs().size(), 3);
+        const int allRead = rows->storeReads();
+        QCOMPARE(allRead, 60);
+        for (int index = 59; index >= 0; index -= 3)
+            scrollTo(index);
+        scrollTo(0);
+        QCOMPARE(rows->storeReads(), allRead);
+        // A new catalog import makes the shown rows read again.
+        QVERIFY(rows->rowModel(QStringLiteral("group:Gruppe 00"))->active());
+    }
+
+    void aDropReordersTheGroupAndIsStored()
+    {
+        QtMessageRecorder warnings;
+        LiveFixture fixture(standardChannels());
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        LiveChannelRows *rows = rowsOf(scene);
+        ChannelRowModel *schweiz = rows->rowModel(QStringLiteral("group:Schweiz"));
+        QTRY_COMPARE(shownIDs(schweiz).size(), 3);
+        QTRY_VERIFY(scene.find(QStringLiteral("tile-srf1")));
+        // "rsi" dropped onto "srf1", as the platform's drag hands it over.
+        QObject *target = scene.find(QStringLiteral("tile-srf1"))->property("dropTarget").value<QObject *>();
+        QVERIFY(target);
+        QMetaObject::invokeMethod(target, "take", Q_ARG(QString, QStringLiteral("ch.zuvo.ondivo.channel:rsi")));
+        QTRY_COMPARE(
+            shownIDs(schweiz), (QStringList { QStringLiteral("rsi"), QStringLiteral("srf1"), QStringLiteral("srf2") }));
+        // Dropped onto itself or with a foreign text: nothing changes.
+        QMetaObject::invokeMethod(target, "take", Q_ARG(QString, QStringLiteral("ch.zuvo.ondivo.channel:srf1")));
+        QMetaObject::invokeMethod(target, "take", Q_ARG(QString, QStringLiteral("srf2")));
+        QTest::qWait(50);
+        QCOMPARE(
+            shownIDs(schweiz), (QStringList { QStringLiteral("rsi"), QStringLiteral("srf1"), QStringLiteral("srf2") }));
+
+        // The order is in the store: a new model of the same profile reads it.
+        OrganizationModel again(profile(), fixture.userData.organization, fixture.catalog);
+        awaitTask(again.reload());
+        QList<Channel> group = awaitTask(fixture.catalog->channelsInGroup(kProfileID, QStringLiteral("Schweiz"), 300));
+        QStringList ordered;
+        for (const Channel &channel : again.orderedChannels(group))
+            ordered.append(channel.id);
+        QCOMPARE(ordered, (QStringList { QStringLiteral("rsi"), QStringLiteral("srf1"), QStringLiteral("srf2") }));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void theCategoryPageShowsAtMost300AndALockedTileAsksForThePIN()
+    {
+        QtMessageRecorder warnings;
+        QList<Channel> channels = standardChannels();
+        for (int index = 0; index < 450; ++index) {
+            const QString id = QStringLiteral("news%1").arg(index);
+            channels.append(named(id, QStringLiteral("Nachrichten"), QStringLiteral("Nachrichten %1").arg(index)));
+        }
+        LiveFixture fixture(channels);
+        fixture.lock(QStringLiteral("Kinder"));
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        scene.root()->setProperty("mode", 1);
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("category-Kinder"))));
+        QCOMPARE(scene.find(QStringLiteral("category-Kinder"))->property("isLocked").toBool(), true);
+        scene.click(scene.find(QStringLiteral("category-Kinder")));
+        QVERIFY(fixture.parental->isPromptingPIN());
+        QCOMPARE(scene.root()->property("openedGroup").toString(), QString());
+        fixture.parental->setPromptingPIN(false);
+
+        QQuickItem *news = scene.find(QStringLiteral("category-Nachrichten"));
+        QVERIFY(news);
+        QQuickItem *tile = news->property("contentItem").value<QQuickItem *>();
+        QCOMPARE(tile->property("symbol").toString(), QStringLiteral("newspaper"));
+        QCOMPARE(tile->property("countText").toString(), QStringLiteral("450 Sender"));
+        news->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(shows(news->findChild<QQuickItem *>(QStringLiteral("focusRing"))));
+        // The arrows walk the grid.
+        scene.press(Qt::Key_Left);
+        QCOMPARE(scene.focusName(), QStringLiteral("category-Kinder"));
+        scene.press(Qt::Key_Right);
+        QCOMPARE(scene.focusName(), QStringLiteral("category-Nachrichten"));
+        scene.press(Qt::Key_Return);
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("categoryPage"))));
+        QCOMPARE(scene.find(QStringLiteral("pageTitle"))->property("text").toString(), QStringLiteral("Nachrichten"));
+        auto *page = scene.find(QStringLiteral("categoryPage"));
+        auto *pageChannels = page->property("channels").value<ChannelRowModel *>();
+        QTRY_COMPARE(pageChannels->channelIDs().size(), 300);
+        QCOMPARE(pageChannels->channelIDs().first(), QStringLiteral("news0"));
+        // Hiding one of them takes it off the page.
+        fixture.organization->setChannelHidden(true, QStringLiteral("news0"));
+        QTRY_COMPARE(pageChannels->channelIDs().first(), QStringLiteral("news1"));
+        QCOMPARE(pageChannels->channelIDs().size(), 299);
+        QTRY_VERIFY(scene.find(QStringLiteral("tile-news1")));
+        scene.find(QStringLiteral("tile-news1"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Return);
+        QTRY_COMPARE(fixture.live->nowPlayingID(), QStringLiteral("news1"));
+        QCOMPARE(fixture.live->queue().size(), 299);
+
+        scene.press(Qt::Key_Escape);
+        QTRY_VERIFY(!shows(scene.find(QStringLiteral("categoryPage"))));
+        QVERIFY(shows(scene.find(QStringLiteral("categoriesLayer"))));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void signingOutAsksFirst()
+    {
+        LiveFixture fixture(standardChannels());
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QSignalSpy signOut(scene.root(), SIGNAL(signOutRequested()));
+        QObject *dialog = scene.findObject(QStringLiteral("signOutDialog"));
+        const auto chooseSignOut = [&] {
+            scene.click(scene.find(QStringLiteral("moreButton")));
+            QObject *menu = scene.findObject(QStringLiteral("moreMenu"));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QQuickItem *item = scene.find(QStringLiteral("signOutItem"));
+            QCOMPARE(item->property("text").toString(), QStringLiteral("Abmelden"));
+            QMetaObject::invokeMethod(item, "triggered");
+            QTRY_VERIFY(dialog->property("opened").toBool());
+        };
+        chooseSignOut();
+        // Focus starts on "Abbrechen": Return does not sign out.
+        scene.press(Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(signOut.count(), 0);
+        chooseSignOut();
+        scene.click(scene.find(QStringLiteral("action0")));
+        QTRY_COMPARE(signOut.count(), 1);
+    }
+
+    void aFailedRefreshShowsItsAlertUntilDismissed()
+    {
+        LiveFixture fixture(standardChannels());
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        fixture.liveProvider->failure = std::make_exception_ptr(LiveTVError::missingCredentials());
+        fixture.credentials->deleteCredentials(kProfileID);
+        scene.click(scene.find(QStringLiteral("refreshButton")));
+        QObject *alert = scene.findObject(QStringLiteral("refreshAlert"));
+        QTRY_VERIFY(alert->property("opened").toBool());
+        QCOMPARE(alert->property("title").toString(), QStringLiteral("Aktualisieren fehlgeschlagen"));
+        QVERIFY(!alert->property("message").toString().isEmpty());
+        QCOMPARE(scene.find(QStringLiteral("statusDot"))->property("helpText").toString(),
+            QStringLiteral("Playlist-Problem: ") + fixture.live->healthMessage());
+        // The guide's refresh failed too: its alert follows; Return dismisses one after the
+        // other.
+        QObject *guideAlert = scene.findObject(QStringLiteral("guideAlert"));
+        QTRY_VERIFY(guideAlert->property("opened").toBool());
+        QCOMPARE(guideAlert->property("title").toString(), QStringLiteral("Programmführer nicht verfügbar"));
+        QCOMPARE(guideAlert->property("message").toString(), fixture.epg->errorMessage());
+        scene.press(Qt::Key_Return);
+        QTRY_VERIFY(!guideAlert->property("visible").toBool());
+        QCOMPARE(fixture.epg->statusCase(), EPGModel::StatusCase::idle);
+        scene.press(Qt::Key_Return);
+        QTRY_COMPARE(fixture.live->errorMessage(), QString());
+        QVERIFY(!alert->property("visible").toBool());
+    }
+
+    void statusDotHelpTexts_data()
+    {
+        QTest::addColumn<LiveTVViewModel::HealthCase>("health");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("helpText");
+        QTest::newRow("unknown") << LiveTVViewModel::HealthCase::unknown << QString()
+                                 << QStringLiteral("Playlist wird geprüft");
+        QTest::newRow("ok") << LiveTVViewModel::HealthCase::ok << QString() << QStringLiteral("Playlist aktiv");
+        QTest::newRow("problem") << LiveTVViewModel::HealthCase::problem << QStringLiteral("Das Abo ist abgelaufen.")
+                                 << QStringLiteral("Playlist-Problem: Das Abo ist abgelaufen.");
+    }
+
+    void statusDotHelpTexts()
+    {
+        QFETCH(LiveTVViewModel::HealthCase, health);
+        QFETCH(QString, message);
+        QFETCH(QString, helpText);
+        ScreenScene scene(QSize(200, 100));
+        QQuickItem *dot = scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("PlaylistStatusDot"),
+            { { QStringLiteral("health"), int(health) }, { QStringLiteral("message"), message } });
+        QVERIFY2(dot, qPrintable(scene.errors()));
+        QCOMPARE(dot->property("helpText").toString(), helpText);
+        QCOMPARE(PlaylistStatusText::helpText(LiveTVViewModel::Health(health, message)), helpText);
+    }
+
+    void categorySymbols_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("first row wins") << QStringLiteral("Sport Info") << QStringLiteral("sportscourt");
+        QTest::newRow("children before films")
+            << QStringLiteral("Kinderfilme") << QStringLiteral("figure.and.child.holdinghands");
+        QTest::newRow("films before music") << QStringLiteral("Kino Musik") << QStringLiteral("film");
+        QTest::newRow("capitals") << QStringLiteral("NACHRICHTEN") << QStringLiteral("newspaper");
+        QTest::newRow("18 anywhere") << QStringLiteral("Hits 2018") << QStringLiteral("lock");
+        QTest::newRow("documentaries") << QStringLiteral("Natur & Tiere") << QStringLiteral("globe.europe.africa");
+        QTest::newRow("radio") << QStringLiteral("Radio Schweiz") << QStringLiteral("music.note");
+        QTest::newRow("none") << QStringLiteral("Deutschland") << QStringLiteral("tv");
+        QTest::newRow("empty") << QString() << QStringLiteral("tv");
+    }
+
+    void categorySymbols()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, symbol);
+        QCOMPARE(CategoryTileText::symbolName(name), symbol);
+    }
+
+    void categoryCountsAndTheLockedSymbol()
+    {
+        CategoryTileText text;
+        text.setGroupName(QStringLiteral("Sport"));
+        text.setChannelCount(1);
+        QCOMPARE(text.countText(), QStringLiteral("1 Sender"));
+        text.setChannelCount(0);
+        QCOMPARE(text.countText(), QStringLiteral("0 Sender"));
+        QCOMPARE(text.symbol(), QStringLiteral("sportscourt"));
+        text.setLocked(true);
+        QCOMPARE(text.symbol(), QStringLiteral("lock.fill"));
+    }
+};
+
+QTEST_MAIN(LiveScreenTest)
+#include "LiveScreenTest.moc"
