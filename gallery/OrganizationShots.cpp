@@ -165,6 +165,14 @@ QVariantMap organizationEditors(GalleryFixtures &fixtures)
             QVariant::fromValue<QObject *>(groupList(groupsNamed(series), &fixtures.keeper)) } };
 }
 
+// The page of the settings takes no settings model.
+QVariantMap settingsPage(GalleryFixtures &fixtures)
+{
+    QVariantMap properties = organizationEditors(fixtures);
+    properties.remove(QStringLiteral("settings"));
+    return properties;
+}
+
 std::function<QVariantMap(GalleryFixtures &)> listEditor(const QString &page, bool closable)
 {
     return [page, closable](GalleryFixtures &fixtures) {
@@ -201,11 +209,11 @@ QString firstFolderRow(ScreenScene &scene)
 QList<GalleryShot> organizationShots()
 {
     return {
-        { QStringLiteral("organization-settings"), QStringLiteral("OrganizationSettingsShot"), organizationEditors,
+        { QStringLiteral("organization-settings"), QStringLiteral("OrganizationSettingsShot"), settingsPage,
             [](ScreenScene &scene) { focus(scene, QStringLiteral("favorite-ch-9")); } },
-        { QStringLiteral("organization-settings-hidden"), QStringLiteral("OrganizationSettingsShot"),
-            organizationEditors, [](ScreenScene &scene) { focus(scene, QStringLiteral("hidden-group:live:Musik")); } },
-        { QStringLiteral("folder-editor"), QStringLiteral("OrganizationSettingsShot"), organizationEditors,
+        { QStringLiteral("organization-settings-hidden"), QStringLiteral("OrganizationSettingsShot"), settingsPage,
+            [](ScreenScene &scene) { focus(scene, QStringLiteral("hidden-group:live:Musik")); } },
+        { QStringLiteral("folder-editor"), QStringLiteral("OrganizationSettingsShot"), settingsPage,
             [](ScreenScene &scene) {
                 focus(scene, firstFolderRow(scene));
                 scene.press(Qt::Key_Return);
@@ -218,8 +226,8 @@ QList<GalleryShot> organizationShots()
         { QStringLiteral("list-editor-movies"), QStringLiteral("ListEditorShot"),
             listEditor(QStringLiteral("categories"), false),
             [](ScreenScene &scene) {
-                if (QObject *groups = scene.findObject(QStringLiteral("groupOrder")))
-                    groups->setProperty("area", int(GroupArea::movie));
+                if (QObject *editor = scene.findObject(QStringLiteral("categoryEditor")))
+                    editor->setProperty("area", int(GroupArea::movie));
                 focus(scene, QStringLiteral("eye-Erotik"));
             } },
         { QStringLiteral("list-editor-channels"), QStringLiteral("ListEditorShot"),

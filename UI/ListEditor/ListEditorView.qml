@@ -48,6 +48,9 @@ FocusScope {
 
         RowLayout {
             Layout.fillWidth: true
+            // As a page its title stands over the column of the forms.
+            Layout.maximumWidth: view.closable ? Number.POSITIVE_INFINITY : 760
+            Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: view.closable ? 0 : Theme.layout.spacingLarge
             Layout.rightMargin: view.closable ? 0 : Theme.layout.spacingLarge
             Layout.topMargin: view.closable ? 0 : Theme.layout.spacingLarge

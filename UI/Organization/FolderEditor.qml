@@ -17,8 +17,14 @@ FocusScope {
     required property string folderID
     // The stack the editor was pushed onto.
     readonly property T.StackView stack: T.StackView.view
+    // Layouts made while the stack pushes the editor are laid out only once it is on screen;
+    // showing the sections then lays them out.
+    property bool isOnScreen: false
 
     objectName: "folderEditor"
+
+    T.StackView.onActivated: editor.isOnScreen = true
+    Component.onCompleted: if (!editor.stack) editor.isOnScreen = true
 
     // Closes the pushed editor.
     function dismiss() {
@@ -60,7 +66,7 @@ FocusScope {
 
             FormSection {
                 Layout.fillWidth: true
-                visible: folder.exists
+                visible: folder.exists && editor.isOnScreen
 
                 HintRow {
                     objectName: "folderHint"
@@ -104,7 +110,7 @@ FocusScope {
 
             FormSection {
                 Layout.fillWidth: true
-                visible: folder.exists
+                visible: folder.exists && editor.isOnScreen
 
                 FormRow {
                     objectName: "renameFolder"

@@ -755,6 +755,8 @@ private Q_SLOTS:
         QVERIFY(ScreenScene::waitFor([&] { return visible(scene, QStringLiteral("folderChannel-news-1")); }));
         QVERIFY(!visible(scene, QStringLiteral("folderHint")));
 
+        // Laid out, not only made.
+        QVERIFY(ScreenScene::waitFor([&] { return scene.find(QStringLiteral("folderChannel-news-1"))->width() > 0; }));
         activate(scene, QStringLiteral("renameFolder"));
         QCOMPARE(organization().pendingEditKind(), OrganizationModel::EditKind::renameFolder);
         organization().savePendingEdit(QStringLiteral("Spannung"));
