@@ -49,7 +49,7 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             // As a page its title stands over the column of the forms.
-            Layout.maximumWidth: view.closable ? Number.POSITIVE_INFINITY : 760
+            Layout.maximumWidth: view.closable ? 100000 : 760
             Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: view.closable ? 0 : Theme.layout.spacingLarge
             Layout.rightMargin: view.closable ? 0 : Theme.layout.spacingLarge
