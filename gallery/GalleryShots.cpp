@@ -594,5 +594,6 @@ QList<GalleryShot> galleryShots()
             [](GalleryFixtures &f) { return playerScreen(f, PlayerShotRig::Engine::failing); }, nothing },
     };
     shots += liveShots();
+    shots += organizationShots();
     return shots;
 }

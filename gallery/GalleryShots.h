@@ -39,3 +39,6 @@ struct GalleryShot
 QList<GalleryShot> galleryShots();
 // The live tab's shots.
 QList<GalleryShot> liveShots();
+
+// The favourites and folders page, the folder editor and the list editor.
+QList<GalleryShot> organizationShots();

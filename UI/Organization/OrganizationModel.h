@@ -82,6 +82,8 @@ public:
     ~OrganizationModel() override;
 
     const Profile &profile() const { return m_profile; }
+    // The profile's catalog, which editors read a group's channels from.
+    const std::shared_ptr<CatalogRepository> &catalog() const { return m_catalog; }
 
     // Each under its own key; a preference that says nothing is not kept after a local save.
     const QHash<QString, Preference> &preferences() const { return m_preferences; }

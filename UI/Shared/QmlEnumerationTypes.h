@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Records/TileSize.h"
 #include "UI/Shared/LoadPhase.h"
 
 #include <QtQml/qqml.h>
@@ -13,6 +14,14 @@ struct LoadPhaseType
 {
     Q_GADGET
     QML_FOREIGN(LoadPhase)
+    QML_ANONYMOUS
+};
+
+// The settings' `tileSize`.
+struct TileSizeType
+{
+    Q_GADGET
+    QML_FOREIGN(TileSize)
     QML_ANONYMOUS
 };
 }

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Ondivo.Theme
 import Ondivo.App
 import Ondivo.Shared
+import Ondivo.ListEditor
 
 // The components that Loaders make here read this file's ids: with bound components, which
 // would make that qualified, Qt 6.4 refuses a Loader's component from another file, so those
@@ -249,10 +250,18 @@ FocusScope {
         screens: view.screens
     }
 
+    ListEditorOpener {
+        id: editorFrame
+    }
+
     SlotSheet {
         id: editorSheet
 
+        readonly property size frame: editorFrame.sheetSizeFor(Qt.size(view.width, view.height))
+
         objectName: "listEditorSheet"
+        width: frame.width
+        height: frame.height
         title: view.tabs.editorPage
         content: view.screens.listEditor
         onClosed: view.tabs.closeListEditor()

@@ -3,6 +3,7 @@ import Ondivo.Live
 import Ondivo.Shell
 import Ondivo.SignIn
 import Ondivo.Parental
+import Ondivo.ListEditor
 
 // Not bound components: the Loaders of other files make these, which Qt 6.4 refuses for a bound
 // component, so their reads of `screens` carry a qmllint directive.
@@ -69,7 +70,23 @@ QtObject {
         }
     }
     readonly property Component settings: null
-    readonly property Component listEditor: null
+    // Made afresh for every opening, on the page asked for.
+    readonly property Component listEditor: Component {
+        Loader {
+            active: screens.tabs.editorPage.length > 0 // qmllint disable unqualified
+            focus: true
+            sourceComponent: ListEditorView {
+                settings: screens.shell.settings // qmllint disable unqualified
+                organization: screens.tabs.session.organization // qmllint disable unqualified
+                liveGroups: screens.tabs.session.live.groups // qmllint disable unqualified
+                movieGroups: screens.tabs.session.movies.groupList // qmllint disable unqualified
+                seriesGroups: screens.tabs.session.series.groupList // qmllint disable unqualified
+                page: screens.tabs.editorPage // qmllint disable unqualified
+                closable: true
+                onCloseRequested: screens.tabs.closeListEditor() // qmllint disable unqualified
+            }
+        }
+    }
     readonly property Component organizationSheets: null
 
     function tabPage(tab: string): Component {

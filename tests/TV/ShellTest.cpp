@@ -182,6 +182,24 @@ private Q_SLOTS:
         QVERIFY(ScreenScene::waitFor([&] { return !rig.shell->tabs()->showsSettings(); }));
     }
 
+    // The list editor comes as a sheet of the window's size on the page asked for; "Fertig"
+    // closes it.
+    void theListEditorOpensAsASheetOnItsPage()
+    {
+        Shell rig({ profileNamed(QStringLiteral("Zuhause")) }, QSize(1280, 720));
+        QVERIFY(rig.show());
+        QVERIFY(rig.waitForContent(AppShell::Content::session));
+        rig.shell->tabs()->openListEditor(QStringLiteral("home"));
+        QVERIFY(ScreenScene::waitFor([&] { return rig.isShown(QStringLiteral("homeLayoutEditor")); }));
+        auto *sheet = rig.scene->findObject(QStringLiteral("listEditorSheet"));
+        QCOMPARE(sheet->property("width").toReal(), 820.0);
+        QCOMPARE(sheet->property("height").toReal(), 568.0);
+
+        rig.scene->click(rig.scene->find(QStringLiteral("doneButton")));
+        QVERIFY(ScreenScene::waitFor([&] { return rig.shell->tabs()->editorPage().isEmpty(); }));
+        QVERIFY(ScreenScene::waitFor([&] { return !rig.isShown(QStringLiteral("homeLayoutEditor")); }));
+    }
+
     void theCoverShowsTheFirstPresentedPlayer_data()
     {
         QTest::addColumn<bool>("multiview");

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QSet>
 #include <QtTest>
@@ -198,4 +199,18 @@ int ScreenScene::middleSpread(const QImage &window)
         }
     }
     return spread;
+}
+
+bool ScreenScene::dropText(QQuickItem *item, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();
+    QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &enter);
+    QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &move);
+    QDropEvent drop(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &drop);
+    return drop.isAccepted();
 }
