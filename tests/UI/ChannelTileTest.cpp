@@ -21,22 +21,6 @@
 
 namespace {
 
-// A drag carrying the text enters the item's centre, moves there and drops; whether the drop was
-// taken.
-bool dropText(ScreenScene &scene, QQuickItem *item, const QString &text)
-{
-    QMimeData data;
-    data.setText(text);
-    const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();
-    QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(scene.window(), &enter);
-    QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(scene.window(), &move);
-    QDropEvent drop(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(scene.window(), &drop);
-    return drop.isAccepted();
-}
-
 // A row of tiles over one list's ids, reporting what a drop did through `dropped` and `moves`.
 const QByteArray kRow = "import QtQuick\n"
                         "import Ondivo.Shared\n"
@@ -319,7 +303,7 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(scene.errors()));
         QQuickItem *target = scene.find(QStringLiteral("tile-b"));
         QVERIFY(target);
-        QCOMPARE(dropText(scene, target, text), taken);
+        QCOMPARE(scene.dropText(target, text), taken);
         QCOMPARE(root->property("dropped").toString(), dropped);
         QCOMPARE(root->property("moves").toString(), moves);
     }
@@ -401,7 +385,7 @@ private Q_SLOTS:
         QQuickItem *root = scene.loadQml(rowQml(), { { QStringLiteral("channelIDs"), ids } });
         QVERIFY2(root, qPrintable(scene.errors()));
         QSignalSpy reported(root, SIGNAL(moveReported(int, int)));
-        QVERIFY(dropText(scene, scene.find(QStringLiteral("tile-") + target), DragReorder::channelPrefix() + dragged));
+        QVERIFY(scene.dropText(scene.find(QStringLiteral("tile-") + target), DragReorder::channelPrefix() + dragged));
         QCOMPARE(root->property("moves").toString(), moves);
 
         const qint64 revision = organization.revision();

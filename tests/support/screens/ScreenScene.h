@@ -54,6 +54,9 @@ public:
     void type(const QString &text);
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
     void hover(QQuickItem *item);
+    // A drag carrying the text enters the item near its top, moves there and drops; whether the
+    // drop was taken.
+    bool dropText(QQuickItem *item, const QString &text);
 
     // Spins the event loop until `condition` holds; false when `milliseconds` pass first.
     static bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000);
