@@ -80,8 +80,9 @@ FocusScope {
             });
     }
 
-    // The row around an item: the child of the page's column that holds it.
-    function rowOf(item: Item): Item {
+    // The row around an item: the child of the page's column that holds it. Left untyped: the
+    // compiled form of this walk up the parents crashed in Qt 6.4.
+    function rowOf(item) {
         let current = item;
         while (current && current.parent !== sections)
             current = current.parent;
@@ -113,7 +114,7 @@ FocusScope {
     }
 
     // Scrolls the page so that the row holding the focus shows whole, as far as it fits.
-    function reveal(item: Item) {
+    function reveal(item) {
         const row = item ? page.rowOf(item) : null;
         if (!row)
             return;
@@ -141,7 +142,7 @@ FocusScope {
 
         property string title: ""
         property real margin: 60
-        default property alias content: holder.data
+        default property alias rowItems: holder.data
 
         implicitHeight: heading.height + 8 + holder.childrenRect.height
 
@@ -311,7 +312,7 @@ FocusScope {
 
                             SectionRow {
                                 required property string rowID
-                                required property string title
+                                required title
 
                                 objectName: "row:" + rowID
                                 width: sections.width
@@ -414,13 +415,13 @@ FocusScope {
                                                 required property string rowID
                                                 required property string title
                                                 required property string image
-                                                required property bool hasProgramme
-                                                required property string programmeTitle
-                                                required property real programmeStart
-                                                required property real programmeStop
-                                                required property bool hasNext
-                                                required property string nextTitle
-                                                required property string nextTime
+                                                required hasProgramme
+                                                required programmeTitle
+                                                required programmeStart
+                                                required programmeStop
+                                                required hasNext
+                                                required nextTitle
+                                                required nextTime
 
                                                 objectName: "now:" + rowID
                                                 width: parent.width
@@ -463,7 +464,7 @@ FocusScope {
 
                             SectionRow {
                                 required property string rowID
-                                required property string title
+                                required title
 
                                 objectName: "row:" + rowID
                                 width: sections.width
@@ -490,7 +491,7 @@ FocusScope {
 
                             SectionRow {
                                 required property string rowID
-                                required property string title
+                                required title
 
                                 objectName: "row:" + rowID
                                 width: sections.width
@@ -527,7 +528,7 @@ FocusScope {
                                 id: folderRow
 
                                 required property string rowID
-                                required property string title
+                                required title
                                 required property string folderID
                                 readonly property HomeChannelList channels: content.folderChannels(folderID)
 
@@ -565,7 +566,7 @@ FocusScope {
 
                             SectionRow {
                                 required property string rowID
-                                required property string title
+                                required title
 
                                 objectName: "row:" + rowID
                                 width: sections.width
@@ -580,8 +581,8 @@ FocusScope {
 
                                         required property string rowID
                                         required property string title
-                                        required property int channelCount
-                                        required property bool isLocked
+                                        required channelCount
+                                        required isLocked
 
                                         objectName: "category:" + rowID
                                         groupName: rowID
@@ -608,7 +609,7 @@ FocusScope {
 
                             SectionRow {
                                 required property string rowID
-                                required property string title
+                                required title
 
                                 objectName: "row:" + rowID
                                 width: sections.width
@@ -637,7 +638,7 @@ FocusScope {
 
                             SectionRow {
                                 required property string rowID
-                                required property string title
+                                required title
 
                                 objectName: "row:" + rowID
                                 width: sections.width

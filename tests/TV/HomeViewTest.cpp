@@ -178,28 +178,31 @@ private Q_SLOTS:
         QTRY_VERIFY(scene.find(QStringLiteral("heroAction")));
         scene.find(QStringLiteral("heroAction"))->forceActiveFocus(Qt::TabFocusReason);
 
-        const QStringList path {
-            "heroSecondary", // Right
-            "nextSlide", // Right
-            "card:episode-301", // Down
-            "card:movie-101", // Right
-            "now:srf-info", // Down
-            "now:sport-1", // Down
-            "now:euro-news", // Up, back to the first row above
+        // Within the hero to its next button, down into "Weiterschauen" and along it, down into
+        // "Jetzt im TV" and through its rows; a row takes focus back where it had it.
+        const QList<std::pair<Qt::Key, QString>> path {
+            { Qt::Key_Right, "heroSecondary" },
+            { Qt::Key_Right, "nextSlide" },
+            { Qt::Key_Down, "card:episode-301" },
+            { Qt::Key_Right, "card:movie-101" },
+            { Qt::Key_Down, "now:srf-info" },
+            { Qt::Key_Down, "now:sport-1" },
+            { Qt::Key_Down, "now:kika" },
+            { Qt::Key_Up, "now:sport-1" },
+            { Qt::Key_Up, "now:srf-info" },
+            { Qt::Key_Up, "card:movie-101" },
+            { Qt::Key_Down, "now:srf-info" },
         };
-        const QList<Qt::Key> keys { Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down,
-            Qt::Key_Down, Qt::Key_Down };
-        QStringList visited;
-        for (Qt::Key key : keys) {
+        for (const auto &[key, name] : path) {
             scene.press(key);
-            QTest::qWait(0);
-            visited.append(scene.focusName());
+            QCOMPARE(scene.focusName(), name);
         }
-        QCOMPARE(visited.mid(0, 6), path.mid(0, 6));
-        QCOMPARE(visited.last(), QStringLiteral("now:kika"));
+        scene.press(Qt::Key_Down);
+        scene.press(Qt::Key_Down);
+        scene.press(Qt::Key_Down);
+        QCOMPARE(scene.focusName(), QStringLiteral("now:zoom"));
 
         // From the last "Jetzt im TV" row on down: the last channel's tile, then the favourites.
-        scene.press(Qt::Key_Down);
         scene.press(Qt::Key_Down);
         QCOMPARE(scene.focusName(), QStringLiteral("tile:srf-info"));
         scene.press(Qt::Key_Down);
@@ -212,7 +215,9 @@ private Q_SLOTS:
         QVERIFY(
             findIn(scene.find(QStringLiteral("row:lastChannel")), QStringLiteral("tile:srf-info"))->hasActiveFocus());
         // The page scrolled to keep the focused row in sight.
-        QVERIFY(page->findChild<QQuickItem *>(QStringLiteral("homeRoot")));
+        QQuickItem *row = scene.find(QStringLiteral("row:lastChannel"));
+        const auto shown = [row] { return row->mapRectToScene(QRectF(0, 0, row->width(), row->height())); };
+        QTRY_VERIFY2(shown().top() >= 0 && shown().bottom() <= 720, qPrintable(QString::number(shown().top())));
     }
 
     void aDropOnAFavouriteTileReordersTheFavourites()

@@ -56,7 +56,7 @@ HomeSessionFixture::HomeSessionFixture(bool filled, std::shared_ptr<ManualClock>
     shell->settings->setResumeLastChannelOnLaunch(false);
     const SessionDependencies &stores = shell->factory->dependencies();
     const auto picture = [&](const QString &name) { return artwork ? artwork(name) : std::nullopt; };
-    const Instant now = clock->now();
+    const Instant moment = clock->now();
 
     if (filled) {
         QList<Channel> channels;
@@ -69,7 +69,7 @@ HomeSessionFixture::HomeSessionFixture(bool filled, std::shared_ptr<ManualClock>
             channel.logoURL = picture(QStringLiteral("logo/") + channel.id);
             channels.append(channel);
             // Programmes on the half hour around "now": one running, the next one after it.
-            const Instant start = now.addingSeconds(-20 * 60 - 60 * (number % 4) * 5);
+            const Instant start = moment.addingSeconds(-20 * 60 - 60 * (number % 4) * 5);
             const Instant stop = start.addingSeconds(50 * 60);
             if (spec.now) {
                 EPGProgramme running = RecordBuilders::programme(channel.id, start, stop, QString::fromUtf8(spec.now));
@@ -104,7 +104,7 @@ HomeSessionFixture::HomeSessionFixture(bool filled, std::shared_ptr<ManualClock>
 
         LiveResumeState last;
         last.channelID = QStringLiteral("srf-info");
-        last.updatedAt = now;
+        last.updatedAt = moment;
         awaitTask(stores.profiles->saveLiveResumeState(last, profile.id));
 
         double age = 0;
@@ -119,14 +119,14 @@ HomeSessionFixture::HomeSessionFixture(bool filled, std::shared_ptr<ManualClock>
             target.posterURL = picture(QStringLiteral("poster/") + target.key());
             target.groupName = QStringLiteral("Drama");
             awaitTask(stores.progress->saveProgress(
-                WatchProgress(target, spec.position, 5400, false, now.addingSeconds(-(age += 600))), profile.id));
+                WatchProgress(target, spec.position, 5400, false, moment.addingSeconds(-(age += 600))), profile.id));
         }
 
         QList<VODItem> movies;
         qint64 id = 101;
         for (const char *title : kMovies) {
             VODItem item = RecordBuilders::vodItem(
-                VODKind::movie, id, QStringLiteral("Drama"), now.addingSeconds(-id), QString::fromUtf8(title));
+                VODKind::movie, id, QStringLiteral("Drama"), moment.addingSeconds(-id), QString::fromUtf8(title));
             item.posterURL = picture(QStringLiteral("poster/") + item.id());
             movies.append(item);
             ++id;
@@ -136,7 +136,7 @@ HomeSessionFixture::HomeSessionFixture(bool filled, std::shared_ptr<ManualClock>
         id = 301;
         for (const char *title : kSeries) {
             VODItem item = RecordBuilders::vodItem(
-                VODKind::series, id, QStringLiteral("Krimi"), now.addingSeconds(-id), QString::fromUtf8(title));
+                VODKind::series, id, QStringLiteral("Krimi"), moment.addingSeconds(-id), QString::fromUtf8(title));
             item.posterURL = picture(QStringLiteral("poster/") + item.id());
             series.append(item);
             ++id;
