@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -50,7 +51,7 @@ QImage poster(const QString &name, QSize size)
     return image;
 }
 
-// A logo: a coloured disc and the channel's initials, white on transparency.
+// A logo: the channel's initials in white on a badge of its own colour, on transparency.
 QImage logo(const QString &name)
 {
     const int hue = int(qHash(name) % 360);
@@ -59,19 +60,21 @@ QImage logo(const QString &name)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromHsv(hue, 190, 235));
-    painter.drawEllipse(QRectF(8, 16, 88, 88));
+    painter.setBrush(QColor::fromHsv(hue, 190, 200));
+    painter.drawRoundedRect(QRectF(8, 14, 224, 92), 22, 22);
     painter.setPen(Qt::white);
     QFont font;
-    font.setPixelSize(56);
+    font.setPixelSize(54);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRectF(104, 0, 136, 120), Qt::AlignVCenter | Qt::AlignLeft, name.left(3).toUpper());
+    painter.drawText(QRectF(8, 14, 224, 92), Qt::AlignCenter, name.left(4).toUpper());
     return image;
 }
 
 QVariantMap homePage(GalleryFixtures &fixtures, bool filled, bool isLibrary)
 {
+    // Clock times as the program shows them on a Swiss desktop.
+    QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
     LoopbackHttpServer &server = fixtures.server;
     auto artwork = [&server](const QString &name) -> std::optional<Url> {
         const QString path = QLatin1Char('/') + name + QStringLiteral(".png");

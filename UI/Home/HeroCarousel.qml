@@ -54,17 +54,17 @@ FocusScope {
         delegate: HeroSlide {
             required property int index
             required property string rowID
-            required property string title
-            required property string subtitle
             required property string image
-            required property real fraction
-            required property bool isLogo
-            required property string eyebrow
-            required property bool hasSubtitle
-            required property string detail
-            required property string actionTitle
-            required property string secondaryIcon
-            required property string secondaryLabel
+            required title
+            required subtitle
+            required fraction
+            required isLogo
+            required eyebrow
+            required hasSubtitle
+            required detail
+            required actionTitle
+            required secondaryIcon
+            required secondaryLabel
 
             readonly property bool isCurrent: index === carousel.current
 
