@@ -117,7 +117,7 @@ void oneSlide(ScreenScene &scene)
     parental->setPIN(QStringLiteral("2468"));
     for (const auto &[area, group] : { std::pair { GroupArea::movie, "Drama" }, { GroupArea::series, "Drama" },
              { GroupArea::live, "Sport" }, { GroupArea::live, "Kinder" }, { GroupArea::live, "Filme" } })
-        parental->setLocked(true, area, QString::fromUtf8(group));
+        parental->setLocked(true, area, QString::fromLatin1(group));
     settle(scene);
 }
 

@@ -76,6 +76,15 @@ private Q_SLOTS:
             QStringLiteral("Tagesschau"));
         QCOMPARE(content->onAir()->count(), 4);
 
+        // A name from the source shows as written beside the accent stop, never as markup.
+        fixture.session->organization()->renameChannel(
+            QStringLiteral("srf-info"), QStringLiteral("<b>Info</b> & mehr"));
+        QTRY_COMPARE(findIn(scene.find(QStringLiteral("heroSlide3")), QStringLiteral("heroTitle"))
+                         ->property("text")
+                         .toString()
+                         .section(QStringLiteral("<font"), 0, 0),
+            QStringLiteral("&lt;b&gt;Info&lt;/b&gt; &amp; mehr"));
+
         // The user's order and hidden rows come from the settings at once.
         fixture.shell->settings->toggleHomeSection(QStringLiteral("hero"));
         fixture.shell->settings->moveHomeSections({ 8 }, 1);
