@@ -595,5 +595,6 @@ QList<GalleryShot> galleryShots()
     };
     shots += liveShots();
     shots += organizationShots();
+    shots += homeShots();
     return shots;
 }

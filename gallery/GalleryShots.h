@@ -42,3 +42,6 @@ QList<GalleryShot> liveShots();
 
 // The favourites and folders page, the folder editor and the list editor.
 QList<GalleryShot> organizationShots();
+
+// The start and library pages.
+QList<GalleryShot> homeShots();

@@ -4,6 +4,7 @@ import Ondivo.Shell
 import Ondivo.SignIn
 import Ondivo.Parental
 import Ondivo.ListEditor
+import Ondivo.Home
 
 // Not bound components: the Loaders of other files make these, which Qt 6.4 refuses for a bound
 // component, so their reads of `screens` carry a qmllint directive.
@@ -30,7 +31,20 @@ QtObject {
     }
 
     // The tab pages.
-    readonly property Component home: null
+    readonly property Component home: Component {
+        HomeView {
+            home: screens.tabs.session.home // qmllint disable unqualified
+            live: screens.tabs.session.live // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            vodPlayer: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            multiview: screens.tabs.session.multiview // qmllint disable unqualified
+            settings: screens.shell.settings // qmllint disable unqualified
+            now: screens.shell.now // qmllint disable unqualified
+            backdrop: screens.tabs.backdrop // qmllint disable unqualified
+            onEditRequested: editorPage => screens.tabs.openListEditor(editorPage) // qmllint disable unqualified
+        }
+    }
     readonly property Component live: Component {
         LiveTVView {
             model: screens.tabs.session.live // qmllint disable unqualified
@@ -45,7 +59,21 @@ QtObject {
     }
     readonly property Component movies: null
     readonly property Component series: null
-    readonly property Component library: null
+    readonly property Component library: Component {
+        HomeView {
+            isLibrary: true
+            home: screens.tabs.session.home // qmllint disable unqualified
+            live: screens.tabs.session.live // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            vodPlayer: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            multiview: screens.tabs.session.multiview // qmllint disable unqualified
+            settings: screens.shell.settings // qmllint disable unqualified
+            now: screens.shell.now // qmllint disable unqualified
+            backdrop: screens.tabs.backdrop // qmllint disable unqualified
+            onEditRequested: editorPage => screens.tabs.openListEditor(editorPage) // qmllint disable unqualified
+        }
+    }
     readonly property Component search: null
 
     // The players of the full-window cover.

@@ -136,6 +136,20 @@ QString ScreenScene::focusName() const
     return focused ? focused->objectName() : QString();
 }
 
+bool ScreenScene::dropText(QQuickItem *item, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();
+    QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &enter);
+    QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &move);
+    QDropEvent drop(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &drop);
+    return drop.isAccepted();
+}
+
 void ScreenScene::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(m_window.get(), key, modifiers);
@@ -199,18 +213,4 @@ int ScreenScene::middleSpread(const QImage &window)
         }
     }
     return spread;
-}
-
-bool ScreenScene::dropText(QQuickItem *item, const QString &text)
-{
-    QMimeData data;
-    data.setText(text);
-    const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();
-    QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window.get(), &enter);
-    QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window.get(), &move);
-    QDropEvent drop(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window.get(), &drop);
-    return drop.isAccepted();
 }
