@@ -36,3 +36,6 @@ struct GalleryShot
 
 // Every shot of the gallery, in the order they are rendered. Each screen adds its shots here.
 QList<GalleryShot> galleryShots();
+
+// The library pages (browser, locked group, movie and series pages) and the search tab.
+QList<GalleryShot> libraryShots();

@@ -45,6 +45,10 @@ class SeriesDetailModel : public ScreenModel
     Q_PROPERTY(QVariant genre READ genre NOTIFY detailChanged)
     Q_PROPERTY(QVariant plot READ plot NOTIFY detailChanged)
     Q_PROPERTY(QVariant cast READ cast NOTIFY detailChanged)
+    // Year, rating and genre as the page shows them; empty when none is known.
+    Q_PROPERTY(QString factLine READ factLine NOTIFY detailChanged)
+    // Whether the loaded detail lists any season.
+    Q_PROPERTY(bool hasSeasons READ hasSeasons NOTIFY detailChanged)
     // The season numbers as the source lists them.
     Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY detailChanged)
     // -1 while none is chosen.
@@ -70,6 +74,8 @@ public:
     QVariant genre() const;
     QVariant plot() const;
     QVariant cast() const;
+    QString factLine() const;
+    bool hasSeasons() const { return !seasons().isEmpty(); }
     const std::optional<qint64> &selectedSeason() const { return m_selectedSeason; }
     void setSelectedSeason(const std::optional<qint64> &season);
     qint64 selectedSeasonValue() const { return m_selectedSeason.value_or(-1); }

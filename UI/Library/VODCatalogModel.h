@@ -78,6 +78,8 @@ public:
     VODKind kind() const { return m_kind; }
     VODKind::Value kindValue() const { return m_kind.value(); }
     const Profile &profile() const { return m_profile; }
+    // The session's clock, for the pauses of the library screens.
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
     const LoadPhase &phase() const { return m_phase; }
     LoadPhase::Case phaseCase() const { return m_phase.phaseCase(); }
     QString phaseMessage() const { return m_phase.message(); }
