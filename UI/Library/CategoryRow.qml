@@ -43,47 +43,43 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        implicitHeight: content.implicitHeight
+    Row {
+        id: content
 
-        Row {
-            id: content
+        x: 16
+        width: parent.width - 32
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
 
-            x: 16
-            width: parent.width - 32
+        Icon {
+            objectName: "rowLock"
+            visible: row.isLocked
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 12
+            width: Theme.small.pixelSize
+            height: Theme.small.pixelSize
+            symbol: "lock"
+            color: Theme.foreground
+        }
 
-            Icon {
-                objectName: "rowLock"
-                visible: row.isLocked
-                anchors.verticalCenter: parent.verticalCenter
-                width: Theme.small.pixelSize
-                height: Theme.small.pixelSize
-                symbol: "lock"
-                color: Theme.foreground
-            }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - countText.implicitWidth - content.spacing - (row.isLocked ? Theme.small.pixelSize + content.spacing : 0)
+            text: row.title
+            textFormat: Text.PlainText
+            font: row.isSelected ? Theme.bodyMedium : Theme.body
+            color: Theme.foreground
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
 
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                width: content.width - countText.implicitWidth - content.spacing - (row.isLocked ? Theme.small.pixelSize + content.spacing : 0)
-                text: row.title
-                textFormat: Text.PlainText
-                font: row.isSelected ? Theme.bodyMedium : Theme.body
-                color: Theme.foreground
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
+        Text {
+            id: countText
 
-            Text {
-                id: countText
-
-                anchors.verticalCenter: parent.verticalCenter
-                text: String(row.count)
-                font.family: Theme.monoFontFamily
-                font.pixelSize: Theme.small.pixelSize
-                color: Theme.inkSecondary
-            }
+            anchors.verticalCenter: parent.verticalCenter
+            text: String(row.count)
+            font.family: Theme.monoFontFamily
+            font.pixelSize: Theme.small.pixelSize
+            color: Theme.inkSecondary
         }
     }
 }

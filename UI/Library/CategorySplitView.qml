@@ -229,8 +229,8 @@ FocusScope {
                 required property string subtitle
                 required property string image
 
-                width: GridView.view.cellWidth
-                height: GridView.view.cellHeight
+                width: posterGrid.cellWidth
+                height: posterGrid.cellHeight
                 focus: GridView.isCurrentItem
 
                 PosterLink {

@@ -42,28 +42,26 @@ Item {
             }
         }
 
-        contentItem: Item {
-            Row {
-                id: backRow
+        Row {
+            id: backRow
 
-                x: 8
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                width: 22
+                height: 22
+                symbol: "chevron.left"
+                color: Theme.ink
+            }
 
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 22
-                    height: 22
-                    symbol: "chevron.left"
-                    color: Theme.ink
-                }
-
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: bar.backTitle
-                    font: Theme.bodyMedium
-                    color: Theme.ink
-                }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: bar.backTitle
+                font: Theme.bodyMedium
+                color: Theme.ink
             }
         }
     }

@@ -69,87 +69,85 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        Text {
-            id: number
+    Text {
+        id: number
 
-            x: 12
-            width: 44
-            anchors.verticalCenter: parent.verticalCenter
-            horizontalAlignment: Text.AlignHCenter
-            text: String(row.episodeNumber)
-            font: Theme.micro
+        x: 12
+        width: 44
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: Text.AlignHCenter
+        text: String(row.episodeNumber)
+        font: Theme.micro
+        color: Theme.inkSecondary
+    }
+
+    Column {
+        id: texts
+
+        x: number.x + number.width + 16
+        width: parent.width - x - 12 - (row.isWatched ? badge.width + 16 : 0)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        Text {
+            width: parent.width
+            text: row.episodeTitle
+            textFormat: Text.PlainText
+            font: Theme.headline
+            color: Theme.ink
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+
+        Text {
+            width: parent.width
+            visible: row.plot.length > 0
+            text: row.plot
+            textFormat: Text.PlainText
+            font: Theme.small
+            color: Theme.inkSecondary
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Text {
+            visible: row.runningTime.length > 0
+            text: row.runningTime
+            font: Theme.small
             color: Theme.inkSecondary
         }
 
-        Column {
-            id: texts
-
-            x: number.x + number.width + 16
-            width: parent.width - x - 12 - (row.isWatched ? badge.width + 16 : 0)
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
-
-            Text {
-                width: parent.width
-                text: row.episodeTitle
-                textFormat: Text.PlainText
-                font: Theme.headline
-                color: Theme.ink
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
-
-            Text {
-                width: parent.width
-                visible: row.plot.length > 0
-                text: row.plot
-                textFormat: Text.PlainText
-                font: Theme.small
-                color: Theme.inkSecondary
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-            }
-
-            Text {
-                visible: row.runningTime.length > 0
-                text: row.runningTime
-                font: Theme.small
-                color: Theme.inkSecondary
-            }
+        Rectangle {
+            objectName: "episodeProgress"
+            visible: row.fraction > 0 && row.fraction < 1
+            width: parent.width
+            height: 4
+            radius: 2
+            color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.15)
 
             Rectangle {
-                objectName: "episodeProgress"
-                visible: row.fraction > 0 && row.fraction < 1
-                width: parent.width
-                height: 4
-                radius: 2
-                color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.15)
-
-                Rectangle {
-                    width: parent.width * Math.max(0, Math.min(1, row.fraction))
-                    height: parent.height
-                    radius: parent.radius
-                    color: Theme.orange
-                }
+                width: parent.width * Math.max(0, Math.min(1, row.fraction))
+                height: parent.height
+                radius: parent.radius
+                color: Theme.orange
             }
         }
+    }
 
-        Icon {
-            id: badge
+    Icon {
+        id: badge
 
-            objectName: "episodeWatched"
-            visible: row.isWatched
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            width: 22
-            height: 22
-            symbol: "checkmark.circle.fill"
-            color: Theme.accent
-            Accessible.role: Accessible.Graphic
-            Accessible.name: qsTr("Gesehen")
-        }
+        objectName: "episodeWatched"
+        visible: row.isWatched
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 22
+        height: 22
+        symbol: "checkmark.circle.fill"
+        color: Theme.accent
+        Accessible.role: Accessible.Graphic
+        Accessible.name: qsTr("Gesehen")
     }
 }

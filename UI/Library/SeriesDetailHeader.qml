@@ -118,7 +118,7 @@ FocusScope {
             visible: header.model.phase === LoadPhase.Ready && header.model.hasSeasons
             focus: true
             symbol: "chevron.up.chevron.down"
-            text: qsTr("Staffel ") + (header.model.selectedSeason >= 0 ? header.model.selectedSeason : "")
+            text: header.model.selectedSeasonTitle
             Accessible.name: qsTr("Staffel")
             onClicked: seasonMenu.openBelow(seasonPicker)
             Keys.onDownPressed: header.leaveDown()
@@ -137,9 +137,9 @@ FocusScope {
                 required property var modelData
 
                 objectName: "season-" + modelData
-                text: qsTr("Staffel ") + modelData
-                symbol: modelData === header.model.selectedSeason ? "checkmark" : ""
-                onTriggered: header.model.selectedSeason = modelData
+                text: header.model.seasonTitle(modelData)
+                symbol: text === header.model.selectedSeasonTitle ? "checkmark" : ""
+                onTriggered: header.model.selectSeason(modelData)
             }
 
             onObjectAdded: (index, object) => seasonMenu.insertItem(index, object as ContextMenuItem)

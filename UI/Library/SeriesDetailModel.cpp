@@ -84,6 +84,16 @@ QVariant SeriesDetailModel::cast() const
     return DetailFacts::of(m_detail, &SeriesDetail::cast);
 }
 
+QString SeriesDetailModel::seasonTitle(int season)
+{
+    return tr("Staffel %1").arg(season);
+}
+
+QString SeriesDetailModel::selectedSeasonTitle() const
+{
+    return m_selectedSeason ? seasonTitle(int(*m_selectedSeason)) : QString();
+}
+
 QString SeriesDetailModel::factLine() const
 {
     // A series page names no running time.

@@ -51,6 +51,8 @@ class SeriesDetailModel : public ScreenModel
     Q_PROPERTY(bool hasSeasons READ hasSeasons NOTIFY detailChanged)
     // The season numbers as the source lists them.
     Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY detailChanged)
+    // "Staffel " and the chosen season's number; empty while none is chosen.
+    Q_PROPERTY(QString selectedSeasonTitle READ selectedSeasonTitle NOTIFY selectedSeasonChanged)
     // -1 while none is chosen.
     Q_PROPERTY(qint64 selectedSeason READ selectedSeasonValue WRITE setSelectedSeasonValue NOTIFY selectedSeasonChanged)
     Q_PROPERTY(EpisodeList *episodeList READ episodeList CONSTANT)
@@ -80,6 +82,11 @@ public:
     void setSelectedSeason(const std::optional<qint64> &season);
     qint64 selectedSeasonValue() const { return m_selectedSeason.value_or(-1); }
     void setSelectedSeasonValue(qint64 season);
+    QString selectedSeasonTitle() const;
+    // What the season picker writes.
+    Q_INVOKABLE void selectSeason(int season) { setSelectedSeasonValue(season); }
+    // "Staffel " and the number, as the picker names a season.
+    Q_INVOKABLE static QString seasonTitle(int season);
     // By PlaybackTarget::key of the episodes.
     const QHash<QString, WatchProgress> &progress() const { return m_progress; }
 

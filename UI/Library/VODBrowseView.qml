@@ -24,7 +24,7 @@ FocusScope {
     required property ParentalControl parental
     property BackdropState backdrop: null
 
-    readonly property bool isSeries: catalog.kind === VODKind.Series
+    readonly property bool isSeries: catalog.isSeries
     readonly property string title: isSeries ? "Serien" : "Filme"
     // The movie or series page shown over the posters; null while none is.
     property Item detail: null

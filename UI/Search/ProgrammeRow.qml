@@ -47,48 +47,46 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        Column {
-            id: texts
+    Column {
+        id: texts
 
-            x: 12
-            width: parent.width - 24 - (airing.visible ? airing.implicitWidth + 16 : 0)
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
+        x: 12
+        width: parent.width - 24 - (airing.visible ? airing.implicitWidth + 16 : 0)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
 
-            Text {
-                width: parent.width
-                text: row.title
-                textFormat: Text.PlainText
-                font: Theme.headline
-                color: Theme.ink
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
-
-            Text {
-                objectName: "programmeLine"
-                width: parent.width
-                text: row.line
-                textFormat: Text.PlainText
-                font: Theme.small
-                color: Theme.inkSecondary
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
+        Text {
+            width: parent.width
+            text: row.title
+            textFormat: Text.PlainText
+            font: Theme.headline
+            color: Theme.ink
+            maximumLineCount: 1
+            elide: Text.ElideRight
         }
 
         Text {
-            id: airing
-
-            objectName: "airingBadge"
-            visible: row.isAiring
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Läuft jetzt")
-            font: Theme.smallMedium
-            color: Theme.accent
+            objectName: "programmeLine"
+            width: parent.width
+            text: row.line
+            textFormat: Text.PlainText
+            font: Theme.small
+            color: Theme.inkSecondary
+            maximumLineCount: 1
+            elide: Text.ElideRight
         }
+    }
+
+    Text {
+        id: airing
+
+        objectName: "airingBadge"
+        visible: row.isAiring
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        text: qsTr("Läuft jetzt")
+        font: Theme.smallMedium
+        color: Theme.accent
     }
 }

@@ -45,32 +45,30 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        Row {
-            id: content
+    Row {
+        id: content
 
-            anchors.centerIn: parent
-            spacing: 8
+        anchors.centerIn: parent
+        spacing: 8
 
-            Icon {
-                visible: link.isLocked
-                anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 18
-                symbol: "lock"
-                color: link.activeFocus ? Theme.textOnForeground : Theme.ink
-            }
+        Icon {
+            visible: link.isLocked
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            height: 18
+            symbol: "lock"
+            color: link.activeFocus ? Theme.textOnForeground : Theme.ink
+        }
 
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, 320 - 40 - (link.isLocked ? 26 : 0))
-                text: link.title
-                textFormat: Text.PlainText
-                font: Theme.bodyMedium
-                color: link.activeFocus ? Theme.textOnForeground : Theme.ink
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, 320 - 40 - (link.isLocked ? 26 : 0))
+            text: link.title
+            textFormat: Text.PlainText
+            font: Theme.bodyMedium
+            color: link.activeFocus ? Theme.textOnForeground : Theme.ink
+            elide: Text.ElideRight
+            maximumLineCount: 1
         }
     }
 }

@@ -169,6 +169,23 @@ void SearchModel::setScope(SearchScope scope)
     Q_EMIT shownChanged();
 }
 
+int SearchModel::scopeIndex() const
+{
+    return int(SearchScope::allCases().indexOf(m_scope));
+}
+
+void SearchModel::setScopeIndex(int index)
+{
+    const QList<SearchScope> scopes = SearchScope::allCases();
+    if (index >= 0 && index < scopes.size())
+        setScope(scopes.at(index));
+}
+
+bool SearchModel::showsScope(SearchScope::Value area) const
+{
+    return m_scope == SearchScope::all || m_scope == area;
+}
+
 QString SearchModel::trimmedQuery() const
 {
     return Text::trimmedWhitespaceAndNewlines(m_query);

@@ -48,6 +48,13 @@ class SearchModel : public ScreenModel
     QML_UNCREATABLE("Each profile session makes its own search model.")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(SearchScope::Value scope READ scopeValue WRITE setScopeValue NOTIFY scopeChanged)
+    // The scope's place among SearchScope::allCases(), for the scope chooser.
+    Q_PROPERTY(int scopeIndex READ scopeIndex WRITE setScopeIndex NOTIFY scopeChanged)
+    // Which areas the scope shows.
+    Q_PROPERTY(bool showsLive READ showsLive NOTIFY scopeChanged)
+    Q_PROPERTY(bool showsMovies READ showsMovies NOTIFY scopeChanged)
+    Q_PROPERTY(bool showsSeries READ showsSeries NOTIFY scopeChanged)
+    Q_PROPERTY(bool showsProgrammes READ showsProgrammes NOTIFY scopeChanged)
     Q_PROPERTY(QStringList recentQueries READ recentQueries NOTIFY recentQueriesChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY stateChanged)
@@ -107,6 +114,14 @@ public:
     void setScope(SearchScope scope);
     SearchScope::Value scopeValue() const { return m_scope.value(); }
     void setScopeValue(SearchScope::Value scope) { setScope(scope); }
+    int scopeIndex() const;
+    void setScopeIndex(int index);
+    bool showsLive() const { return showsScope(SearchScope::live); }
+    bool showsMovies() const { return showsScope(SearchScope::movies); }
+    bool showsSeries() const { return showsScope(SearchScope::series); }
+    bool showsProgrammes() const { return showsScope(SearchScope::programmes); }
+    // Whether the current scope shows that area: it is the scope, or the scope is all.
+    bool showsScope(SearchScope::Value area) const;
     const QStringList &recentQueries() const { return m_recentQueries; }
     State state() const { return m_state; }
     bool isSearching() const { return m_state == State::searching; }

@@ -38,14 +38,13 @@ FocusScope {
 
     // The unlock state is part of the search's key: results of groups that the PIN opens appear,
     // or vanish, with a search of their own.
-    readonly property bool isUnlocked: page.parental.revision >= 0 && !isNaN(page.parental.unlockedUntil.getTime())
-        && page.parental.isUnlocked()
+    readonly property bool isUnlocked: page.parental.lockedGroups.length >= 0
+        && !isNaN(page.parental.unlockedUntil.getTime()) && page.parental.isUnlocked()
     readonly property string searchKey: page.model.query + "\u0000" + (page.isUnlocked ? "1" : "0")
-    readonly property bool showsChannels: page.model.scope === SearchScope.All || page.model.scope === SearchScope.Live
-    readonly property bool showsMovies: page.model.scope === SearchScope.All || page.model.scope === SearchScope.Movies
-    readonly property bool showsSeries: page.model.scope === SearchScope.All || page.model.scope === SearchScope.Series
-    readonly property bool showsProgrammes: page.model.scope === SearchScope.All
-        || page.model.scope === SearchScope.Programmes
+    readonly property bool showsChannels: page.model.showsLive
+    readonly property bool showsMovies: page.model.showsMovies
+    readonly property bool showsSeries: page.model.showsSeries
+    readonly property bool showsProgrammes: page.model.showsProgrammes
     readonly property bool hasShown: page.model.channels.count + page.model.movies.count + page.model.series.count
         + page.model.programmes.count + categoryMatches.groups.count > 0
 
@@ -168,8 +167,8 @@ FocusScope {
             model: [Titles.searchScope(SearchScope.All), Titles.searchScope(SearchScope.Live),
                 Titles.searchScope(SearchScope.Movies), Titles.searchScope(SearchScope.Series),
                 Titles.searchScope(SearchScope.Programmes)]
-            currentIndex: page.model.scope
-            onActivated: index => page.model.scope = index
+            currentIndex: page.model.scopeIndex
+            onActivated: index => page.model.scopeIndex = index
         }
 
         Item {
@@ -260,29 +259,27 @@ FocusScope {
                                 }
                             }
 
-                            contentItem: Item {
-                                Row {
-                                    id: recentRow
+                            Row {
+                                id: recentRow
 
-                                    x: 12
+                                x: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 10
+
+                                Icon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 10
+                                    width: 20
+                                    height: 20
+                                    symbol: "clock.arrow.circlepath"
+                                    color: Theme.ink
+                                }
 
-                                    Icon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: 20
-                                        height: 20
-                                        symbol: "clock.arrow.circlepath"
-                                        color: Theme.ink
-                                    }
-
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: recentEntry.modelData
-                                        textFormat: Text.PlainText
-                                        font: Theme.body
-                                        color: Theme.ink
-                                    }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: recentEntry.modelData
+                                    textFormat: Text.PlainText
+                                    font: Theme.body
+                                    color: Theme.ink
                                 }
                             }
                         }
@@ -368,7 +365,7 @@ FocusScope {
                                 focus: true
                                 groupName: categoryCell.rowID
                                 title: categoryCell.title
-                                isLocked: page.parental.revision >= 0 && page.parental.isLocked(GroupArea.Live, categoryCell.rowID)
+                                isLocked: page.parental.lockedGroups.length >= 0 && page.parental.isLocked(GroupArea.Live, categoryCell.rowID)
                                 onChosen: name => page.openCategory(name)
                             }
                         }
