@@ -596,5 +596,6 @@ QList<GalleryShot> galleryShots()
     shots += liveShots();
     shots += organizationShots();
     shots += homeShots();
+    shots += libraryShots();
     return shots;
 }

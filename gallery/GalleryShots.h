@@ -45,3 +45,6 @@ QList<GalleryShot> organizationShots();
 
 // The start and library pages.
 QList<GalleryShot> homeShots();
+
+// The library pages (browser, locked group, movie and series pages) and the search tab.
+QList<GalleryShot> libraryShots();

@@ -1,5 +1,7 @@
 #include "UI/Library/EpisodeList.h"
 
+#include "UI/Library/VODFactLine.h"
+
 EpisodeList::Row EpisodeList::episodeRow(const Episode &episode, bool watched, double fraction)
 {
     Row row;
@@ -12,10 +14,11 @@ EpisodeList::Row EpisodeList::episodeRow(const Episode &episode, bool watched, d
         episode.episodeNumber,
         episode.plot.value_or(QString()),
         episode.durationSeconds ? QVariant(*episode.durationSeconds) : QVariant(),
+        episode.durationSeconds && *episode.durationSeconds > 0 ? vodRunningTime(*episode.durationSeconds) : QString(),
     };
     return row;
 }
 
 EpisodeList::EpisodeList(QObject *parent)
-    : RowList({ "episodeNumber", "plot", "duration" }, parent)
+    : RowList({ "episodeNumber", "plot", "duration", "runningTime" }, parent)
 { }

@@ -21,6 +21,8 @@ public:
         PlotRole,
         // Seconds; undefined when the source names none.
         DurationRole,
+        // The running time as the page shows it; empty without a duration above 0.
+        RunningTimeRole,
     };
     Q_ENUM(Roles)
 

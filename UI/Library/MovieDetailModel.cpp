@@ -2,7 +2,9 @@
 
 #include "Core/Runtime/AppError.h"
 #include "UI/Library/DetailFacts.h"
+#include "UI/Library/VODFactLine.h"
 #include "UI/Library/VODLoadErrorMessage.h"
+#include "UI/Shared/TimeFormatting.h"
 
 MovieDetailModel::MovieDetailModel(
     VODItem item, VODCatalogModel *catalog, std::shared_ptr<VODPlayerControl> player, QObject *parent)
@@ -69,6 +71,17 @@ QVariant MovieDetailModel::cast() const
 QVariant MovieDetailModel::director() const
 {
     return DetailFacts::of(m_detail, &MovieDetail::director);
+}
+
+QString MovieDetailModel::factLine() const
+{
+    return vodDetailFactLine(year(), durationSeconds(), rating(), genre());
+}
+
+QString MovieDetailModel::playTitle() const
+{
+    const std::optional<double> position = resumePosition();
+    return position ? tr("Fortsetzen ab ") + formatDuration(*position) : tr("Abspielen");
 }
 
 bool MovieDetailModel::isWatched() const

@@ -45,6 +45,10 @@ class MovieDetailModel : public ScreenModel
     Q_PROPERTY(bool isWatched READ isWatched NOTIFY progressChanged)
     // Negative when there is nothing to resume.
     Q_PROPERTY(double resumePosition READ resumePositionValue NOTIFY progressChanged)
+    // Year, running time, rating and genre as the page shows them; empty when none is known.
+    Q_PROPERTY(QString factLine READ factLine NOTIFY detailChanged)
+    // "Abspielen", or "Fortsetzen ab " with the position to resume.
+    Q_PROPERTY(QString playTitle READ playTitle NOTIFY progressChanged)
 
 public:
     using Phase = LoadPhase;
@@ -78,6 +82,8 @@ public:
     bool isWatched() const;
     std::optional<double> resumePosition() const;
     double resumePositionValue() const { return resumePosition().value_or(-1); }
+    QString factLine() const;
+    QString playTitle() const;
 
     // Fetches the detail, then reads the progress, also after a failure.
     QCoro::Task<> load();

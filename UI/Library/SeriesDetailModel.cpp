@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/AppError.h"
 #include "UI/Library/DetailFacts.h"
+#include "UI/Library/VODFactLine.h"
 #include "UI/Library/VODLoadErrorMessage.h"
 
 #include <algorithm>
@@ -81,6 +82,22 @@ QVariant SeriesDetailModel::plot() const
 QVariant SeriesDetailModel::cast() const
 {
     return DetailFacts::of(m_detail, &SeriesDetail::cast);
+}
+
+QString SeriesDetailModel::seasonTitle(int season)
+{
+    return tr("Staffel %1").arg(season);
+}
+
+QString SeriesDetailModel::selectedSeasonTitle() const
+{
+    return m_selectedSeason ? seasonTitle(int(*m_selectedSeason)) : QString();
+}
+
+QString SeriesDetailModel::factLine() const
+{
+    // A series page names no running time.
+    return vodDetailFactLine(year(), QVariant(), rating(), genre());
 }
 
 PlaybackTarget SeriesDetailModel::target(const Episode &episode) const

@@ -45,8 +45,14 @@ class SeriesDetailModel : public ScreenModel
     Q_PROPERTY(QVariant genre READ genre NOTIFY detailChanged)
     Q_PROPERTY(QVariant plot READ plot NOTIFY detailChanged)
     Q_PROPERTY(QVariant cast READ cast NOTIFY detailChanged)
+    // Year, rating and genre as the page shows them; empty when none is known.
+    Q_PROPERTY(QString factLine READ factLine NOTIFY detailChanged)
+    // Whether the loaded detail lists any season.
+    Q_PROPERTY(bool hasSeasons READ hasSeasons NOTIFY detailChanged)
     // The season numbers as the source lists them.
     Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY detailChanged)
+    // "Staffel " and the chosen season's number; empty while none is chosen.
+    Q_PROPERTY(QString selectedSeasonTitle READ selectedSeasonTitle NOTIFY selectedSeasonChanged)
     // -1 while none is chosen.
     Q_PROPERTY(qint64 selectedSeason READ selectedSeasonValue WRITE setSelectedSeasonValue NOTIFY selectedSeasonChanged)
     Q_PROPERTY(EpisodeList *episodeList READ episodeList CONSTANT)
@@ -70,10 +76,17 @@ public:
     QVariant genre() const;
     QVariant plot() const;
     QVariant cast() const;
+    QString factLine() const;
+    bool hasSeasons() const { return !seasons().isEmpty(); }
     const std::optional<qint64> &selectedSeason() const { return m_selectedSeason; }
     void setSelectedSeason(const std::optional<qint64> &season);
     qint64 selectedSeasonValue() const { return m_selectedSeason.value_or(-1); }
     void setSelectedSeasonValue(qint64 season);
+    QString selectedSeasonTitle() const;
+    // What the season picker writes.
+    Q_INVOKABLE void selectSeason(int season) { setSelectedSeasonValue(season); }
+    // "Staffel " and the number, as the picker names a season.
+    Q_INVOKABLE static QString seasonTitle(int season);
     // By PlaybackTarget::key of the episodes.
     const QHash<QString, WatchProgress> &progress() const { return m_progress; }
 

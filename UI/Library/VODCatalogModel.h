@@ -49,6 +49,7 @@ class VODCatalogModel : public ScreenModel
     QML_ELEMENT
     QML_UNCREATABLE("Each profile session makes its two library models.")
     Q_PROPERTY(VODKind::Value kind READ kindValue CONSTANT)
+    Q_PROPERTY(bool isSeries READ isSeries CONSTANT)
     Q_PROPERTY(LoadPhase::Case phase READ phaseCase NOTIFY phaseChanged)
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
@@ -77,7 +78,10 @@ public:
 
     VODKind kind() const { return m_kind; }
     VODKind::Value kindValue() const { return m_kind.value(); }
+    bool isSeries() const { return m_kind == VODKind::series; }
     const Profile &profile() const { return m_profile; }
+    // The session's clock, for the pauses of the library screens.
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
     const LoadPhase &phase() const { return m_phase; }
     LoadPhase::Case phaseCase() const { return m_phase.phaseCase(); }
     QString phaseMessage() const { return m_phase.message(); }

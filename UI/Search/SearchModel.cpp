@@ -1,7 +1,9 @@
 #include "UI/Search/SearchModel.h"
 
 #include "Core/Runtime/Text.h"
+#include "UI/Library/VODDetailPages.h"
 #include "UI/Library/VODFactLine.h"
+#include "UI/Shared/TimeFormatting.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -19,7 +21,7 @@ SearchResultList::Row channelRow(const Channel &channel)
     row.id = channel.id;
     row.title = channel.name;
     row.image = addressText(channel.logoURL);
-    row.extra = { channel.groupName, QVariant(), QVariant() };
+    row.extra = { channel.groupName, QVariant(), QVariant(), channel.id };
     return row;
 }
 
@@ -30,7 +32,7 @@ SearchResultList::Row itemRow(const VODItem &item)
     row.title = item.name;
     row.subtitle = vodFactLine(item);
     row.image = addressText(item.posterURL);
-    row.extra = { item.groupName, QVariant(), QVariant() };
+    row.extra = { item.groupName, QVariant(), QVariant(), QString() };
     return row;
 }
 
@@ -45,6 +47,7 @@ SearchResultList::Row programmeRow(const SearchProgrammeResult &result)
         result.channel.groupName,
         result.programme.start.secondsSince1970,
         result.programme.stop.secondsSince1970,
+        result.channel.id,
     };
     return row;
 }
@@ -86,6 +89,12 @@ QStringList storedQueries(const std::optional<UserDefaults> &history, const QStr
 QString SearchModel::partialFailureMessage()
 {
     return tr("Einige Ergebnisse konnten nicht geladen werden.");
+}
+
+QString SearchModel::programmeLine(const QString &channelName, double start, double stop, const QTimeZone &zone)
+{
+    return tr("%1 · %2 – %3")
+        .arg(channelName, formatWeekdayClockTime(Instant(start), zone), formatClockTime(Instant(stop), zone));
 }
 
 QString SearchModel::recentQueriesKey(const QUuid &profileID)
@@ -138,7 +147,10 @@ SearchModel::SearchModel(Profile profile, std::shared_ptr<CatalogRepository> cat
     connect(parental, &ParentalControl::revisionChanged, this, &SearchModel::locksChanged);
 }
 
-SearchModel::~SearchModel() = default;
+SearchModel::~SearchModel()
+{
+    m_pauseStop.cancel();
+}
 
 void SearchModel::setQuery(const QString &query)
 {
@@ -157,6 +169,23 @@ void SearchModel::setScope(SearchScope scope)
     Q_EMIT shownChanged();
 }
 
+int SearchModel::scopeIndex() const
+{
+    return int(SearchScope::allCases().indexOf(m_scope));
+}
+
+void SearchModel::setScopeIndex(int index)
+{
+    const QList<SearchScope> scopes = SearchScope::allCases();
+    if (index >= 0 && index < scopes.size())
+        setScope(scopes.at(index));
+}
+
+bool SearchModel::showsScope(SearchScope::Value area) const
+{
+    return m_scope == SearchScope::all || m_scope == area;
+}
+
 QString SearchModel::trimmedQuery() const
 {
     return Text::trimmedWhitespaceAndNewlines(m_query);
@@ -172,6 +201,15 @@ bool SearchModel::isQueryTooShort() const
             return false;
     }
     return true;
+}
+
+QStringList SearchModel::shownChannelIDs() const
+{
+    QStringList ids;
+    ids.reserve(m_shown.channels.size());
+    for (const Channel &channel : m_shown.channels)
+        ids.append(channel.id);
+    return ids;
 }
 
 bool SearchModel::isNothingFound() const
@@ -194,6 +232,36 @@ bool SearchModel::isNothingFound() const
 void SearchModel::cancelSearch()
 {
     ++m_generation;
+    m_pauseStop.cancel();
+}
+
+void SearchModel::scheduleSearch()
+{
+    cancelSearch();
+    m_pauseStop = CancellationSource();
+    launch(searchAfterPause(QPointer<SearchModel>(this), m_pauseStop.token()));
+}
+
+QCoro::Task<> SearchModel::searchAfterPause(QPointer<SearchModel> self, CancellationToken token)
+{
+    const std::shared_ptr<Clock> clock = self->m_clock;
+    try {
+        co_await clock->sleep(searchPause, token);
+    } catch (...) {
+        co_return;
+    }
+    if (self && !token.isCancelled())
+        co_await self->search();
+}
+
+ScreenModel *SearchModel::openItem(
+    const QString &itemID, VODCatalogModel *movies, VODCatalogModel *series, VODPlayerModel *player, QObject *page)
+{
+    for (const VODItem &item : m_shown.movies + m_shown.series) {
+        if (item.id() == itemID)
+            return openVODDetail(item, item.kind == VODKind::series ? series : movies, player, page);
+    }
+    return nullptr;
 }
 
 QCoro::Task<> SearchModel::search()

@@ -1,5 +1,5 @@
 #include "UI/Search/SearchResultList.h"
 
 SearchResultList::SearchResultList(QObject *parent)
-    : RowList({ "group", "start", "stop" }, parent)
+    : RowList({ "group", "start", "stop", "channelID" }, parent)
 { }

@@ -24,6 +24,8 @@ public:
         // undefined for the other areas.
         StartRole,
         StopRole,
+        // The channel of a channel or programme entry; empty for the library areas.
+        ChannelIDRole,
     };
     Q_ENUM(Roles)
 

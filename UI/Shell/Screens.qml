@@ -5,6 +5,8 @@ import Ondivo.SignIn
 import Ondivo.Parental
 import Ondivo.ListEditor
 import Ondivo.Home
+import Ondivo.Library
+import Ondivo.Search
 
 // Not bound components: the Loaders of other files make these, which Qt 6.4 refuses for a bound
 // component, so their reads of `screens` carry a qmllint directive.
@@ -57,8 +59,24 @@ QtObject {
             onSignOutRequested: screens.tabs.signOut() // qmllint disable unqualified
         }
     }
-    readonly property Component movies: null
-    readonly property Component series: null
+    readonly property Component movies: Component {
+        VODBrowseView {
+            catalog: screens.tabs.session.movies // qmllint disable unqualified
+            player: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            backdrop: screens.tabs.backdrop // qmllint disable unqualified
+        }
+    }
+    readonly property Component series: Component {
+        VODBrowseView {
+            catalog: screens.tabs.session.series // qmllint disable unqualified
+            player: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            backdrop: screens.tabs.backdrop // qmllint disable unqualified
+        }
+    }
     readonly property Component library: Component {
         HomeView {
             isLibrary: true
@@ -74,7 +92,20 @@ QtObject {
             onEditRequested: editorPage => screens.tabs.openListEditor(editorPage) // qmllint disable unqualified
         }
     }
-    readonly property Component search: null
+    readonly property Component search: Component {
+        SearchView {
+            model: screens.tabs.session.search // qmllint disable unqualified
+            live: screens.tabs.session.live // qmllint disable unqualified
+            movies: screens.tabs.session.movies // qmllint disable unqualified
+            series: screens.tabs.session.series // qmllint disable unqualified
+            player: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            now: screens.shell.now // qmllint disable unqualified
+            zone: screens.shell.settings.displayTimeZone // qmllint disable unqualified
+            backdrop: screens.tabs.backdrop // qmllint disable unqualified
+        }
+    }
 
     // The players of the full-window cover.
     readonly property Component multiviewPlayer: null

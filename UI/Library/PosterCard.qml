@@ -1,0 +1,131 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Ondivo.Theme
+import Ondivo.Shared
+
+// The portrait card of a movie or series: its poster at 120 × 180, a bar while it is partly
+// watched, a badge once it counts as watched, and one or two lines of text below. It draws no
+// focus of its own and handles no input; the button around it does (PosterLink). While that
+// button has focus, the poster is the page's backdrop.
+Item {
+    id: card
+
+    property string title: ""
+    // Undefined for no second line; an empty text still takes its line.
+    property var subtitle: undefined
+    property string posterURL: ""
+    property real fraction: 0
+    property bool isWatched: false
+    // Set by the button that holds the card.
+    property bool isFocused: false
+    property BackdropState backdrop: null
+
+    readonly property bool hasSubtitle: subtitle !== undefined && subtitle !== null
+
+    implicitWidth: 120
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+
+        width: 120
+        spacing: 6
+
+        Item {
+            id: artwork
+
+            objectName: "posterArtwork"
+            width: 120
+            height: 180
+
+            CachedImage {
+                id: image
+
+                objectName: "posterImage"
+                anchors.fill: parent
+                url: card.posterURL
+                contentMode: CachedImage.ContentMode.fill
+                maxPixel: 500
+                radius: 12
+                placeholder: Component {
+                    Rectangle {
+                        objectName: "posterPlaceholder"
+                        radius: 12
+                        color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
+
+                        Icon {
+                            anchors.centerIn: parent
+                            width: Theme.display.pixelSize
+                            height: Theme.display.pixelSize
+                            symbol: "film"
+                            color: Theme.inkSecondary
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "posterProgress"
+                visible: card.fraction > 0 && card.fraction < 1
+                x: 8
+                y: parent.height - 8 - height
+                width: parent.width - 16
+                height: 4
+                radius: 2
+                color: Qt.rgba(0, 0, 0, 0.45)
+
+                Rectangle {
+                    width: parent.width * Math.max(0, Math.min(1, card.fraction))
+                    height: parent.height
+                    radius: parent.radius
+                    color: Theme.orange
+                }
+            }
+
+            Icon {
+                objectName: "posterWatched"
+                visible: card.isWatched
+                x: parent.width - 8 - width
+                y: 8
+                width: 22
+                height: 22
+                symbol: "checkmark.circle.fill"
+                color: Theme.accent
+                Accessible.role: Accessible.Graphic
+                Accessible.name: qsTr("Gesehen")
+            }
+
+            BackdropReporter {
+                url: card.posterURL
+                isFocused: card.isFocused
+                backdrop: card.backdrop
+            }
+        }
+
+        Text {
+            objectName: "posterTitle"
+            width: 120
+            visible: text.length > 0
+            text: card.title
+            textFormat: Text.PlainText
+            font: Theme.smallMedium
+            color: Theme.ink
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Text {
+            objectName: "posterSubtitle"
+            width: 120
+            visible: card.hasSubtitle
+            text: card.hasSubtitle ? card.subtitle : ""
+            textFormat: Text.PlainText
+            font: Theme.small
+            color: Theme.inkSecondary
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+    }
+}
