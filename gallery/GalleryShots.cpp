@@ -370,7 +370,7 @@ void settingsOverATab(ScreenScene &scene)
 
 QList<GalleryShot> galleryShots()
 {
-    return {
+    QList<GalleryShot> shots {
         { QStringLiteral("colours"), QStringLiteral("ColoursShot"), none, nothing },
         { QStringLiteral("text-styles"), QStringLiteral("TextStylesShot"), none, nothing },
         { QStringLiteral("primary-buttons"), QStringLiteral("PrimaryButtonsShot"), none, focusAndHover },
@@ -403,4 +403,6 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("shell-tab-bar"), QStringLiteral("ShellShot"), liveShell, tabBarForm },
         { QStringLiteral("shell-settings"), QStringLiteral("ShellShot"), liveShell, settingsOverATab },
     };
+    shots += guideShots();
+    return shots;
 }

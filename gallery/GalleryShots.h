@@ -36,3 +36,5 @@ struct GalleryShot
 
 // Every shot of the gallery, in the order they are rendered. Each screen adds its shots here.
 QList<GalleryShot> galleryShots();
+// The programme guide, its programme sheet and the channel-number page (GuideShots.cpp).
+QList<GalleryShot> guideShots();
