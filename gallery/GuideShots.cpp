@@ -22,6 +22,7 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QQuickItem>
 #include <QTimeZone>
 
@@ -171,6 +172,8 @@ OrganizationModel *organizationModel(GalleryFixtures &fixtures)
 
 QVariantMap guide(GalleryFixtures &fixtures)
 {
+    // Clock times as a Swiss desktop writes them.
+    QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
     GuideStores &stores = guideStores();
     EPGModel *epg = guideModel(fixtures);
     OrganizationModel *organization = organizationModel(fixtures);
