@@ -1,3 +1,4 @@
+#include "Core/Runtime/Text.h"
 #include "Network/Guide/XMLTVParser.h"
 #include "Player/Controller/PlaybackController.h"
 #include "UI/Guide/EPGModel.h"
@@ -81,7 +82,7 @@ RealGuide readRealGuide()
         const qint64 lcn = document.indexOf("<lcn>", idEnd);
         if (lcn >= 0 && lcn < close) {
             const qint64 lcnEnd = document.indexOf("</lcn>", lcn);
-            numbers.insert(QString::fromUtf8(document.mid(idStart, idEnd - idStart)),
+            numbers.insert(Text::fromUtf8(document.mid(idStart, idEnd - idStart)),
                 document.mid(lcn + 5, lcnEnd - lcn - 5).toLongLong());
         }
         position = idEnd;
