@@ -597,5 +597,6 @@ QList<GalleryShot> galleryShots()
     shots += organizationShots();
     shots += homeShots();
     shots += libraryShots();
+    shots += guideShots();
     return shots;
 }

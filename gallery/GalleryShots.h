@@ -48,3 +48,6 @@ QList<GalleryShot> homeShots();
 
 // The library pages (browser, locked group, movie and series pages) and the search tab.
 QList<GalleryShot> libraryShots();
+
+// The programme guide, its programme sheet and the channel-number page (GuideShots.cpp).
+QList<GalleryShot> guideShots();

@@ -4,6 +4,8 @@
 #include "Core/Records/GroupArea.h"
 #include "Core/Runtime/Text.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
+#include "UI/Live/LiveTVGuideSource.h"
+#include "UI/Settings/DisplayTimeZone.h"
 #include "UI/Shared/ImageLoader.h"
 
 ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel> live,
@@ -50,6 +52,20 @@ ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel>
         return eligibleLiveGroups(groups, *organizationModel, *parentalModel);
     });
 
+    // The guide shows no locked group while no unlock runs, and never a hidden group or channel.
+    m_guide = std::make_unique<GuideViewModel>(
+        std::make_shared<LiveTVGuideSource>(m_live.get()), m_live->clock(),
+        [organizationModel, parentalModel](const ChannelGroup &group) {
+            return organizationModel && parentalModel && !parentalModel->isLocked(GroupArea::live, group.name)
+                && !organizationModel->isGroupHidden(group.name, GroupArea::live);
+        },
+        [organizationModel](
+            const Channel &channel) { return organizationModel && !organizationModel->isHidden(channel); });
+    m_guide->setTimeZone(DisplayTimeZone::deviceDefault());
+    m_guide->setChannelNamer([organizationModel](const Channel &channel) {
+        return organizationModel ? organizationModel->displayName(channel) : channel.name;
+    });
+
     connect(m_multiview.get(), &MultiviewModel::isPresentedChanged, this, &ProfileSession::playerCoverChanged);
     connect(m_live.get(), &LiveTVViewModel::isPlayerPresentedChanged, this, &ProfileSession::playerCoverChanged);
     connect(m_vodPlayer.get(), &VODPlayerModel::isPresentedChanged, this, &ProfileSession::playerCoverChanged);
@@ -71,6 +87,7 @@ ProfileSession::~ProfileSession()
     // others were handed (organization, parental) last.
     m_multiview.reset();
     m_vodPlayer.reset();
+    m_guide.reset();
     m_live.reset();
     m_home.reset();
     m_search.reset();
@@ -194,6 +211,7 @@ void ProfileSession::applySettings(const AppSettings &settings)
         }
     }
     m_lastEPGOffset = offset;
+    m_guide->setTimeZone(DisplayTimeZone::forSettings(settings));
 }
 
 QCoro::Task<> ProfileSession::start()

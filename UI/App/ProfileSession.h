@@ -5,6 +5,7 @@
 #include "Core/Records/ChannelGroup.h"
 #include "Core/Records/Profile.h"
 #include "Core/Runtime/Url.h"
+#include "UI/Guide/GuideViewModel.h"
 #include "UI/Home/HomeModel.h"
 #include "UI/Library/JoinedRun.h"
 #include "UI/Library/VODCatalogModel.h"
@@ -44,6 +45,8 @@ class ProfileSession : public ScreenModel
     Q_PROPERTY(QString profileID READ profileID CONSTANT)
     Q_PROPERTY(QString profileName READ profileName CONSTANT)
     Q_PROPERTY(LiveTVViewModel *live READ live CONSTANT)
+    // The programme guide grid's state, kept while the session lives.
+    Q_PROPERTY(GuideViewModel *guide READ guide CONSTANT)
     Q_PROPERTY(VODCatalogModel *movies READ movies CONSTANT)
     Q_PROPERTY(VODCatalogModel *series READ series CONSTANT)
     Q_PROPERTY(VODPlayerModel *vodPlayer READ vodPlayer CONSTANT)
@@ -76,6 +79,7 @@ public:
     QString profileID() const;
     const QString &profileName() const { return m_profile.name; }
     LiveTVViewModel *live() const { return m_live.get(); }
+    GuideViewModel *guide() const { return m_guide.get(); }
     VODCatalogModel *movies() const { return m_movies.get(); }
     VODCatalogModel *series() const { return m_series.get(); }
     VODPlayerModel *vodPlayer() const { return m_vodPlayer.get(); }
@@ -152,6 +156,7 @@ private:
     std::unique_ptr<ParentalControl> m_parental;
     std::unique_ptr<OrganizationModel> m_organization;
     std::unique_ptr<MultiviewModel> m_multiview;
+    std::unique_ptr<GuideViewModel> m_guide;
     const std::shared_ptr<SyncMonitoring> m_sync;
     const ClearData m_clearData;
     std::optional<double> m_lastEPGOffset;

@@ -1,5 +1,8 @@
 #include "UI/Guide/GuideViewModel.h"
 
+#include "UI/Guide/GuideCellLayout.h"
+#include "UI/Shared/TimeFormatting.h"
+
 #include <cmath>
 
 QString GuideViewModel::channelsFailedMessage()
@@ -105,6 +108,109 @@ QVariantList GuideViewModel::channelProgrammes(const QString &channelID) const
     return list;
 }
 
+void GuideViewModel::setTimeZone(const QTimeZone &zone)
+{
+    if (zone == m_timeZone)
+        return;
+    m_timeZone = zone;
+    Q_EMIT rulerLabelsChanged();
+}
+
+void GuideViewModel::setChannelNamer(ChannelNamer namer)
+{
+    m_channelNamer = std::move(namer);
+}
+
+QStringList GuideViewModel::rulerLabels() const
+{
+    QStringList labels;
+    for (int slot = 0; slot < 6; ++slot)
+        labels.append(formatClockTime(m_windowStart.addingSeconds(slot * 1800.0), m_timeZone));
+    return labels;
+}
+
+QVariantList GuideViewModel::cells(
+    const QString &channelID, double width, double windowStartSeconds, int programmeRevision, double nowSeconds) const
+{
+    Q_UNUSED(windowStartSeconds)
+    Q_UNUSED(programmeRevision)
+    QVariantList list;
+    const Channel *channel = findChannel(channelID);
+    if (!channel)
+        return list;
+    const QList<EPGProgramme> programmes = programmesFor(*channel);
+    const Instant now(nowSeconds);
+    for (const GuideCellLayout::Cell &cell : GuideCellLayout::row(programmes, m_windowStart, width)) {
+        const EPGProgramme &programme = programmes[cell.index];
+        list.append(QVariantMap { { QStringLiteral("index"), int(cell.index) }, { QStringLiteral("x"), cell.x },
+            { QStringLiteral("width"), cell.width }, { QStringLiteral("title"), programme.title },
+            { QStringLiteral("start"), programme.start.secondsSince1970 },
+            { QStringLiteral("stop"), programme.stop.secondsSince1970 },
+            { QStringLiteral("airs"), programme.isAiring(now) },
+            { QStringLiteral("canCatchUp"), m_live->canCatchUp(*channel, programme) } });
+    }
+    return list;
+}
+
+double GuideViewModel::timelineWidth(double areaWidth, double labelWidth, double sidePadding)
+{
+    return GuideCellLayout::timelineWidth(areaWidth, labelWidth, sidePadding);
+}
+
+double GuideViewModel::nowLineFraction(double nowSeconds, double windowStartSeconds) const
+{
+    return GuideCellLayout::nowFraction(Instant(nowSeconds), Instant(windowStartSeconds)).value_or(-1);
+}
+
+int GuideViewModel::cellAt(const QVariantList &cells, double x)
+{
+    QList<GuideCellLayout::Cell> placed;
+    for (const QVariant &entry : cells) {
+        const QVariantMap map = entry.toMap();
+        GuideCellLayout::Cell cell;
+        cell.x = map.value(QStringLiteral("x")).toDouble();
+        cell.width = map.value(QStringLiteral("width")).toDouble();
+        placed.append(cell);
+    }
+    return int(GuideCellLayout::cellAt(placed, x).value_or(-1));
+}
+
+const EPGProgramme *GuideViewModel::findProgramme(const Channel &channel, double startSeconds) const
+{
+    if (!channel.epgChannelID)
+        return nullptr;
+    const auto found = m_programmes.constFind(*channel.epgChannelID);
+    if (found == m_programmes.cend())
+        return nullptr;
+    for (const EPGProgramme &programme : *found) {
+        if (programme.start.secondsSince1970 == startSeconds)
+            return &programme;
+    }
+    return nullptr;
+}
+
+QVariantMap GuideViewModel::programmeDetail(const QString &channelID, double startSeconds, double nowSeconds) const
+{
+    const Channel *channel = findChannel(channelID);
+    const EPGProgramme *programme = channel ? findProgramme(*channel, startSeconds) : nullptr;
+    if (!programme)
+        return {};
+    // The provider's name: the sheet says where the programme comes from, whatever the row shows.
+    const QString timeLine = tr("%1 · %2 – %3")
+                                 .arg(channel->name, formatClockTime(programme->start, m_timeZone),
+                                     formatClockTime(programme->stop, m_timeZone));
+    return { { QStringLiteral("title"), programme->title },
+        { QStringLiteral("subtitle"), programme->subtitle.value_or(QString()) },
+        { QStringLiteral("description"), programme->description.value_or(QString()) },
+        { QStringLiteral("timeLine"), timeLine }, { QStringLiteral("airs"), programme->isAiring(Instant(nowSeconds)) },
+        { QStringLiteral("canCatchUp"), m_live->canCatchUp(*channel, *programme) } };
+}
+
+QString GuideViewModel::channelIDAt(int row) const
+{
+    return row >= 0 && row < m_channels.size() ? m_channels[row].id : QString();
+}
+
 void GuideViewModel::playChannel(const QString &channelID)
 {
     if (const Channel *channel = findChannel(channelID))
@@ -116,12 +222,8 @@ void GuideViewModel::playCatchup(const QString &channelID, double startSeconds)
     const Channel *channel = findChannel(channelID);
     if (!channel)
         return;
-    for (const EPGProgramme &programme : programmesFor(*channel)) {
-        if (programme.start.secondsSince1970 == startSeconds) {
-            launch(m_live->playCatchup(programme, *channel));
-            return;
-        }
-    }
+    if (const EPGProgramme *programme = findProgramme(*channel, startSeconds))
+        launch(m_live->playCatchup(*programme, *channel));
 }
 
 bool GuideViewModel::isStillListed(const ChannelGroup &group) const
@@ -230,20 +332,23 @@ void GuideViewModel::setSelectedGroup(const std::optional<ChannelGroup> &group)
 
 void GuideViewModel::setChannels(const QList<Channel> &channels)
 {
-    if (channels == m_channels)
-        return;
-    m_channels = channels;
+    // The rows are made again even for the same channels: an own name may have changed, and the
+    // list tells the view only of rows that differ.
     QList<RowList::Row> rows;
     for (const Channel &channel : channels) {
         RowList::Row row;
         row.id = channel.id;
-        row.title = channel.name;
+        row.title = m_channelNamer ? m_channelNamer(channel) : channel.name;
         row.image = channel.logoURL ? channel.logoURL->text() : QString();
         row.extra = { channel.number.value_or(0) };
         rows.append(row);
     }
+    // Delegates that the rows create look their channel up, so the channels come first.
+    const bool changed = channels != m_channels;
+    m_channels = channels;
     m_channelRows->setRows(rows);
-    Q_EMIT channelsChanged();
+    if (changed)
+        Q_EMIT channelsChanged();
 }
 
 void GuideViewModel::setProgrammes(const Programmes &programmes)
@@ -251,6 +356,7 @@ void GuideViewModel::setProgrammes(const Programmes &programmes)
     if (programmes == m_programmes)
         return;
     m_programmes = programmes;
+    ++m_programmeRevision;
     Q_EMIT programmesChanged();
 }
 
@@ -260,4 +366,5 @@ void GuideViewModel::setWindowStart(Instant start)
         return;
     m_windowStart = start;
     Q_EMIT windowStartChanged();
+    Q_EMIT rulerLabelsChanged();
 }

@@ -16,7 +16,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimeZone>
 #include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -55,8 +58,13 @@ class GuideViewModel : public ScreenModel
     QML_UNCREATABLE("The live screen makes its guide model.")
     Q_PROPERTY(QString selectedGroupName READ selectedGroupName NOTIFY selectedGroupChanged)
     Q_PROPERTY(double windowStartSeconds READ windowStartSeconds NOTIFY windowStartChanged)
-    // Rows keyed by channel id, with the channel's number (0 without one).
+    // Rows keyed by channel id, titled with the display name, with the channel's number (0
+    // without one).
     Q_PROPERTY(RowList *channels READ channelRows CONSTANT)
+    // Rises whenever the window's programmes are replaced; bindings over cells() pass it along.
+    Q_PROPERTY(int programmeRevision READ programmeRevision NOTIFY programmesChanged)
+    // The clock times of the ruler: the window start and every half hour after it, six in all.
+    Q_PROPERTY(QStringList rulerLabels READ rulerLabels NOTIFY rulerLabelsChanged)
 
 public:
     // Three hours.
@@ -67,6 +75,7 @@ public:
     using GroupFilter = std::function<bool(const ChannelGroup &)>;
     using ChannelFilter = std::function<bool(const Channel &)>;
     using Programmes = QHash<QString, QList<EPGProgramme>>;
+    using ChannelNamer = std::function<QString(const Channel &)>;
 
     static QString channelsFailedMessage();
     static QString programmesFailedMessage();
@@ -85,6 +94,14 @@ public:
     double windowStartSeconds() const { return m_windowStart.secondsSince1970; }
     Instant windowEnd() const { return m_windowStart.addingSeconds(windowLength); }
     RowList *channelRows() const { return m_channelRows; }
+    int programmeRevision() const { return m_programmeRevision; }
+
+    // The zone of every clock text; UTC until one is set.
+    const QTimeZone &timeZone() const { return m_timeZone; }
+    void setTimeZone(const QTimeZone &zone);
+    // The name a channel row shows (the user's own name); the provider's name until one is set.
+    void setChannelNamer(ChannelNamer namer);
+    QStringList rulerLabels() const;
 
     // The live model's groups in their order that the filter lets through.
     QList<ChannelGroup> allowedGroups() const;
@@ -110,6 +127,23 @@ public:
     // The channel's programmes in the window, by start: title, subtitle, start and stop (seconds
     // since 1970, display time) and canCatchUp.
     Q_INVOKABLE QVariantList channelProgrammes(const QString &channelID) const;
+    // The cells of the channel's row in a timeline of the given width, in list order, each with
+    // index, x, width, title, start, stop (seconds since 1970, display time), airs (at now) and
+    // canCatchUp. The window start and the programme revision are passed only so that a binding
+    // follows them.
+    Q_INVOKABLE QVariantList cells(const QString &channelID, double width, double windowStartSeconds,
+        int programmeRevision, double nowSeconds) const;
+    Q_INVOKABLE static double timelineWidth(double areaWidth, double labelWidth, double sidePadding);
+    // Where the line for now lies as a fraction of the timeline; -1 when it lies outside.
+    Q_INVOKABLE double nowLineFraction(double nowSeconds, double windowStartSeconds) const;
+    // The position in cells whose cell focus takes at x in another row; -1 in a row without cells.
+    Q_INVOKABLE static int cellAt(const QVariantList &cells, double x);
+    // What the programme sheet shows of a programme known by its channel and start: title,
+    // subtitle, description, timeLine ("name · start – stop"), airs (at now) and canCatchUp;
+    // empty when the grid no longer holds it.
+    Q_INVOKABLE QVariantMap programmeDetail(const QString &channelID, double startSeconds, double nowSeconds) const;
+    // The id of the channel in the row; empty outside the rows.
+    Q_INVOKABLE QString channelIDAt(int row) const;
     Q_INVOKABLE void playChannel(const QString &channelID);
     // A programme is known by its channel and its start.
     Q_INVOKABLE void playCatchup(const QString &channelID, double startSeconds);
@@ -119,6 +153,7 @@ Q_SIGNALS:
     void channelsChanged();
     void programmesChanged();
     void windowStartChanged();
+    void rulerLabelsChanged();
 
 private:
     void setSelectedGroup(const std::optional<ChannelGroup> &group);
@@ -126,6 +161,7 @@ private:
     void setProgrammes(const Programmes &programmes);
     void setWindowStart(Instant start);
     const Channel *findChannel(const QString &channelID) const;
+    const EPGProgramme *findProgramme(const Channel &channel, double startSeconds) const;
     bool isStillListed(const ChannelGroup &group) const;
 
     QCoro::Task<> loadChannels(ChannelGroup group);
@@ -141,6 +177,9 @@ private:
     Programmes m_programmes;
     Instant m_windowStart;
     RowList *const m_channelRows;
+    int m_programmeRevision = 0;
+    QTimeZone m_timeZone = QTimeZone::utc();
+    ChannelNamer m_channelNamer;
     // Raised by every load that starts; a load whose generation is no longer current drops its
     // result.
     quint64 m_channelGeneration = 0;

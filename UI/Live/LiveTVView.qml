@@ -34,6 +34,8 @@ FocusScope {
     // The user's tile look; names shown at regular size without settings.
     property SettingsModel settings: null
     property ViewClock clock: null
+    // The session's guide model, shown in the "Programmführer" mode.
+    property GuideViewModel guide: null
 
     property int mode: LiveTVView.Channels
     // Set the first time the guide is shown; it stays made from then on.
@@ -360,6 +362,10 @@ FocusScope {
                     sourceComponent: Component {
                         LiveGuideLayer {
                             live: view.model // qmllint disable unqualified
+                            guide: view.guide // qmllint disable unqualified
+                            organization: view.organization // qmllint disable unqualified
+                            parental: view.parental // qmllint disable unqualified
+                            clock: view.clock // qmllint disable unqualified
                         }
                     }
 

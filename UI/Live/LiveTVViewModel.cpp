@@ -583,7 +583,7 @@ QCoro::Task<std::optional<Channel>> LiveTVViewModel::setNumber(qint64 number, Ch
     co_return std::nullopt;
 }
 
-QCoro::Task<> LiveTVViewModel::renumberAll(QStringList groupNames)
+QCoro::Task<bool> LiveTVViewModel::renumberAll(QStringList groupNames)
 {
     QPointer<LiveTVViewModel> self(this);
     const std::shared_ptr<CatalogRepository> catalog = m_catalog;
@@ -598,7 +598,9 @@ QCoro::Task<> LiveTVViewModel::renumberAll(QStringList groupNames)
         }
     } catch (...) {
         logFailure(logLive, QStringLiteral("Neu nummerieren fehlgeschlagen: %1"), std::current_exception());
+        co_return false;
     }
+    co_return true;
 }
 
 bool LiveTVViewModel::canCatchUp(const Channel &channel, const EPGProgramme &programme) const

@@ -157,6 +157,7 @@ public:
     PlaybackController *playback() const { return m_playback.get(); }
     PlaybackEngine *engine() const { return m_engine.get(); }
     EPGModel *epg() const { return m_epg; }
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
     const std::shared_ptr<CatalogRepository> &catalog() const { return m_catalog; }
 
     const Phase &phase() const { return m_phase; }
@@ -250,7 +251,8 @@ public:
     void play(const Channel &channel, const QList<Channel> &list, bool presentPlayer);
     QCoro::Task<QList<Channel>> search(QString query, qint64 limit);
     QCoro::Task<std::optional<Channel>> setNumber(qint64 number, Channel channel);
-    QCoro::Task<> renumberAll(QStringList groupNames);
+    // True when the store renumbered; a failure is logged, never thrown.
+    QCoro::Task<bool> renumberAll(QStringList groupNames);
     bool canCatchUp(const Channel &channel, const EPGProgramme &programme) const;
     // True when the programme passed the archive test and started.
     QCoro::Task<bool> playCatchup(EPGProgramme programme, Channel channel);

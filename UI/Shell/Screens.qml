@@ -55,6 +55,7 @@ QtObject {
             multiview: screens.tabs.session.multiview // qmllint disable unqualified
             settings: screens.shell.settings // qmllint disable unqualified
             clock: screens.shell.now // qmllint disable unqualified
+            guide: screens.tabs.session.guide // qmllint disable unqualified
             onListEditorRequested: page => screens.tabs.openListEditor(page) // qmllint disable unqualified
             onSignOutRequested: screens.tabs.signOut() // qmllint disable unqualified
         }
