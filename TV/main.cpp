@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -67,6 +68,9 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     QGuiApplication app(argc, argv);
+    // Every text of the program is Swiss German; its dates, times and numbers follow, whatever
+    // language the desktop is set to.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
     QGuiApplication::setApplicationName(QStringLiteral("Ondivo"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("ch.zuvo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Zuvo"));

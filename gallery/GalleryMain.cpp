@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QStyleHints>
 
 #include <cstdio>
@@ -17,6 +18,8 @@
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    // As the program: dates, times and numbers the Swiss German way, whatever the machine says.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
     // A blinking text cursor would make a shot depend on the moment it is taken.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
 

@@ -23,7 +23,6 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QQuickItem>
 #include <QTimeZone>
 
@@ -173,8 +172,6 @@ OrganizationModel *organizationModel(GalleryFixtures &fixtures)
 
 QVariantMap guide(GalleryFixtures &fixtures)
 {
-    // Clock times as a Swiss desktop writes them.
-    QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
     GuideStores &stores = guideStores();
     EPGModel *epg = guideModel(fixtures);
     OrganizationModel *organization = organizationModel(fixtures);

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -73,8 +72,6 @@ QImage logo(const QString &name)
 
 QVariantMap homePage(GalleryFixtures &fixtures, bool filled, bool isLibrary)
 {
-    // Clock times as the program shows them on a Swiss desktop.
-    QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
     LoopbackHttpServer &server = fixtures.server;
     auto artwork = [&server](const QString &name) -> std::optional<Url> {
         const QString path = QLatin1Char('/') + name + QStringLiteral(".png");
