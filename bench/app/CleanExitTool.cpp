@@ -14,6 +14,7 @@
 #include "Core/Records/Profile.h"
 #include "Core/Records/SourceCredentials.h"
 #include "Core/Rules/SourceFingerprint.h"
+#include "Core/Runtime/Text.h"
 #include "Data/Catalog/CatalogSchema.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Keychain/KeychainCredentialStore.h"
@@ -214,7 +215,7 @@ bool readUntil(QProcess &program, QByteArray &log, const QRegularExpression &pat
     while (program.state() != QProcess::NotRunning && waited.elapsed() < milliseconds) {
         program.waitForReadyRead(50);
         log += program.readAll();
-        if (pattern.isValid() && !pattern.pattern().isEmpty() && pattern.match(QString::fromUtf8(log)).hasMatch())
+        if (pattern.isValid() && !pattern.pattern().isEmpty() && pattern.match(Text::fromUtf8(log)).hasMatch())
             return true;
     }
     log += program.readAll();
@@ -225,7 +226,7 @@ QStringList seriousLines(const QByteArray &log)
 {
     static const QRegularExpression serious(QStringLiteral("^(warning|critical|fatal) "));
     QStringList found;
-    for (const QString &line : QString::fromUtf8(log).split(u'\n')) {
+    for (const QString &line : Text::fromUtf8(log).split(u'\n')) {
         if (serious.match(line).hasMatch())
             found.append(line);
     }
@@ -268,7 +269,7 @@ Run run(const QString &program, const Home &home)
         process.waitForFinished();
         log += process.readAll();
         result.failure = played ? QStringLiteral("ended while playing") : QStringLiteral("the stream did not play");
-        const QStringList lines = QString::fromUtf8(log).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = Text::fromUtf8(log).split(u'\n', Qt::SkipEmptyParts);
         result.tail = lines.mid(std::max<qsizetype>(0, lines.size() - 20));
         return result;
     }
