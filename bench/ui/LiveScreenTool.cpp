@@ -85,6 +85,22 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds)
     return true;
 }
 
+// Runs the action as an event of the loop, the way a wheel or a key reaches the view, and waits
+// until it ran. Called straight from main() (outside any event), the views' deleteLater() would
+// be marked for a loop that never returns, and every row and tile scrolled past would stay.
+void onLoop(QObject *context, const std::function<void()> &action)
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            action();
+            ran = true;
+        },
+        Qt::QueuedConnection);
+    waitFor([&] { return ran; }, 5000);
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -210,6 +226,7 @@ int main(int argc, char *argv[])
     // Scrolling: one step per frame, to the last group and back.
     auto *sections = view->findChild<QQuickItem *>(QStringLiteral("sections"));
     const int readsBefore = rows->storeReads();
+    int steps = 0;
     const auto scrollTo = [&](double target) {
         recording = true;
         for (;;) {
@@ -218,9 +235,16 @@ int main(int argc, char *argv[])
             if (std::abs(target - y) < 1)
                 break;
             const double next = std::abs(target - y) < kStep ? target : y + step;
-            sections->setProperty("contentY", next);
+            onLoop(sections, [&] { sections->setProperty("contentY", next); });
             const int seen = frames;
             waitFor([&] { return frames > seen; }, 1000);
+            if (++steps % 250 == 0) {
+                // How far the way is, and whether rows and tiles left behind are let go.
+                std::printf("  at %.0f of %.0f: %lld items, resident %+lld kB\n", next,
+                    sections->property("contentHeight").toDouble(),
+                    qlonglong(view->findChildren<QQuickItem *>().size()), residentKilobytes("VmRSS:") - before);
+                std::fflush(stdout);
+            }
             // The list's length is an estimate until every row was made once.
             target = std::min(target,
                 sections->property("contentHeight").toDouble() - sections->height()
@@ -229,13 +253,13 @@ int main(int argc, char *argv[])
         recording = false;
     };
     const double top = sections->property("originY").toDouble() - 24;
-    QMetaObject::invokeMethod(sections, "positionViewAtEnd");
+    onLoop(sections, [&] { QMetaObject::invokeMethod(sections, "positionViewAtEnd"); });
     waitFor([] { return false; }, 50);
     const double bottom = sections->property("contentY").toDouble();
-    sections->setProperty("contentY", top);
+    onLoop(sections, [&] { sections->setProperty("contentY", top); });
     waitFor([] { return false; }, 50);
     scrollTo(bottom);
-    QMetaObject::invokeMethod(sections, "positionViewAtEnd");
+    onLoop(sections, [&] { QMetaObject::invokeMethod(sections, "positionViewAtEnd"); });
     waitFor([] { return false; }, 300);
     const int readsDown = rows->storeReads() - readsBefore;
     const qint64 afterDown = residentKilobytes("VmRSS:");
