@@ -45,12 +45,29 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+// Qt's hooks for tools: slots 3 and 4 are called as each QObject is made and destroyed.
+extern quintptr Q_CORE_EXPORT qtHookData[];
+
 namespace {
+
+// QObjects alive, counted through the hooks on whichever thread makes them.
+std::atomic<qint64> liveObjects = 0;
+
+void objectMade(QObject *)
+{
+    ++liveObjects;
+}
+
+void objectGone(QObject *)
+{
+    --liveObjects;
+}
 
 const QUuid kProfile = QUuid::fromString(QStringLiteral("{2b4d6f80-1a3c-4e5f-9a7b-c9d1e3f5a7b9}"));
 constexpr qsizetype kChannels = 100'000;
@@ -114,6 +131,8 @@ double percentile(std::vector<double> values, double share)
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    qtHookData[3] = reinterpret_cast<quintptr>(&objectMade);
+    qtHookData[4] = reinterpret_cast<quintptr>(&objectGone);
     const QStringList arguments = QCoreApplication::arguments();
     QTemporaryDir temporary;
     const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
@@ -194,6 +213,7 @@ int main(int argc, char *argv[])
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
     const qint64 before = residentKilobytes("VmRSS:");
+    const qint64 objectsBefore = liveObjects;
 
     // Choosing the tab: the view is made, the first rows read and painted.
     QElapsedTimer opening;
@@ -240,9 +260,9 @@ int main(int argc, char *argv[])
             waitFor([&] { return frames > seen; }, 1000);
             if (++steps % 250 == 0) {
                 // How far the way is, and whether rows and tiles left behind are let go.
-                std::printf("  at %.0f of %.0f: %lld items, resident %+lld kB\n", next,
-                    sections->property("contentHeight").toDouble(),
-                    qlonglong(view->findChildren<QQuickItem *>().size()), residentKilobytes("VmRSS:") - before);
+                std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB\n", next,
+                    sections->property("contentHeight").toDouble(), qlonglong(liveObjects - objectsBefore),
+                    residentKilobytes("VmRSS:") - before);
                 std::fflush(stdout);
             }
             // The list's length is an estimate until every row was made once.
