@@ -49,6 +49,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 // Qt's hooks for tools: slots 3 and 4 are called as each QObject is made and destroyed.
@@ -299,6 +300,10 @@ int main(int argc, char *argv[])
         percentile(frameTimes, 0.5), percentile(frameTimes, 0.95));
     std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB, peak %+lld kB\n",
         before, afterDown - before, after - before, peak - before);
+    // What of that is freed memory the allocator still holds, rather than memory in use.
+    malloc_trim(0);
+    std::printf("resident memory after handing freed memory back: %+lld kB (objects %+lld)\n",
+        residentKilobytes("VmRSS:") - before, qlonglong(liveObjects - objectsBefore));
     delete made;
     return 0;
 }
