@@ -187,15 +187,26 @@ QCoro::Task<> EPGModel::loadNowNext(QList<Channel> channels)
     }
     if (!self)
         co_return;
-    QHash<QString, NowNext> updated = m_nowNext;
+    // Changed in place: the map holds the pairs of every channel shown so far, and copying or
+    // comparing all of it for each row's few channels would cost more the longer a list is used.
+    bool changed = false;
     for (const QString &id : ids) {
         const auto entry = found.constFind(id);
-        if (entry == found.cend())
-            updated.remove(id);
-        else
-            updated.insert(id, shifted(*entry, offset));
+        if (entry == found.cend()) {
+            changed = self->m_nowNext.remove(id) || changed;
+            continue;
+        }
+        NowNext pair = shifted(*entry, offset);
+        const auto known = self->m_nowNext.find(id);
+        if (known != self->m_nowNext.end() && *known == pair)
+            continue;
+        self->m_nowNext.insert(id, std::move(pair));
+        changed = true;
     }
-    setNowNext(updated);
+    if (!changed)
+        co_return;
+    ++self->m_nowNextRevision;
+    Q_EMIT self->nowNextChanged();
 }
 
 QCoro::Task<> EPGModel::refreshIfNeeded()

@@ -45,12 +45,30 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
+// Qt's hooks for tools: slots 3 and 4 are called as each QObject is made and destroyed.
+extern quintptr Q_CORE_EXPORT qtHookData[];
+
 namespace {
+
+// QObjects alive, counted through the hooks on whichever thread makes them.
+std::atomic<qint64> liveObjects = 0;
+
+void objectMade(QObject *)
+{
+    ++liveObjects;
+}
+
+void objectGone(QObject *)
+{
+    --liveObjects;
+}
 
 const QUuid kProfile = QUuid::fromString(QStringLiteral("{2b4d6f80-1a3c-4e5f-9a7b-c9d1e3f5a7b9}"));
 constexpr qsizetype kChannels = 100'000;
@@ -85,6 +103,22 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds)
     return true;
 }
 
+// Runs the action as an event of the loop, the way a wheel or a key reaches the view, and waits
+// until it ran. Called straight from main() (outside any event), the views' deleteLater() would
+// be marked for a loop that never returns, and every row and tile scrolled past would stay.
+void onLoop(QObject *context, const std::function<void()> &action)
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            action();
+            ran = true;
+        },
+        Qt::QueuedConnection);
+    waitFor([&] { return ran; }, 5000);
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -98,6 +132,8 @@ double percentile(std::vector<double> values, double share)
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    qtHookData[3] = reinterpret_cast<quintptr>(&objectMade);
+    qtHookData[4] = reinterpret_cast<quintptr>(&objectGone);
     const QStringList arguments = QCoreApplication::arguments();
     QTemporaryDir temporary;
     const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
@@ -178,6 +214,7 @@ int main(int argc, char *argv[])
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
     const qint64 before = residentKilobytes("VmRSS:");
+    const qint64 objectsBefore = liveObjects;
 
     // Choosing the tab: the view is made, the first rows read and painted.
     QElapsedTimer opening;
@@ -210,6 +247,7 @@ int main(int argc, char *argv[])
     // Scrolling: one step per frame, to the last group and back.
     auto *sections = view->findChild<QQuickItem *>(QStringLiteral("sections"));
     const int readsBefore = rows->storeReads();
+    int steps = 0;
     const auto scrollTo = [&](double target) {
         recording = true;
         for (;;) {
@@ -218,9 +256,16 @@ int main(int argc, char *argv[])
             if (std::abs(target - y) < 1)
                 break;
             const double next = std::abs(target - y) < kStep ? target : y + step;
-            sections->setProperty("contentY", next);
+            onLoop(sections, [&] { sections->setProperty("contentY", next); });
             const int seen = frames;
             waitFor([&] { return frames > seen; }, 1000);
+            if (++steps % 250 == 0) {
+                // How far the way is, and whether rows and tiles left behind are let go.
+                std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB\n", next,
+                    sections->property("contentHeight").toDouble(), qlonglong(liveObjects - objectsBefore),
+                    residentKilobytes("VmRSS:") - before);
+                std::fflush(stdout);
+            }
             // The list's length is an estimate until every row was made once.
             target = std::min(target,
                 sections->property("contentHeight").toDouble() - sections->height()
@@ -229,13 +274,13 @@ int main(int argc, char *argv[])
         recording = false;
     };
     const double top = sections->property("originY").toDouble() - 24;
-    QMetaObject::invokeMethod(sections, "positionViewAtEnd");
+    onLoop(sections, [&] { QMetaObject::invokeMethod(sections, "positionViewAtEnd"); });
     waitFor([] { return false; }, 50);
     const double bottom = sections->property("contentY").toDouble();
-    sections->setProperty("contentY", top);
+    onLoop(sections, [&] { sections->setProperty("contentY", top); });
     waitFor([] { return false; }, 50);
     scrollTo(bottom);
-    QMetaObject::invokeMethod(sections, "positionViewAtEnd");
+    onLoop(sections, [&] { QMetaObject::invokeMethod(sections, "positionViewAtEnd"); });
     waitFor([] { return false; }, 300);
     const int readsDown = rows->storeReads() - readsBefore;
     const qint64 afterDown = residentKilobytes("VmRSS:");
@@ -255,6 +300,10 @@ int main(int argc, char *argv[])
         percentile(frameTimes, 0.5), percentile(frameTimes, 0.95));
     std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB, peak %+lld kB\n",
         before, afterDown - before, after - before, peak - before);
+    // What of that is freed memory the allocator still holds, rather than memory in use.
+    malloc_trim(0);
+    std::printf("resident memory after handing freed memory back: %+lld kB (objects %+lld)\n",
+        residentKilobytes("VmRSS:") - before, qlonglong(liveObjects - objectsBefore));
     delete made;
     return 0;
 }
