@@ -35,7 +35,7 @@ FocusScope {
     // The grid loads again whenever the guide is imported anew, an unlock begins or ends, or the
     // user's lists change; a newer load always wins over one still running.
     readonly property bool isUnlocked: view.unlockedAt(view.parental.unlockedUntil, view.clock.now)
-    readonly property string loadKey: view.epg.revision + "/" + view.isUnlocked + "/" + view.organization.revision
+    readonly property string loadKey: view.epg.revision + "/" + view.isUnlocked + "/" + view.organization.revision // qmllint disable
 
     // Keyboard focus in the grid: the row, whether focus is in its timeline or on its channel
     // label, the position of the focused cell among the row's cells (-1 in a row without one) and

@@ -9,7 +9,7 @@ import Ondivo.Shared
 // The "Programmführer" mode: the guide grid over the session's guide model. Without one (a view
 // made outside a session) the page shows its title only.
 FocusScope {
-    id: layer
+    id: guideLayer
 
     required property LiveTVViewModel live
     property GuideViewModel guide: null
@@ -23,7 +23,7 @@ FocusScope {
         objectName: "guideTitle"
         x: 48
         y: 24
-        visible: !layer.showsGrid
+        visible: !guideLayer.showsGrid
         text: qsTr("Programmführer")
         textFormat: Text.PlainText
         font: Theme.title2
@@ -32,16 +32,16 @@ FocusScope {
 
     Loader {
         anchors.fill: parent
-        active: layer.showsGrid
+        active: guideLayer.showsGrid
         focus: true
         sourceComponent: Component {
             GuideView {
                 focus: true
-                model: layer.guide // qmllint disable unqualified
-                epg: layer.live.epg // qmllint disable unqualified
-                organization: layer.organization // qmllint disable unqualified
-                parental: layer.parental // qmllint disable unqualified
-                clock: layer.clock // qmllint disable unqualified
+                model: guideLayer.guide // qmllint disable unqualified
+                epg: guideLayer.live.epg // qmllint disable unqualified
+                organization: guideLayer.organization // qmllint disable unqualified
+                parental: guideLayer.parental // qmllint disable unqualified
+                clock: guideLayer.clock // qmllint disable unqualified
             }
         }
     }
