@@ -514,7 +514,7 @@ void settingsOverATab(ScreenScene &scene)
 
 QList<GalleryShot> galleryShots()
 {
-    return {
+    QList<GalleryShot> shots {
         { QStringLiteral("colours"), QStringLiteral("ColoursShot"), none, nothing },
         { QStringLiteral("text-styles"), QStringLiteral("TextStylesShot"), none, nothing },
         { QStringLiteral("primary-buttons"), QStringLiteral("PrimaryButtonsShot"), none, focusAndHover },
@@ -591,4 +591,6 @@ QList<GalleryShot> galleryShots()
         { QStringLiteral("player-failed"), QStringLiteral("PlayerShot"),
             [](GalleryFixtures &f) { return playerScreen(f, PlayerShotRig::Engine::failing); }, nothing },
     };
+    shots += playerScreenShots();
+    return shots;
 }

@@ -37,3 +37,5 @@ struct GalleryShot
 
 // Every shot of the gallery, in the order they are rendered. Each screen adds its shots here.
 QList<GalleryShot> galleryShots();
+// The movie player and the multiview with its tiles and picker.
+QList<GalleryShot> playerScreenShots();
