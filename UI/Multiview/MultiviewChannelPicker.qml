@@ -52,7 +52,9 @@ Sheet {
     // Escape ends the picking, as "Abbrechen" does.
     onClosed: if (sheet.model.isPickingChannel) sheet.model.isPickingChannel = false
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+
         // The content is made at every opening and dropped at closing, so each picking starts
         // with the picker's initial state.
         Repeater {

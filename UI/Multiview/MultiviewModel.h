@@ -43,6 +43,10 @@ class MultiviewModel : public ScreenModel
     Q_PROPERTY(QUuid audioSlotID READ audioSlotIDValue NOTIFY audioSlotIDChanged)
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
     Q_PROPERTY(MultiviewLayout::Value layout READ layoutValue WRITE setLayoutValue NOTIFY layoutChanged)
+    // The layout and the sound slot's position as plain numbers, for views that compare them with
+    // MultiviewLayout.Value cases and follow their changes.
+    Q_PROPERTY(int layoutCase READ layoutCase NOTIFY layoutChanged)
+    Q_PROPERTY(int audioSlotPosition READ audioSlotIndex NOTIFY audioSlotIDChanged)
     Q_PROPERTY(
         QUuid replacingSlotID READ replacingSlotIDValue WRITE setReplacingSlotIDValue NOTIFY replacingSlotIDChanged)
     Q_PROPERTY(bool isPickingChannel READ isPickingChannel WRITE setPickingChannel NOTIFY isPickingChannelChanged)
@@ -91,6 +95,7 @@ public:
     // Stored in the user defaults on every assignment, also of the layout already chosen.
     void setLayout(MultiviewLayout layout);
     MultiviewLayout::Value layoutValue() const { return m_layout.value(); }
+    int layoutCase() const { return int(m_layout.value()); }
     void setLayoutValue(MultiviewLayout::Value layout) { setLayout(layout); }
     // What the layout menu calls with a case of MultiviewLayout.Value; anything else is ignored.
     Q_INVOKABLE void chooseLayout(int layout);

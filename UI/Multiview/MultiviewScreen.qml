@@ -124,12 +124,12 @@ Item {
                 required property bool hasSound
 
                 // Read again whenever the layout, the pictures or the sound change.
-                readonly property rect frame: (root.model.slotCount, root.model.audioSlotID, root.model.layout,
+                readonly property rect frame: (root.model.slotCount, root.model.audioSlotPosition, root.model.layoutCase,
                     root.model.frameAt(Qt.size(pictureArea.width, pictureArea.height), cell.index))
                 readonly property bool valid: cell.frame.width > 0
-                readonly property bool floats: root.model.layout === MultiviewLayout.Pip
-                    && cell.index !== (root.model.audioSlotID, root.model.slotCount, root.model.audioSlotIndex())
-                readonly property bool rounded: (root.model.layout !== MultiviewLayout.Pip || cell.floats)
+                readonly property bool floats: root.model.layoutCase === MultiviewLayout.Pip
+                    && cell.index !== (root.model.slotCount, root.model.audioSlotPosition)
+                readonly property bool rounded: (root.model.layoutCase !== MultiviewLayout.Pip || cell.floats)
                     && root.model.slotCount > 1
                 readonly property real margin: cell.rounded ? 2 : 0
 
@@ -354,8 +354,8 @@ Item {
                 id: layoutButton
                 objectName: "layoutButton"
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: Titles.multiviewLayoutSymbol(root.model.layout)
-                text: Titles.multiviewLayout(root.model.layout)
+                symbol: Titles.multiviewLayoutSymbol(root.model.layoutCase)
+                text: Titles.multiviewLayout(root.model.layoutCase)
                 Accessible.name: qsTr("Anordnung")
                 enabled: root.model.slotCount >= 2
                 onClicked: layoutMenu.openBelow(layoutButton)
@@ -374,24 +374,26 @@ Item {
                 MultiviewLayout.Pip]
 
             delegate: ContextMenuItem {
+                id: entry
+
                 required property int modelData
 
-                objectName: "layout" + modelData
-                text: Titles.multiviewLayout(modelData)
-                symbol: Titles.multiviewLayoutSymbol(modelData)
+                objectName: "layout" + entry.modelData
+                text: Titles.multiviewLayout(entry.modelData)
+                symbol: Titles.multiviewLayoutSymbol(entry.modelData)
                 checkable: true
-                checked: root.model.layout === modelData
+                checked: root.model.layoutCase === entry.modelData
                 rightPadding: 36
                 indicator: Icon {
-                    x: parent.width - width - 12
-                    y: (parent.height - height) / 2
+                    x: entry.width - width - 12
+                    y: (entry.height - height) / 2
                     width: 16
                     height: 16
-                    visible: root.model.layout === parent.modelData
+                    visible: root.model.layoutCase === entry.modelData
                     symbol: "checkmark"
                     color: Theme.ink
                 }
-                onTriggered: root.model.chooseLayout(modelData)
+                onTriggered: root.model.chooseLayout(entry.modelData)
             }
 
             onObjectAdded: (index, object) => layoutMenu.insertItem(index, object)

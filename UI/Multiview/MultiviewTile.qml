@@ -28,11 +28,13 @@ T.AbstractButton {
     property bool showsAudioMarker: true
 
     required property bool hasSound
+    // Rises with the organization's revision, so that an own name shows at once.
+    property int nameRevision: 0
     readonly property string displayName: tile.organization
-        ? (tile.organization.revision, tile.organization.channelName(tile.channelID, tile.channelName))
+        ? (tile.nameRevision, tile.organization.channelName(tile.channelID, tile.channelName))
         : tile.channelName
     readonly property bool hasBorder: tile.hasSound && tile.model.slotCount >= 2
-        && (tile.model.layout !== MultiviewLayout.Pip || tile.isFloating)
+        && (tile.model.layoutCase !== MultiviewLayout.Pip || tile.isFloating)
     // Untyped: the compiled bindings fail to read the status as its value type.
     readonly property var status: tile.playback ? tile.playback.status : null
     readonly property int statusKind: tile.status ? tile.status.kind : PlaybackControllerStatus.Idle
@@ -52,12 +54,27 @@ T.AbstractButton {
 
     onClicked: tile.model.selectAudio(tile.slotID)
 
+    Connections {
+        target: tile.organization
+        function onRevisionChanged() {
+            tile.nameRevision += 1;
+        }
+    }
+
+    Timer {
+        id: replaceLater
+        interval: 0
+        onTriggered: tile.replaceChannel()
+    }
+
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: eventPoint => tile.openMenu(eventPoint.position.x, eventPoint.position.y)
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+
         Rectangle {
             anchors.fill: parent
             color: "black"
@@ -190,7 +207,7 @@ T.AbstractButton {
             text: qsTr("Anderen Sender wählen …")
             symbol: "arrow.left.arrow.right"
             // The sheet opens once the menu has closed, so that the menu's closing leaves it be.
-            onTriggered: Qt.callLater(tile.replaceChannel)
+            onTriggered: replaceLater.start()
         }
 
         ContextMenuItem {
