@@ -598,5 +598,6 @@ QList<GalleryShot> galleryShots()
     shots += homeShots();
     shots += libraryShots();
     shots += guideShots();
+    shots += playerScreenShots();
     return shots;
 }

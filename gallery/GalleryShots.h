@@ -51,3 +51,6 @@ QList<GalleryShot> libraryShots();
 
 // The programme guide, its programme sheet and the channel-number page (GuideShots.cpp).
 QList<GalleryShot> guideShots();
+
+// The movie player and the multiview with its tiles and picker.
+QList<GalleryShot> playerScreenShots();

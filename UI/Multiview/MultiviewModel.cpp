@@ -73,6 +73,22 @@ void MultiviewModel::setPickingChannel(bool picking)
     Q_EMIT isPickingChannelChanged();
 }
 
+void MultiviewModel::chooseLayout(int layout)
+{
+    for (const MultiviewLayout &known : MultiviewLayout::allCases()) {
+        if (int(known.value()) == layout) {
+            setLayout(known);
+            return;
+        }
+    }
+}
+
+QRectF MultiviewModel::frameAt(QSizeF size, int index) const
+{
+    const QList<QRectF> all = frames(size);
+    return index >= 0 && index < all.size() ? all.at(index) : QRectF();
+}
+
 QList<QRectF> MultiviewModel::frames(QSizeF size) const
 {
     return m_layout.frames(slotCount(), audioSlotIndex(), size);

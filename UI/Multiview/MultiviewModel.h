@@ -38,10 +38,15 @@ class MultiviewModel : public ScreenModel
     QML_ELEMENT
     QML_UNCREATABLE("The profile session makes the multiview.")
     Q_PROPERTY(int slotCount READ slotCount NOTIFY slotsChanged)
+    Q_PROPERTY(int maxSlots READ maxSlots CONSTANT)
     Q_PROPERTY(MultiviewSlotList *slots READ slotModel CONSTANT)
     Q_PROPERTY(QUuid audioSlotID READ audioSlotIDValue NOTIFY audioSlotIDChanged)
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
     Q_PROPERTY(MultiviewLayout::Value layout READ layoutValue WRITE setLayoutValue NOTIFY layoutChanged)
+    // The layout and the sound slot's position as plain numbers, for views that compare them with
+    // MultiviewLayout.Value cases and follow their changes.
+    Q_PROPERTY(int layoutCase READ layoutCase NOTIFY layoutChanged)
+    Q_PROPERTY(int audioSlotPosition READ audioSlotIndex NOTIFY audioSlotIDChanged)
     Q_PROPERTY(
         QUuid replacingSlotID READ replacingSlotIDValue WRITE setReplacingSlotIDValue NOTIFY replacingSlotIDChanged)
     Q_PROPERTY(bool isPickingChannel READ isPickingChannel WRITE setPickingChannel NOTIFY isPickingChannelChanged)
@@ -82,6 +87,7 @@ public:
     // The slots for the screen's tiles.
     MultiviewSlotList *slotModel() const { return m_slotModel; }
     int slotCount() const { return int(m_slots.size()); }
+    static int maxSlots() { return kMaxSlots; }
     const std::optional<QUuid> &audioSlotID() const { return m_audioSlotID; }
     QUuid audioSlotIDValue() const { return m_audioSlotID.value_or(QUuid()); }
     bool isPresented() const { return m_isPresented; }
@@ -89,9 +95,14 @@ public:
     // Stored in the user defaults on every assignment, also of the layout already chosen.
     void setLayout(MultiviewLayout layout);
     MultiviewLayout::Value layoutValue() const { return m_layout.value(); }
+    int layoutCase() const { return int(m_layout.value()); }
     void setLayoutValue(MultiviewLayout::Value layout) { setLayout(layout); }
+    // What the layout menu calls with a case of MultiviewLayout.Value; anything else is ignored.
+    Q_INVOKABLE void chooseLayout(int layout);
     // One rectangle per picture in slot order, the picture with the sound emphasised.
     Q_INVOKABLE QList<QRectF> frames(QSizeF size) const;
+    // The rectangle of the picture at index; empty beyond the last.
+    Q_INVOKABLE QRectF frameAt(QSizeF size, int index) const;
     const std::optional<QUuid> &replacingSlotID() const { return m_replacingSlotID; }
     void setReplacingSlotID(const std::optional<QUuid> &id);
     QUuid replacingSlotIDValue() const { return m_replacingSlotID.value_or(QUuid()); }

@@ -47,6 +47,8 @@ class VODPlayerModel : public ScreenModel
     Q_PROPERTY(QString nowPlayingTitle READ nowPlayingTitle NOTIFY nowPlayingChanged)
     Q_PROPERTY(bool hasUpNext READ hasUpNext NOTIFY upNextChanged)
     Q_PROPERTY(QString upNextTitle READ upNextTitle NOTIFY upNextChanged)
+    // Empty when the offered episode has no subtitle.
+    Q_PROPERTY(QString upNextSubtitle READ upNextSubtitle NOTIFY upNextChanged)
     Q_PROPERTY(PlaybackController *playback READ playbackController CONSTANT)
     Q_PROPERTY(HybridPlaybackEngine *engine READ engineObject CONSTANT)
 
@@ -88,6 +90,7 @@ public:
     const std::optional<PlaybackTarget> &upNext() const { return m_upNext; }
     bool hasUpNext() const { return m_upNext.has_value(); }
     QString upNextTitle() const { return m_upNext ? m_upNext->title : QString(); }
+    QString upNextSubtitle() const { return m_upNext ? m_upNext->subtitle.value_or(QString()) : QString(); }
     qint64 progressRevision() const { return m_progressRevision; }
     // True while the next episode is looked up or offered.
     bool isWaitingForUpNext() const { return m_upNextTask.has_value(); }

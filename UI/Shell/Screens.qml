@@ -1,5 +1,7 @@
 import QtQuick
 import Ondivo.Live
+import Ondivo.Multiview
+import Ondivo.Player
 import Ondivo.Shell
 import Ondivo.SignIn
 import Ondivo.Parental
@@ -109,7 +111,15 @@ QtObject {
     }
 
     // The players of the full-window cover.
-    readonly property Component multiviewPlayer: null
+    readonly property Component multiviewPlayer: Component {
+        MultiviewScreen {
+            model: screens.tabs.session.multiview // qmllint disable unqualified
+            live: screens.tabs.session.live // qmllint disable unqualified
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+            parental: screens.tabs.session.parental // qmllint disable unqualified
+            clock: screens.shell.now // qmllint disable unqualified
+        }
+    }
     readonly property Component livePlayer: Component {
         PlayerScreen {
             model: screens.tabs.session.live // qmllint disable unqualified
@@ -119,7 +129,12 @@ QtObject {
             onCloseRequested: screens.tabs.dismissPlayerCover() // qmllint disable unqualified
         }
     }
-    readonly property Component moviePlayer: null
+    readonly property Component moviePlayer: Component {
+        VODPlayerScreen {
+            model: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            clock: screens.shell.now // qmllint disable unqualified
+        }
+    }
 
     // The content of the sheets, and the organization's own sheets over everything.
     readonly property Component pinPrompt: Component {

@@ -8,6 +8,8 @@ Item {
 
     property string text: ""
     property font style: Theme.title1
+    // White over pictures, whatever the appearance.
+    property color color: Theme.ink
     property alias wrapMode: label.wrapMode
 
     implicitWidth: label.implicitWidth
@@ -23,7 +25,7 @@ Item {
         objectName: "brandTitleText"
         width: brandTitle.width > 0 ? brandTitle.width : implicitWidth
         font: brandTitle.style
-        color: Theme.ink
+        color: brandTitle.color
         textFormat: Text.StyledText
         text: brandTitle.escaped(brandTitle.text) + "<font color=\"" + Theme.accent + "\">.</font>"
     }

@@ -5,6 +5,7 @@
 #include "Player/VLC/VLCEngine.h"
 #include "Player/VLC/VLCInstance.h"
 #include "UI/Multiview/MultiviewModel.h"
+#include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -90,7 +91,7 @@ void BM_MultiviewFourSlots(benchmark::State &state)
 
     for (auto _ : state) {
         MultiviewModel model(
-            profile, credentials,
+            profile, credentials, std::make_shared<FakeCatalogRepository>(),
             [instance] {
                 return std::make_shared<HybridPlaybackEngine>(std::make_unique<AVPlayerEngine>(),
                     std::make_unique<VLCEngine>(instance, Clock::system()), nullptr);
