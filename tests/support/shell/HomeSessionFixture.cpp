@@ -7,7 +7,8 @@
 
 namespace {
 
-struct ChannelSpec
+// One channel of the fixture with what runs on it now and next.
+struct ChannelEntry
 {
     const char *id;
     const char *name;
@@ -16,7 +17,7 @@ struct ChannelSpec
     const char *next;
 };
 
-constexpr ChannelSpec kChannels[] = {
+constexpr ChannelEntry kChannels[] = {
     { "srf-info", "SRF info", "Nachrichten", "Tagesschau", "Meteo" },
     { "euro-news", "Euronews", "Nachrichten", "Weltnachrichten am Mittag", "Wirtschaft kompakt" },
     { "sport-1", "Sport 1 HD", "Sport", "Bundesliga am Abend", "Tennis: Halbfinal" },
@@ -26,7 +27,8 @@ constexpr ChannelSpec kChannels[] = {
     { "natur", "Natur & Welt", "Dokumentationen", nullptr, nullptr },
 };
 
-struct TitleSpec
+// One film or episode the profile has begun, and where it stopped.
+struct ProgressEntry
 {
     qint64 id;
     const char *title;
@@ -35,7 +37,7 @@ struct TitleSpec
     double position;
 };
 
-constexpr TitleSpec kProgress[] = {
+constexpr ProgressEntry kProgress[] = {
     { 301, "Die Bergretter", "Staffel 3, Folge 4", PlaybackTarget::Kind::episode, 1500 },
     { 101, "Das Boot im Eis", nullptr, PlaybackTarget::Kind::movie, 2400 },
     { 302, "Tatort: Schattenspiel", "Staffel 1, Folge 2", PlaybackTarget::Kind::episode, 700 },
@@ -62,23 +64,23 @@ HomeSessionFixture::HomeSessionFixture(bool filled, std::shared_ptr<ManualClock>
         QList<Channel> channels;
         QList<EPGProgramme> programmes;
         qint64 number = 1;
-        for (const ChannelSpec &spec : kChannels) {
-            Channel channel = RecordBuilders::channel(QString::fromUtf8(spec.id), QString::fromUtf8(spec.group), number,
-                QString::fromUtf8(spec.id), QString::fromUtf8(spec.name));
+        for (const ChannelEntry &entry : kChannels) {
+            Channel channel = RecordBuilders::channel(QString::fromUtf8(entry.id), QString::fromUtf8(entry.group),
+                number, QString::fromUtf8(entry.id), QString::fromUtf8(entry.name));
             channel.number = number++;
             channel.logoURL = picture(QStringLiteral("logo/") + channel.id);
             channels.append(channel);
             // Programmes on the half hour around "now": one running, the next one after it.
             const Instant start = moment.addingSeconds(-20 * 60 - 60 * (number % 4) * 5);
             const Instant stop = start.addingSeconds(50 * 60);
-            if (spec.now) {
-                EPGProgramme running = RecordBuilders::programme(channel.id, start, stop, QString::fromUtf8(spec.now));
+            if (entry.now) {
+                EPGProgramme running = RecordBuilders::programme(channel.id, start, stop, QString::fromUtf8(entry.now));
                 running.description = QStringLiteral("Aktuelle Berichte, Hintergründe und Gespräche.");
                 programmes.append(running);
             }
-            if (spec.next)
+            if (entry.next)
                 programmes.append(RecordBuilders::programme(
-                    channel.id, stop, stop.addingSeconds(45 * 60), QString::fromUtf8(spec.next)));
+                    channel.id, stop, stop.addingSeconds(45 * 60), QString::fromUtf8(entry.next)));
         }
         awaitTask(stores.catalog->importChannels(profile.id, FakeStreams::of(channels)));
         awaitTask(stores.epg->importProgrammes(profile.id, FakeStreams::of(programmes)));
@@ -108,18 +110,18 @@ HomeSessionFixture::HomeSessionFixture(bool filled, std::shared_ptr<ManualClock>
         awaitTask(stores.profiles->saveLiveResumeState(last, profile.id));
 
         double age = 0;
-        for (const TitleSpec &spec : kProgress) {
+        for (const ProgressEntry &entry : kProgress) {
             PlaybackTarget target;
-            target.kind = spec.kind;
-            target.streamID = spec.id;
+            target.kind = entry.kind;
+            target.streamID = entry.id;
             target.containerExtension = QStringLiteral("mp4");
-            target.title = QString::fromUtf8(spec.title);
-            if (spec.subtitle)
-                target.subtitle = QString::fromUtf8(spec.subtitle);
+            target.title = QString::fromUtf8(entry.title);
+            if (entry.subtitle)
+                target.subtitle = QString::fromUtf8(entry.subtitle);
             target.posterURL = picture(QStringLiteral("poster/") + target.key());
             target.groupName = QStringLiteral("Drama");
             awaitTask(stores.progress->saveProgress(
-                WatchProgress(target, spec.position, 5400, false, moment.addingSeconds(-(age += 600))), profile.id));
+                WatchProgress(target, entry.position, 5400, false, moment.addingSeconds(-(age += 600))), profile.id));
         }
 
         QList<VODItem> movies;
