@@ -1,7 +1,5 @@
 #include "Player/Hybrid/HybridPlaybackEngine.h"
-#include "Player/Platform/AVPlayerEngine.h"
 #include "Player/VLC/VLCEngine.h"
-#include "Player/VLC/VLCInstance.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Multiview/MultiviewModel.h"
 #include "UI/Organization/OrganizationModel.h"
@@ -10,6 +8,7 @@
 #include "UI/Player/VODPlayerModel.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shared/ViewClock.h"
+#include "tests/UI/x11/RealPlayback.h"
 #include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeEPGProvider.h"
@@ -27,9 +26,7 @@
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,25 +37,6 @@ using namespace RecordBuilders;
 namespace {
 
 const QUuid kProfileID = QUuid::fromString(QStringLiteral("{4b3a2918-0f7e-4d6c-8b5a-493827161504}"));
-
-QByteArray media(const QString &name)
-{
-    QFile file(QStringLiteral(ONDIVO_TEST_DATA "/media/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test media %s", qPrintable(name));
-    return file.readAll();
-}
-
-// The real engine pair of the program, libvlc without sound.
-std::shared_ptr<HybridPlaybackEngine> realEngine()
-{
-    static std::shared_ptr<VLCInstance> instance
-        = std::make_shared<VLCInstance>(VLCInstance::defaultArguments() << QStringLiteral("--aout=adummy"));
-    auto platform = std::make_unique<AVPlayerEngine>();
-    QMediaPlayer *player = platform->player();
-    return std::make_shared<HybridPlaybackEngine>(
-        std::move(platform), std::make_unique<VLCEngine>(instance, Clock::system()), player);
-}
 
 // Whether the part of the window under the item shows a picture (more than one colour).
 bool showsPicture(ScreenScene &scene, QQuickItem *item)
@@ -109,7 +87,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         QVERIFY(server.listen());
-        const QByteArray stream = media(QStringLiteral("live.ts"));
+        const QByteArray stream = testMedia(QStringLiteral("live.ts"));
         QList<Channel> channels;
         for (int number = 1; number <= 5; ++number) {
             const QString path = QStringLiteral("/live/%1.ts").arg(number);
@@ -241,10 +219,10 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         QVERIFY(server.listen());
-        server.route(
-            QStringLiteral("/vod/1.mp4"), LoopbackHttpServer::Response { .body = media(QStringLiteral("movie.mp4")) });
-        server.route(
-            QStringLiteral("/vod/2.mp4"), LoopbackHttpServer::Response { .body = media(QStringLiteral("movie.mp4")) });
+        server.route(QStringLiteral("/vod/1.mp4"),
+            LoopbackHttpServer::Response { .body = testMedia(QStringLiteral("movie.mp4")) });
+        server.route(QStringLiteral("/vod/2.mp4"),
+            LoopbackHttpServer::Response { .body = testMedia(QStringLiteral("movie.mp4")) });
         auto clock = std::make_shared<ManualClock>(at(20));
         ViewClock viewClock(clock);
         auto credentials = std::make_shared<FakeCredentialStore>();

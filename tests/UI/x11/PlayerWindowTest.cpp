@@ -1,9 +1,8 @@
 #include "Player/Hybrid/HybridPlaybackEngine.h"
-#include "Player/Platform/AVPlayerEngine.h"
 #include "Player/VLC/VLCEngine.h"
-#include "Player/VLC/VLCInstance.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Shared/ViewClock.h"
+#include "tests/UI/x11/RealPlayback.h"
 #include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeEPGProvider.h"
@@ -16,7 +15,6 @@
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
@@ -28,25 +26,6 @@ using namespace RecordBuilders;
 namespace {
 
 const QUuid kProfileID = QUuid::fromString(QStringLiteral("{7d6c5b4a-3928-4716-a5f4-e3d2c1b0a9f8}"));
-
-QByteArray media(const QString &name)
-{
-    QFile file(QStringLiteral(ONDIVO_TEST_DATA "/media/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test media %s", qPrintable(name));
-    return file.readAll();
-}
-
-// The real engine pair of the program, libvlc without sound.
-std::shared_ptr<HybridPlaybackEngine> realEngine()
-{
-    static std::shared_ptr<VLCInstance> instance
-        = std::make_shared<VLCInstance>(VLCInstance::defaultArguments() << QStringLiteral("--aout=adummy"));
-    auto platform = std::make_unique<AVPlayerEngine>();
-    QMediaPlayer *player = platform->player();
-    return std::make_shared<HybridPlaybackEngine>(
-        std::move(platform), std::make_unique<VLCEngine>(instance, Clock::system()), player);
-}
 
 } // namespace
 
@@ -67,7 +46,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         QVERIFY(server.listen());
-        const QByteArray live = media(QStringLiteral("live.ts"));
+        const QByteArray live = testMedia(QStringLiteral("live.ts"));
         QList<Channel> channels;
         const QStringList names { QStringLiteral("Erstes Programm"), QStringLiteral("Zweites Programm") };
         for (int number = 1; number <= 2; ++number) {
