@@ -240,8 +240,6 @@ private Q_SLOTS:
         awaitTask(m_organization->setGroupHidden(true, QStringLiteral("Kinder"), GroupArea::live));
         search(QStringLiteral("kinder"));
         QVERIFY(ScreenScene::waitFor([&] { return rows() == QStringList({ QStringLiteral("5 Kinderkanal") }); }));
-        // The results change the page's height: the row is clicked where the next frame draws it.
-        scene().grab();
 
         scene().click(item(QStringLiteral("renumberRow")));
         QVERIFY(ScreenScene::waitFor([&] { return open(QStringLiteral("renumberConfirmation")); }));

@@ -483,8 +483,7 @@ private Q_SLOTS:
         QVERIFY(scene.find(QStringLiteral("channel-sport-3"))->property("dimmed").toBool());
         QVERIFY(visible(scene, QStringLiteral("unhideAll")));
 
-        // Star and eye, clicked where the frame after the source change draws them.
-        scene.grab();
+        // Star and eye.
         scene.click(scene.find(QStringLiteral("star-sport-5")));
         QVERIFY(ScreenScene::waitFor([&] { return organization().isFavorite(QStringLiteral("sport-5")); }));
         QCOMPARE(

@@ -168,6 +168,9 @@ void ScreenScene::type(const QString &text)
 
 void ScreenScene::click(QQuickItem *item, Qt::MouseButton button)
 {
+    // Laid out as the next frame draws it: a list or menu that has just changed moves its
+    // items only when the window is polished, and a click at the old place misses.
+    grab();
     QTest::mouseClick(m_window.get(), button, Qt::NoModifier, centreOf(item));
 }
 
