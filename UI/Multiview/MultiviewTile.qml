@@ -52,7 +52,15 @@ T.AbstractButton {
     Accessible.name: tile.hasSound ? qsTr("%1, Ton an").arg(tile.displayName) : qsTr("%1, stumm").arg(tile.displayName)
     Accessible.role: Accessible.Button
 
-    onClicked: tile.model.selectAudio(tile.slotID)
+    // Only the primary button gives the picture the sound: the button's own click also comes
+    // with the secondary one, which opens the menu (and in picture-in-picture would make the
+    // picture the full one).
+    Accessible.onPressAction: tile.model.selectAudio(tile.slotID)
+
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: tile.model.selectAudio(tile.slotID)
+    }
 
     Connections {
         target: tile.organization

@@ -386,6 +386,36 @@ private Q_SLOTS:
         QCOMPARE(warnings.messages(), QStringList());
     }
 
+    // The secondary click that opens a tile's menu gives it no sound: in picture-in-picture that
+    // would also make it the full picture, and the channel picked for it would keep the sound.
+    void replacingAFloatingPictureKeepsTheSound()
+    {
+        QtMessageRecorder warnings;
+        Rig rig;
+        rig.multiview->setLayout(MultiviewLayout::pip);
+        rig.multiview->presentEmpty();
+        ScreenScene scene;
+        QVERIFY2(rig.load(scene), qPrintable(scene.errors()));
+        QVERIFY(rig.fill({ "n1", "s1", "k1" }));
+        rig.multiview->selectAudio(rig.multiview->slotList().at(1).id);
+        QVERIFY(ScreenScene::waitFor([&] { return !scene.root()->property("glides").toBool(); }));
+
+        scene.click(tile(scene, 2), Qt::RightButton);
+        QVERIFY(ScreenScene::waitFor([&] { return menuEntry(tile(scene, 2), "menuReplace")->isVisible(); }));
+        QCOMPARE(rig.shownChannels(), QStringList({ "n1", "s1*", "k1" }));
+        QVERIFY(tile(scene, 2)->property("isFloating").toBool());
+        scene.click(menuEntry(tile(scene, 2), "menuReplace"));
+        QVERIFY(ScreenScene::waitFor([&] { return gridIDs(scene) == QStringList({ "n1+", "n2" }); }));
+        scene.click(scene.find(QStringLiteral("channel:n2")));
+        QVERIFY(ScreenScene::waitFor([&] { return rig.multiview->slotList().at(2).channel.id == "n2"; }));
+        QCOMPARE(rig.shownChannels(), QStringList({ "n1", "s1*", "n2" }));
+        QCOMPARE(rig.engines.at(0)->isMuted(), true);
+        QCOMPARE(rig.engines.at(1)->isMuted(), false);
+        QCOMPARE(rig.engines.at(2)->isMuted(), true);
+        QVERIFY(tile(scene, 2)->property("isFloating").toBool());
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
     void pickerLeavesOutHiddenAndLockedChannels()
     {
         Rig rig;
