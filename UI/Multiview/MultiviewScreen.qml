@@ -132,6 +132,7 @@ Item {
                 readonly property bool rounded: (root.model.layoutCase !== MultiviewLayout.Pip || cell.floats)
                     && root.model.slotCount > 1
                 readonly property real margin: cell.rounded ? 2 : 0
+                readonly property real cornerRadius: 10
 
                 objectName: "tile" + cell.index
                 visible: cell.valid
@@ -182,13 +183,10 @@ Item {
                     color: Qt.rgba(0, 0, 0, 0.35)
                 }
 
-                // Rounded by a mask of the corner radius only where the tile is rounded.
-                Rectangle {
+                Item {
                     id: clip
                     anchors.fill: parent
                     anchors.margins: cell.margin
-                    radius: cell.rounded ? 10 : 0
-                    color: "black"
                     clip: true
 
                     MultiviewTile {
@@ -207,6 +205,27 @@ Item {
                         isFloating: cell.floats
                         showsAudioMarker: root.showsControls
                         onClicked: root.reveal()
+                    }
+
+                    // The corners: a clip of Qt Quick is only ever rectangular, and a mask layer
+                    // over a running picture costs a pass per frame. A ring whose inner edge is
+                    // the rounded outline paints the picture's corners beyond the radius in the
+                    // black around the tiles; the clip keeps the ring's outer part away.
+                    Rectangle {
+                        id: corners
+                        // Wide enough to cover a corner's whole way out to the arc.
+                        readonly property real reach: Math.ceil(cell.cornerRadius * (Math.SQRT2 - 1)) + 1
+
+                        objectName: "tileCorners"
+                        visible: cell.rounded
+                        x: -corners.reach
+                        y: -corners.reach
+                        width: clip.width + 2 * corners.reach
+                        height: clip.height + 2 * corners.reach
+                        radius: cell.cornerRadius + corners.reach
+                        color: "transparent"
+                        border.width: corners.reach
+                        border.color: "black"
                     }
                 }
             }
