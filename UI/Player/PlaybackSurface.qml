@@ -24,6 +24,11 @@ Item {
     // Room kept free at the top for the screen's own bar: the corner menus sit below it.
     property real controlsTopInset: 0
 
+    // How far the controls' bottom bar reaches up while it shows: cards over the picture keep
+    // clear of it.
+    readonly property real controlsBottomHeight: root.shownControls ? root.shownControls.bottomBarHeight : 0
+    property SurfaceControls shownControls: null
+
     readonly property bool drawsControls: picture.hasPicture
         && (transport.onFallback ? root.fallbackControls !== PlaybackSurface.None : root.showsPlayerControls)
 
@@ -41,7 +46,14 @@ Item {
 
     // Made afresh for every switch of player, so each starts shown with a new hide delay.
     Repeater {
+        id: controls
+
         model: root.drawsControls ? [transport.onFallback] : []
+        onItemAdded: (index, item) => root.shownControls = item as SurfaceControls
+        onItemRemoved: (index, item) => {
+            if (root.shownControls === item)
+                root.shownControls = null;
+        }
 
         delegate: SurfaceControls {
             required property bool modelData

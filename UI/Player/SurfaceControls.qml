@@ -17,6 +17,8 @@ Item {
     property ViewClock clock: null
     property real topInset: 0
     readonly property bool shown: visibility.isVisible || root.transport.isPaused
+    // How far up from the bottom the bar reaches while it shows, for what lies above it.
+    readonly property real bottomBarHeight: bottomBar.visible ? bottomBar.height : 0
     // Seconds without activity after which the controls hide.
     readonly property real hideDelay: 5
 

@@ -46,6 +46,7 @@ Item {
     }
 
     PlaybackSurface {
+        id: surface
         objectName: "surface"
         anchors.fill: parent
         engine: root.model.engine
@@ -72,7 +73,8 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        anchors.bottomMargin: upNextCard.shown ? 24 : -upNextCard.height
+        // Above the controls' bar while it shows, so that neither covers the other.
+        anchors.bottomMargin: upNextCard.shown ? 24 + surface.controlsBottomHeight : -upNextCard.height
         height: cardRow.implicitHeight + 32
         opacity: upNextCard.shown ? 1 : 0
         visible: opacity > 0

@@ -194,6 +194,36 @@ private Q_SLOTS:
         QVERIFY(!rig.model->isPresented());
     }
 
+    // The card lies above the controls' bar while the bar shows and comes down to the window's
+    // edge once the bar has gone.
+    void upNextCardKeepsClearOfTheControls_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280×720") << QSize(1280, 720);
+        QTest::newRow("1920×1080") << QSize(1920, 1080);
+    }
+    void upNextCardKeepsClearOfTheControls()
+    {
+        QFETCH(QSize, window);
+        Rig rig;
+        awaitTask(rig.model->play(episode(4)));
+        ScreenScene scene(window);
+        QVERIFY2(rig.load(scene), qPrintable(scene.errors()));
+        rig.report(PlaybackEvent::playing());
+        rig.report(PlaybackEvent::finished());
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("upNextCard")); }));
+        QQuickItem *card = scene.find(QStringLiteral("upNextCard"));
+        QQuickItem *bar = scene.find(QStringLiteral("bottomBar"));
+        QVERIFY(bar && bar->isVisible());
+        auto bottomOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+        QVERIFY(ScreenScene::waitFor([&] { return bottomOf(card) == bar->mapToScene(QPointF()).y() - 24; }));
+
+        rig.clock->advance(5);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(ScreenScene::waitFor([&] { return bottomOf(card) == window.height() - 24; }));
+        QVERIFY(rig.model->hasUpNext());
+    }
+
     void anEpisodeWithoutSubtitleShowsTitleOnly()
     {
         Rig rig;
