@@ -210,14 +210,16 @@ Item {
                     // The corners: a clip of Qt Quick is only ever rectangular, and a mask layer
                     // over a running picture costs a pass per frame. A ring whose inner edge is
                     // the rounded outline paints the picture's corners beyond the radius in the
-                    // black around the tiles; the clip keeps the ring's outer part away.
+                    // black around the tiles; the clip keeps the ring's outer part away. A
+                    // floating picture lies on another picture, not on black: there the ring
+                    // would cut black notches, so its corners stay square.
                     Rectangle {
                         id: corners
                         // Wide enough to cover a corner's whole way out to the arc.
                         readonly property real reach: Math.ceil(cell.cornerRadius * (Math.SQRT2 - 1)) + 1
 
                         objectName: "tileCorners"
-                        visible: cell.rounded
+                        visible: cell.rounded && !cell.floats
                         x: -corners.reach
                         y: -corners.reach
                         width: clip.width + 2 * corners.reach
