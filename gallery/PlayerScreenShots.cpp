@@ -24,6 +24,7 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QFile>
+#include <QImage>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,17 +153,22 @@ QVariantMap multiviewOf(GalleryFixtures &fixtures, int count, MultiviewLayout la
     return MultiviewShotRig::of(fixtures).screen(fixtures, count, layout);
 }
 
-// Until every tile shows a frame of the test stream.
+// Until every tile shows a frame of the test stream: the part of the window under each tile
+// holds more than one colour.
 void waitForTiles(ScreenScene &scene)
 {
     ScreenScene::waitFor(
         [&scene] {
+            const QImage window = scene.grab();
+            const qreal ratio = window.devicePixelRatio();
             for (int index = 0; index < 4; ++index) {
                 QQuickItem *tile = scene.find(QStringLiteral("multiviewTile%1").arg(index));
                 if (!tile)
                     return index > 0;
-                auto *picture = tile->findChild<QQuickItem *>(QStringLiteral("picture"));
-                if (!picture || !picture->isVisible())
+                const QRectF area = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+                const QRect pixels(int(area.x() * ratio), int(area.y() * ratio), int(area.width() * ratio),
+                    int(area.height() * ratio));
+                if (ScreenScene::middleSpread(window.copy(pixels)) <= 60)
                     return false;
             }
             return true;
@@ -224,14 +230,13 @@ PlaybackTarget shotEpisode(qint64 id, const QString &title, const QString &subti
     return target;
 }
 
-// The movie player on the real engines, playing the test film from the loopback server; with
-// `upNext` the episode has ended and the next one is offered.
-QVariantMap moviePlayer(GalleryFixtures &fixtures, bool upNext)
+// The movie player on the real engines, playing the test film from the loopback server.
+QVariantMap moviePlayer(GalleryFixtures &fixtures)
 {
     const QUuid profileID = QUuid::createUuid();
     auto credentials = std::make_shared<FakeCredentialStore>();
     credentials->saveCredentials(RecordBuilders::remotePlaylist(), profileID);
-    const QString path = QStringLiteral("/gallery/movie/%1.mp4").arg(upNext ? 2 : 1);
+    const QString path = QStringLiteral("/gallery/movie/film.mp4");
     fixtures.server.route(path, LoopbackHttpServer::Response { .body = testMedia(QStringLiteral("movie.mp4")) });
     const Url address = *Url::parse(fixtures.server.address(path));
     std::shared_ptr<HybridPlaybackEngine> engine = realEngine();
@@ -249,12 +254,6 @@ QVariantMap moviePlayer(GalleryFixtures &fixtures, bool upNext)
     const PlaybackTarget first
         = shotEpisode(1, QStringLiteral("Gipfelstürmer – Der Aufbruch"), QStringLiteral("Staffel 1, Folge 1"), address);
     awaitTask(model->play(first));
-    if (upNext) {
-        ScreenScene::waitFor(
-            [&] { return playback->status().kind() == PlaybackControllerStatus::Case::playing; }, 20000);
-        model->handleEnd(first);
-        ScreenScene::waitFor([model] { return model->hasUpNext(); });
-    }
     return { { QStringLiteral("model"), QVariant::fromValue<QObject *>(model) },
         { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&fixtures.now) } };
 }
@@ -262,6 +261,20 @@ QVariantMap moviePlayer(GalleryFixtures &fixtures, bool upNext)
 void waitForMovie(ScreenScene &scene)
 {
     ScreenScene::waitFor([&scene] { return ScreenScene::middleSpread(scene.grab()) > 60; }, 20000);
+}
+
+// Once the film shows, its end is reported as the controller reports it: the card of the next
+// episode slides in over the still running picture.
+void endEpisode(ScreenScene &scene)
+{
+    waitForMovie(scene);
+    auto *model = qobject_cast<VODPlayerModel *>(scene.root()->property("model").value<QObject *>());
+    if (!model || !model->nowPlaying())
+        return;
+    model->handleEnd(*model->nowPlaying());
+    ScreenScene::waitFor([model] { return model->hasUpNext(); });
+    // The card's slide.
+    QTest::qWait(500);
 }
 
 } // namespace
@@ -283,9 +296,9 @@ QList<GalleryShot> playerScreenShots()
         searchInPicker };
     shots << GalleryShot { QStringLiteral("multiview-tile-menu"), QStringLiteral("MultiviewShot"),
         [](GalleryFixtures &f) { return multiviewOf(f, 4, MultiviewLayout::grid); }, openTileMenu };
-    shots << GalleryShot { QStringLiteral("movie-player"), QStringLiteral("MoviePlayerShot"),
-        [](GalleryFixtures &f) { return moviePlayer(f, false); }, waitForMovie };
-    shots << GalleryShot { QStringLiteral("movie-up-next"), QStringLiteral("MoviePlayerShot"),
-        [](GalleryFixtures &f) { return moviePlayer(f, true); }, waitForMovie };
+    shots << GalleryShot { QStringLiteral("movie-player"), QStringLiteral("MoviePlayerShot"), moviePlayer,
+        waitForMovie };
+    shots << GalleryShot { QStringLiteral("movie-up-next"), QStringLiteral("MoviePlayerShot"), moviePlayer,
+        endEpisode };
     return shots;
 }
