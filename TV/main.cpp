@@ -72,6 +72,7 @@ int main(int argc, char *argv[])
     // language the desktop is set to.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
     QGuiApplication::setApplicationName(QStringLiteral("Ondivo"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ONDIVO_VERSION));
     QGuiApplication::setOrganizationDomain(QStringLiteral("ch.zuvo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Zuvo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ch.zuvo.ondivo"));

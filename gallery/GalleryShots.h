@@ -54,3 +54,6 @@ QList<GalleryShot> guideShots();
 
 // The movie player and the multiview with its tiles and picker.
 QList<GalleryShot> playerScreenShots();
+
+// The settings sheet: its hub, the backup page and its runs, the confirmations, the about page.
+QList<GalleryShot> settingsShots();

@@ -51,12 +51,17 @@ QString BackupService::restoreReport(const RestoreSummary &summary)
     return text;
 }
 
-void BackupService::setRunning(int running)
+QString BackupService::busyMessage()
 {
-    const bool wasBusy = isBusy();
-    m_running = running;
-    if (isBusy() != wasBusy)
-        Q_EMIT isBusyChanged();
+    return tr("Es läuft bereits ein Backup. Warte, bis es fertig ist, und versuche es dann nochmals.");
+}
+
+void BackupService::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT isBusyChanged();
 }
 
 void BackupService::setReport(const QString &report)
@@ -80,47 +85,69 @@ QString BackupService::localPath(const QString &file)
 
 void BackupService::exportTo(const QString &file)
 {
-    launch(exportToFile(localPath(file)));
+    launch(showOutcome(exportToFile(file)));
 }
 
 void BackupService::restoreFrom(const QString &file, OrganizationModel *organization)
 {
-    launch(restoreFromFile(localPath(file), organization));
+    launch(showOutcome(restoreFromFile(file, organization)));
 }
 
-QCoro::Task<> BackupService::exportToFile(QString path)
+QCoro::Task<> BackupService::showOutcome(QCoro::Task<Outcome> run)
 {
     QPointer<BackupService> self(this);
-    setRunning(m_running + 1);
-    QString failed;
+    const Outcome outcome = co_await std::move(run);
+    if (!self)
+        co_return;
+    if (!outcome.succeeded) {
+        setReport(QString());
+        setErrorMessage(outcome.message);
+    } else if (!outcome.message.isEmpty()) {
+        clearError();
+        setReport(outcome.message);
+    }
+}
+
+QCoro::Task<BackupService::Outcome> BackupService::exportToFile(QString file)
+{
+    if (isBusy())
+        co_return Outcome { false, busyMessage() };
+    const QString path = localPath(file);
+    QPointer<BackupService> self(this);
+    setBusy(true);
+    Outcome outcome { true, QString() };
     try {
         const QByteArray data = co_await exportBackup();
         try {
             BackupFile { data }.write(path);
         } catch (...) {
-            failed = saveFailedMessage();
+            outcome = Outcome { false, saveFailedMessage() };
         }
     } catch (...) {
         // What went wrong stays out of the message, as in every other failed export.
-        failed = exportFailedMessage();
+        outcome = Outcome { false, exportFailedMessage() };
     }
-    if (!self)
-        co_return;
-    setRunning(m_running - 1);
-    if (!failed.isEmpty()) {
-        setReport(QString());
-        setErrorMessage(failed);
-    }
+    if (self)
+        setBusy(false);
+    co_return outcome;
 }
 
-QCoro::Task<> BackupService::restoreFromFile(QString path, QPointer<OrganizationModel> organization)
+QCoro::Task<BackupService::Outcome> BackupService::restoreFromFile(
+    QString file, QPointer<OrganizationModel> organization)
 {
+    if (isBusy())
+        co_return Outcome { false, busyMessage() };
+    const QString path = localPath(file);
     QPointer<BackupService> self(this);
-    setRunning(m_running + 1);
+    setBusy(true);
     std::optional<RestoreSummary> summary;
     QString failed = readFailedMessage();
     const QFileInfo info(path);
-    if (info.isFile() && info.isReadable()) {
+    if (info.isFile() && info.size() > maximumFileSize) {
+        // Whatever such a file holds, it is no backup this program wrote; reading it could
+        // take all memory.
+        failed = BackupError::unreadable().userMessage();
+    } else if (info.isFile() && info.isReadable()) {
         try {
             summary = co_await restore(BackupFile::read(path).data);
         } catch (const BackupError &error) {
@@ -129,16 +156,11 @@ QCoro::Task<> BackupService::restoreFromFile(QString path, QPointer<Organization
     }
     if (summary && organization)
         co_await organization->reload();
-    if (!self)
-        co_return;
-    setRunning(m_running - 1);
-    if (summary) {
-        clearError();
-        setReport(restoreReport(*summary));
-    } else {
-        setReport(QString());
-        setErrorMessage(failed);
-    }
+    if (self)
+        setBusy(false);
+    if (summary)
+        co_return Outcome { true, restoreReport(*summary) };
+    co_return Outcome { false, failed };
 }
 
 QCoro::Task<QByteArray> BackupService::exportBackup()

@@ -26,8 +26,9 @@
 //
 // Both operations run on the main thread and await one store call at a time. Apart from what
 // the backup page shows (whether one runs, the last restore's report, the last failure in
-// errorMessage) the service keeps no state between calls; nothing stops a second run while one
-// is under way, and each shows its own outcome when it ends.
+// errorMessage) the service keeps no state between calls. One export or restore runs at a time:
+// a second request while one is under way is refused with busyMessage() and changes nothing, so
+// a restore never reads stores that an export or another restore is writing.
 class BackupService final : public ScreenModel
 {
     Q_OBJECT
@@ -44,13 +45,22 @@ public:
     static QString exportFailedMessage();
     static QString saveFailedMessage();
     static QString readFailedMessage();
+    static QString busyMessage();
     static QString restoreReport(const RestoreSummary &summary);
+
+    // How a run of the file road ended: the restore's report or nothing after a success, the
+    // failure's text otherwise.
+    struct Outcome
+    {
+        bool succeeded = false;
+        QString message;
+    };
 
     BackupService(QPointer<SettingsModel> settings, std::shared_ptr<ProfileRepository> profiles,
         std::shared_ptr<OrganizationRepository> organization, std::shared_ptr<ProgressRepository> progress,
         std::shared_ptr<Clock> clock, QObject *parent = nullptr);
 
-    bool isBusy() const { return m_running > 0; }
+    bool isBusy() const { return m_busy; }
     const QString &report() const { return m_report; }
     Q_INVOKABLE void clearReport();
 
@@ -59,6 +69,11 @@ public:
     // Restores the chosen file, then reloads the session's organization, when given, so that
     // its pages show what came back.
     Q_INVOKABLE void restoreFrom(const QString &file, OrganizationModel *organization);
+
+    // The two runs behind those verbs, for an owner that shows the outcome itself. Neither
+    // throws. A file larger than maximumFileSize is refused before a byte of it is read.
+    QCoro::Task<Outcome> exportToFile(QString file);
+    QCoro::Task<Outcome> restoreFromFile(QString file, QPointer<OrganizationModel> organization);
 
     // The bytes of a new backup of every stored profile, with the settings as the model holds
     // them now (also when their save is still waiting). Fails with the store's error, or with
@@ -77,9 +92,8 @@ Q_SIGNALS:
     void reportChanged();
 
 private:
-    QCoro::Task<> exportToFile(QString path);
-    QCoro::Task<> restoreFromFile(QString path, QPointer<OrganizationModel> organization);
-    void setRunning(int running);
+    QCoro::Task<> showOutcome(QCoro::Task<Outcome> run);
+    void setBusy(bool busy);
     void setReport(const QString &report);
     // A dialog hands over a file address; anything else is taken as a path.
     static QString localPath(const QString &file);
@@ -95,6 +109,6 @@ private:
     const std::shared_ptr<OrganizationRepository> m_organization;
     const std::shared_ptr<ProgressRepository> m_progress;
     const std::shared_ptr<Clock> m_clock;
-    int m_running = 0;
+    bool m_busy = false;
     QString m_report;
 };

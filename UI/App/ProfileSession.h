@@ -5,6 +5,7 @@
 #include "Core/Records/ChannelGroup.h"
 #include "Core/Records/Profile.h"
 #include "Core/Runtime/Url.h"
+#include "UI/App/SettingsFlow.h"
 #include "UI/Guide/GuideViewModel.h"
 #include "UI/Home/HomeModel.h"
 #include "UI/Library/JoinedRun.h"
@@ -59,6 +60,8 @@ class ProfileSession : public ScreenModel
     Q_PROPERTY(bool isPlayerCoverPresented READ isPlayerCoverPresented NOTIFY playerCoverChanged)
     // True while the local data are being deleted and reloaded.
     Q_PROPERTY(bool isClearing READ isClearing NOTIFY isClearingChanged)
+    // The settings screen's runs and messages, which outlive its sheet.
+    Q_PROPERTY(SettingsFlow *settingsFlow READ settingsFlow CONSTANT)
 
 public:
     // Deletes the profile's rows in the channel, guide and library stores; may fail.
@@ -89,6 +92,7 @@ public:
     OrganizationModel *organization() const { return m_organization.get(); }
     MultiviewModel *multiview() const { return m_multiview.get(); }
     const std::shared_ptr<SyncMonitoring> &sync() const { return m_sync; }
+    SettingsFlow *settingsFlow() const { return m_settingsFlow; }
     // The guide offset (seconds) last applied; none before the first applySettings().
     const std::optional<double> &lastEPGOffset() const { return m_lastEPGOffset; }
     bool isPlayerCoverPresented() const;
@@ -163,4 +167,5 @@ private:
     JoinedRun m_clearCacheRun;
     JoinedRun m_clearHistoryRun;
     int m_clearing = 0;
+    SettingsFlow *const m_settingsFlow = new SettingsFlow(this);
 };

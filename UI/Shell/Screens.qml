@@ -9,6 +9,7 @@ import Ondivo.ListEditor
 import Ondivo.Home
 import Ondivo.Library
 import Ondivo.Search
+import Ondivo.Settings
 
 // Not bound components: the Loaders of other files make these, which Qt 6.4 refuses for a bound
 // component, so their reads of `screens` carry a qmllint directive.
@@ -144,7 +145,14 @@ QtObject {
             onCancelled: parental.isPromptingPIN = false
         }
     }
-    readonly property Component settings: null
+    readonly property Component settings: Component {
+        SettingsView {
+            settings: screens.shell.settings // qmllint disable unqualified
+            session: screens.tabs.session // qmllint disable unqualified
+            appModel: screens.shell.appModel // qmllint disable unqualified
+            backup: screens.shell.backup // qmllint disable unqualified
+        }
+    }
     // Made afresh for every opening, on the page asked for.
     readonly property Component listEditor: Component {
         Loader {

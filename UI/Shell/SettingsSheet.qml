@@ -33,6 +33,8 @@ Sheet {
             objectName: "settingsContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Made afresh for every opening: what the screen only asks starts anew.
+            active: sheet.visible
             sourceComponent: sheet.screens.settings ?? standIn
         }
 

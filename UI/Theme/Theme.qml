@@ -30,6 +30,8 @@ QtObject {
     readonly property color canvas: dark ? "#090A0A" : "#FDFDFC"
     readonly property color surface: dark ? "#2A2C2C" : "#E9EAE8"
     readonly property color fieldFill: dark ? "#1A1B1D" : "#F0F0EE"
+    // 1-point borders.
+    readonly property color hairlineColor: dark ? "#2A2C2C" : "#D9DAD8"
     readonly property color ink: dark ? "#FDFDFC" : "#090A0A"
     readonly property color inkSecondary: dark ? "#D9DAD8" : "#6B6E6D"
     readonly property color foreground: dark ? "#FDFDFC" : "#090A0A"

@@ -8,7 +8,10 @@
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/UserDataStores.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <limits>
@@ -436,6 +439,95 @@ private Q_SLOTS:
         QCOMPARE(BackupFile::read(folder.path()), BackupFile());
         QCOMPARE(BackupFile::read(folder.filePath(QStringLiteral("fehlt.json"))), BackupFile());
         QCOMPARE(BackupFile::contentTypes(), QStringList { QStringLiteral("application/json") });
+    }
+
+    // The file road of the settings screen: the backup goes into the chosen file and nowhere
+    // else, and that file restores on a second device with the report as its message.
+    void exportWritesTheChosenFileThatRestoresElsewhere()
+    {
+        Device original({ profile(kHome, QStringLiteral("Zuhause")) });
+        awaitTask(original.stores.organization->savePreference(favourite(QStringLiteral("channel:a")), kHome));
+        awaitTask(original.stores.progress->saveProgress(progressOf(8, 10, 300), kHome));
+        original.settings->update([](AppSettings &settings) { settings.tileSize = TileSize::large; });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Ondivo+-Backup.json"));
+
+        const BackupService::Outcome exported
+            = awaitTask(original.service.exportToFile(QUrl::fromLocalFile(path).toString()));
+        QVERIFY(exported.succeeded);
+        QCOMPARE(exported.message, QString());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("Ondivo+-Backup.json") });
+
+        Device second({ profile(kHome, QStringLiteral("Zuhause")) }, QStringLiteral("DEVICE-B"));
+        const BackupService::Outcome restored = awaitTask(second.service.restoreFromFile(path, nullptr));
+        QVERIFY(restored.succeeded);
+        QCOMPARE(restored.message, QStringLiteral("Wiederhergestellt für: Zuhause."));
+        QCOMPARE(second.preferenceKeys(kHome), QStringList { QStringLiteral("channel:a") });
+        const QList<WatchProgress> progress = awaitTask(second.stores.progress->allProgress(kHome));
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.at(0).position, 10.0);
+        QCOMPARE(second.settings->settings(), original.settings->settings());
+    }
+
+    void chosenFilesThatAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("JSON but no backup")
+            << QByteArray("{\"name\": \"Heim\"}") << qint64(-1) << "Die Datei ist kein gültiges Ondivo+-Backup.";
+        QTest::newRow("larger than 20 MiB") << QByteArray() << qint64(BackupService::maximumFileSize + 1)
+                                            << "Die Datei ist kein gültiges Ondivo+-Backup.";
+        QTest::newRow("missing") << QByteArray() << qint64(-2) << "Das Backup konnte nicht gelesen werden.";
+    }
+
+    void chosenFilesThatAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        Device here({ profile(kHome, QStringLiteral("Zuhause")) });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("gewählt.json"));
+        if (size != -2) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            // A sparse file: its size without its bytes.
+            if (size >= 0)
+                QVERIFY(file.resize(size));
+        }
+
+        const BackupService::Outcome outcome = awaitTask(here.service.restoreFromFile(path, nullptr));
+        QVERIFY(!outcome.succeeded);
+        QCOMPARE(outcome.message, message);
+        QVERIFY(!here.service.isBusy());
+        QCOMPARE(here.settings->settings(), AppSettings());
+    }
+
+    // Export and restore share one run: a request while one is under way is refused in the
+    // program's words and changes nothing; the run under way ends as it would have.
+    void aSecondRequestWhileOneRunsIsRefused()
+    {
+        Device here({ profile(kHome, QStringLiteral("Zuhause")) });
+        QTemporaryDir folder;
+        const QString first = folder.filePath(QStringLiteral("eins.json"));
+        const QString second = folder.filePath(QStringLiteral("zwei.json"));
+
+        StartedTask<BackupService::Outcome> running(here.service.exportToFile(first));
+        QVERIFY(here.service.isBusy());
+        const BackupService::Outcome refusedExport = awaitTask(here.service.exportToFile(second));
+        const BackupService::Outcome refusedRestore = awaitTask(here.service.restoreFromFile(first, nullptr));
+        for (const BackupService::Outcome &refused : { refusedExport, refusedRestore }) {
+            QVERIFY(!refused.succeeded);
+            QCOMPARE(refused.message, BackupService::busyMessage());
+        }
+        QVERIFY(running.result().succeeded);
+        QVERIFY(!here.service.isBusy());
+        QVERIFY(QFile::exists(first));
+        QVERIFY(!QFile::exists(second));
+        QVERIFY(awaitTask(here.service.restoreFromFile(first, nullptr)).succeeded);
     }
 
     void theReportNamesRestoredAndSkippedSources_data()

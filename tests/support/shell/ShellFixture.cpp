@@ -19,7 +19,7 @@ ShellFixture::ShellFixture(QList<Profile> stored, std::shared_ptr<ManualClock> m
 {
     for (const Profile &profile : stored)
         awaitTask(profiles->addProfile(profile));
-    settings = std::make_unique<SettingsModel>(std::make_shared<FakeSettingsRepository>(), clock, 0.4);
+    settings = std::make_unique<SettingsModel>(settingsStore, clock, 0.4);
     appModel = std::make_unique<AppModel>(
         profiles, activeProfile, credentials, QList<AppModel::Cleanup> {}, QList<AppModel::Cleanup> {},
         []() -> QCoro::Task<> { co_return; }, std::nullopt);
@@ -47,8 +47,10 @@ ShellFixture::ShellFixture(QList<Profile> stored, std::shared_ptr<ManualClock> m
     loginModel = std::make_unique<LoginViewModel>([this](XtreamCredentials) { return portal; }, credentials, profiles,
         [](Url) -> QCoro::Task<> { co_return; }, std::nullopt,
         [model = appModel.get()](Profile profile) { model->activate(profile); });
+    backup = std::make_unique<BackupService>(
+        settings.get(), profiles, factory->dependencies().organization, factory->dependencies().progress, clock);
     shell = std::make_unique<AppShell>(
-        appModel.get(), settings.get(), loginModel.get(), nullptr,
+        appModel.get(), settings.get(), loginModel.get(), backup.get(),
         [this](const Profile &profile) {
             ++sessionsMade;
             return factory->makeSession(profile);
