@@ -599,5 +599,6 @@ QList<GalleryShot> galleryShots()
     shots += libraryShots();
     shots += guideShots();
     shots += playerScreenShots();
+    shots += settingsPagesShots();
     return shots;
 }

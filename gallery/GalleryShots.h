@@ -54,3 +54,6 @@ QList<GalleryShot> guideShots();
 
 // The movie player and the multiview with its tiles and picker.
 QList<GalleryShot> playerScreenShots();
+
+// The settings pages, each alone in a frame of the settings sheet's size.
+QList<GalleryShot> settingsPagesShots();
