@@ -1,5 +1,6 @@
 #include "UI/Settings/SettingsPickers.h"
 
+#include "Core/Runtime/Text.h"
 #include "UI/Settings/SettingsChoices.h"
 #include "UI/Settings/SettingsModel.h"
 
@@ -109,7 +110,7 @@ int SettingsPickers::offsetIndex() const
 
 QStringList SettingsPickers::timeZoneTitles() const
 {
-    QStringList titles { SettingsChoices::deviceTimeZoneTitle(QString::fromUtf8(QTimeZone::systemTimeZoneId())) };
+    QStringList titles { SettingsChoices::deviceTimeZoneTitle(Text::fromUtf8(QTimeZone::systemTimeZoneId())) };
     if (m_settings) {
         for (const QString &zone : SettingsChoices::timeZoneChoices(m_settings->timeZoneID()))
             titles.append(SettingsChoices::timeZoneTitle(zone));

@@ -1,4 +1,5 @@
 #include "Core/Records/AppSettings.h"
+#include "Core/Runtime/Text.h"
 #include "UI/App/AppModel.h"
 #include "UI/App/ProfileSession.h"
 #include "UI/Settings/SettingsChoices.h"
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(m_scene->find(QStringLiteral("offsetRow"))->property("currentIndex").toInt(), 26);
         const QStringList zones = options(QStringLiteral("timeZoneRow"));
         QCOMPARE(zones.mid(0, 3),
-            (QStringList { SettingsChoices::deviceTimeZoneTitle(QString::fromUtf8(QTimeZone::systemTimeZoneId())),
+            (QStringList { SettingsChoices::deviceTimeZoneTitle(Text::fromUtf8(QTimeZone::systemTimeZoneId())),
                 QStringLiteral("America/Argentina/Buenos Aires"), QStringLiteral("Europe/Zurich") }));
         QCOMPARE(m_scene->find(QStringLiteral("timeZoneRow"))->property("currentIndex").toInt(), 1);
     }
