@@ -600,5 +600,6 @@ QList<GalleryShot> galleryShots()
     shots += guideShots();
     shots += playerScreenShots();
     shots += settingsShots();
+    shots += settingsPagesShots();
     return shots;
 }

@@ -57,3 +57,6 @@ QList<GalleryShot> playerScreenShots();
 
 // The settings sheet: its hub, the backup page and its runs, the confirmations, the about page.
 QList<GalleryShot> settingsShots();
+
+// The settings pages, each alone in a frame of the settings sheet's size.
+QList<GalleryShot> settingsPagesShots();

@@ -153,7 +153,22 @@ void ProfileSession::openDeepLink(const QString &link)
 
 void ProfileSession::clearWatchHistory()
 {
-    launch(clearHistory());
+    launch(clearHistoryAnnouncing());
+}
+
+QCoro::Task<> ProfileSession::clearHistoryAnnouncing()
+{
+    const QPointer<ProfileSession> self = this;
+    std::exception_ptr failure;
+    try {
+        co_await clearHistory();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        Q_EMIT self->watchHistoryCleared();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ProfileSession::reloadSynced()

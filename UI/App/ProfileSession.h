@@ -56,6 +56,7 @@ class ProfileSession : public ScreenModel
     Q_PROPERTY(ParentalControl *parental READ parental CONSTANT)
     Q_PROPERTY(OrganizationModel *organization READ organization CONSTANT)
     Q_PROPERTY(MultiviewModel *multiview READ multiview CONSTANT)
+    Q_PROPERTY(SyncMonitoring *syncMonitor READ syncMonitor CONSTANT)
     // A player fills the window: the multiview, the live player or the movie player.
     Q_PROPERTY(bool isPlayerCoverPresented READ isPlayerCoverPresented NOTIFY playerCoverChanged)
     // True while the local data are being deleted and reloaded.
@@ -93,6 +94,7 @@ public:
     MultiviewModel *multiview() const { return m_multiview.get(); }
     const std::shared_ptr<SyncMonitoring> &sync() const { return m_sync; }
     SettingsFlow *settingsFlow() const { return m_settingsFlow; }
+    SyncMonitoring *syncMonitor() const { return m_sync.get(); }
     // The guide offset (seconds) last applied; none before the first applySettings().
     const std::optional<double> &lastEPGOffset() const { return m_lastEPGOffset; }
     bool isPlayerCoverPresented() const;
@@ -113,6 +115,7 @@ public:
     Q_INVOKABLE void openDeepLink(const QString &link);
     // A request that arrives while one runs joins it.
     QCoro::Task<> clearHistory();
+    // clearHistory(); watchHistoryCleared() tells when it has ended, however it ended.
     Q_INVOKABLE void clearWatchHistory();
     // Re-reads what a sync may have changed; never restarts what plays.
     QCoro::Task<> reloadAfterSync();
@@ -143,12 +146,14 @@ public:
 Q_SIGNALS:
     void playerCoverChanged();
     void isClearingChanged();
+    void watchHistoryCleared();
 
 private:
     QCoro::Task<> clearReporting();
     void setClearing(int clearing);
     static QCoro::Task<> runClearCache(QPointer<ProfileSession> self);
     static QCoro::Task<> runClearHistory(QPointer<ProfileSession> self);
+    QCoro::Task<> clearHistoryAnnouncing();
 
     const Profile m_profile;
     std::unique_ptr<LiveTVViewModel> m_live;

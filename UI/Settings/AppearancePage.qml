@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Layouts
 import Ondivo.Theme
-import Ondivo.App
+import Ondivo.Shared
+import Ondivo.Organization
 import Ondivo.Settings
+import Ondivo.App
 
-// Placeholder: replaced by the real page. It has the pages' common properties and signals and
-// shows only its title.
+// "Darstellung": channel names under the tiles, the tile size and the program's language, which
+// is shown only: there is no language setting.
 FocusScope {
     id: page
 
@@ -17,12 +20,44 @@ FocusScope {
     signal removeProfileRequested(string profileID, string profileName)
     signal clearCacheRequested
 
-    Text {
-        objectName: "placeholderTitle"
-        anchors.centerIn: parent
-        text: page.title
-        font: Theme.headline
-        color: Theme.inkSecondary
-        textFormat: Text.PlainText
+    objectName: "appearancePage"
+
+    SettingsPickers {
+        id: pickers
+
+        settings: page.settings
+    }
+
+    ScrollingForm {
+        anchors.fill: parent
+        focus: true
+
+        FormSection {
+            Layout.fillWidth: true
+            header: "Darstellung"
+
+            FormSwitchRow {
+                objectName: "channelNamesRow"
+                focus: true
+                label: "Sendernamen unter den Kacheln"
+                checked: page.settings.showsChannelNames
+                onToggled: on => page.settings.showsChannelNames = on
+            }
+
+            FormChoiceRow {
+                objectName: "tileSizeRow"
+                pickerName: "tileSizePicker"
+                label: "Kachelgrösse"
+                options: pickers.tileSizeTitles
+                currentIndex: pickers.tileSizeIndex
+                onChosen: index => pickers.chooseTileSize(index)
+            }
+
+            FormRow {
+                objectName: "languageRow"
+                label: "Sprache"
+                value: pickers.languageName
+            }
+        }
     }
 }

@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Layouts
 import Ondivo.Theme
-import Ondivo.App
+import Ondivo.Shared
+import Ondivo.Organization
 import Ondivo.Settings
+import Ondivo.App
 
-// Placeholder: replaced by the real page. It has the pages' common properties and signals and
-// shows only its title.
+// "Daten": the daily refresh of the lists, and the clearing of the local caches, which the
+// settings screen confirms and runs; while it runs the button waits.
 FocusScope {
     id: page
 
@@ -17,12 +20,38 @@ FocusScope {
     signal removeProfileRequested(string profileID, string profileName)
     signal clearCacheRequested
 
-    Text {
-        objectName: "placeholderTitle"
-        anchors.centerIn: parent
-        text: page.title
-        font: Theme.headline
-        color: Theme.inkSecondary
-        textFormat: Text.PlainText
+    objectName: "dataPage"
+
+    ScrollingForm {
+        anchors.fill: parent
+        focus: true
+
+        FormSection {
+            Layout.fillWidth: true
+            header: "Daten"
+
+            FormSwitchRow {
+                objectName: "autoRefreshRow"
+                focus: true
+                label: "Listen automatisch aktualisieren"
+                checked: page.settings.autoRefresh
+                onToggled: on => page.settings.autoRefresh = on
+            }
+
+            FormRow {
+                objectName: "clearCacheRow"
+                enabled: !page.isClearing
+                label: page.isClearing ? "" : "Cache leeren"
+                labelColor: Theme.destructive
+                Accessible.role: Accessible.Button
+                Accessible.name: "Cache leeren"
+                onActivated: page.clearCacheRequested()
+
+                Spinner {
+                    objectName: "clearCacheSpinner"
+                    visible: page.isClearing
+                }
+            }
+        }
     }
 }

@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Layouts
 import Ondivo.Theme
-import Ondivo.App
+import Ondivo.Shared
+import Ondivo.Organization
 import Ondivo.Settings
+import Ondivo.App
 
-// Placeholder: replaced by the real page. It has the pages' common properties and signals and
-// shows only its title.
+// "Programmführer": the offset added to every guide time and the zone the times are shown in.
 FocusScope {
     id: page
 
@@ -17,12 +19,41 @@ FocusScope {
     signal removeProfileRequested(string profileID, string profileName)
     signal clearCacheRequested
 
-    Text {
-        objectName: "placeholderTitle"
-        anchors.centerIn: parent
-        text: page.title
-        font: Theme.headline
-        color: Theme.inkSecondary
-        textFormat: Text.PlainText
+    objectName: "guidePage"
+
+    SettingsPickers {
+        id: pickers
+
+        settings: page.settings
+    }
+
+    ScrollingForm {
+        anchors.fill: parent
+        focus: true
+
+        FormSection {
+            Layout.fillWidth: true
+            header: "Programmführer"
+            footer: "Der Zeitversatz verschiebt alle Sendezeiten, falls dein Anbieter in einer anderen Zeitzone sendet."
+
+            FormChoiceRow {
+                objectName: "offsetRow"
+                pickerName: "offsetPicker"
+                focus: true
+                label: "EPG-Zeitversatz"
+                options: pickers.offsetTitles
+                currentIndex: pickers.offsetIndex
+                onChosen: index => pickers.chooseOffset(index)
+            }
+
+            FormChoiceRow {
+                objectName: "timeZoneRow"
+                pickerName: "timeZonePicker"
+                label: "Zeitzone"
+                options: pickers.timeZoneTitles
+                currentIndex: pickers.timeZoneIndex
+                onChosen: index => pickers.chooseTimeZone(index)
+            }
+        }
     }
 }

@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Layouts
 import Ondivo.Theme
-import Ondivo.App
+import Ondivo.Shared
+import Ondivo.Organization
 import Ondivo.Settings
+import Ondivo.App
 
-// Placeholder: replaced by the real page. It has the pages' common properties and signals and
-// shows only its title.
+// "iCloud-Sync": the sync section over the session's monitor; the clearing of the watch history
+// is the session's, and its end releases the section's button.
 FocusScope {
     id: page
 
@@ -17,12 +20,27 @@ FocusScope {
     signal removeProfileRequested(string profileID, string profileName)
     signal clearCacheRequested
 
-    Text {
-        objectName: "placeholderTitle"
-        anchors.centerIn: parent
-        text: page.title
-        font: Theme.headline
-        color: Theme.inkSecondary
-        textFormat: Text.PlainText
+    objectName: "syncPage"
+
+    Connections {
+        target: page.session
+
+        function onWatchHistoryCleared() {
+            section.historyCleared();
+        }
+    }
+
+    ScrollingForm {
+        anchors.fill: parent
+        focus: true
+
+        SyncSettingsSection {
+            id: section
+
+            objectName: "syncSection"
+            Layout.fillWidth: true
+            sync: page.session.syncMonitor
+            onClearHistoryRequested: page.session.clearWatchHistory()
+        }
     }
 }

@@ -5,13 +5,16 @@ import QtQuick.Layouts
 import Ondivo.Theme
 
 // A form row that picks one of several titles: it shows the current one, and Return, Space or a
-// click open the list of them over the window; choosing reports the index through `chosen`, and
-// the owner sets `currentIndex` from its model.
+// click open the list of them over the window, with the current one checked, focused and in
+// view; a long list scrolls within the window's height. Choosing reports the index through
+// `chosen`, and the owner sets `currentIndex` from its model.
 FormRow {
     id: row
 
     property list<string> options: []
     property int currentIndex: -1
+    // The name of the opened list, for finding it among several pickers.
+    property string pickerName: "choicePicker"
 
     signal chosen(int index)
 
@@ -22,13 +25,24 @@ FormRow {
     Sheet {
         id: picker
 
-        objectName: "choicePicker"
+        objectName: row.pickerName
         width: Math.min(360, parent ? parent.width - 2 * Theme.layout.pagePadding : 360)
         padding: Theme.layout.spacingSmall
         onOpened: {
-            const current = list.itemAt(Math.max(0, row.currentIndex));
-            if (current)
-                current.forceActiveFocus(Qt.TabFocusReason);
+            // The list lays out its rows only now that it is shown.
+            list.forceLayout();
+            picker.focusChoice(Math.max(0, row.currentIndex), ListView.Center);
+        }
+        // Back to the row, whether a choice or Escape closed the list.
+        onClosed: row.forceActiveFocus(Qt.PopupFocusReason)
+
+        function focusChoice(index: int, mode: int) {
+            if (index < 0 || index >= list.count)
+                return;
+            list.positionViewAtIndex(index, mode);
+            const item = list.itemAtIndex(index);
+            if (item)
+                item.forceActiveFocus(Qt.TabFocusReason);
         }
 
         // A popup sizes itself by its content only when told to.
@@ -42,6 +56,8 @@ FormRow {
             spacing: 0
 
             Text {
+                id: heading
+
                 Layout.margins: Theme.layout.spacingMedium
                 text: row.label
                 font: Theme.headline
@@ -49,20 +65,32 @@ FormRow {
                 textFormat: Text.PlainText
             }
 
-            Repeater {
+            ListView {
                 id: list
 
+                objectName: row.pickerName + "List"
+                Layout.fillWidth: true
+                // As tall as its rows, at most what the window leaves around the sheet.
+                Layout.preferredHeight: Math.min(contentHeight,
+                                                 (picker.parent ? picker.parent.height : 600) - 2 * Theme.layout.pagePadding
+                                                 - heading.implicitHeight - 2 * Theme.layout.spacingMedium
+                                                 - picker.topPadding - picker.bottomPadding)
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
                 model: row.options
 
-                FormRow {
+                delegate: FormRow {
                     id: choice
 
                     required property string modelData
                     required property int index
 
                     objectName: "choice" + choice.index
-                    Layout.fillWidth: true
+                    width: ListView.view.width
                     label: modelData
+                    // The list makes the rows it scrolls to, which the focus chain does not know yet.
+                    movesItself: true
+                    onMoveRequested: forward => picker.focusChoice(choice.index + (forward ? 1 : -1), ListView.Contain)
                     onActivated: {
                         picker.close();
                         row.chosen(choice.index);

@@ -14,7 +14,12 @@ FocusScope {
     property color labelColor: Theme.ink
     default property alias trailing: trailingSlot.data
 
+    // Up and Down report through moveRequested instead of walking the focus chain, for a row of a
+    // list that brings its next row into being first.
+    property bool movesItself: false
+
     signal activated
+    signal moveRequested(bool forward)
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: content.implicitWidth + 2 * Theme.layout.cardPadding
@@ -26,8 +31,18 @@ FocusScope {
     Keys.onReturnPressed: row.activated()
     Keys.onEnterPressed: row.activated()
     Keys.onSpacePressed: row.activated()
-    Keys.onUpPressed: row.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-    Keys.onDownPressed: row.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    Keys.onUpPressed: {
+        if (row.movesItself)
+            row.moveRequested(false);
+        else
+            row.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+    }
+    Keys.onDownPressed: {
+        if (row.movesItself)
+            row.moveRequested(true);
+        else
+            row.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+    }
 
     MouseArea {
         anchors.fill: parent

@@ -39,7 +39,7 @@ icu::Locale icuLocale(const QLocale &locale)
 }
 
 // ICU's formatters are costly to build and not safe to share between threads: each thread keeps
-// the two of the locale it last used. They format in UTC; the zone's offset at the instant is
+// the ones of the locale it last used. They format in UTC; the zone's offset at the instant is
 // added beforehand, so the zone rules come from the system's time zone database, as everywhere
 // else in the program, and not from ICU's own copy.
 struct Formatters
@@ -47,13 +47,32 @@ struct Formatters
     QString localeName;
     std::unique_ptr<icu::DateFormat> clockTime;
     std::unique_ptr<icu::DateFormat> weekdayClockTime;
+    std::unique_ptr<icu::DateFormat> dayMonthClockTime;
 };
+
+// The locale's own arrangement of the fields a skeleton names; none when ICU has none.
+std::unique_ptr<icu::DateFormat> skeletonFormat(icu::DateTimePatternGenerator *generator, const icu::Locale &locale,
+    const icu::TimeZone &zone, const char16_t *skeleton)
+{
+    if (!generator)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    format->setTimeZone(zone);
+    return format;
+}
 
 Formatters &formattersFor(const QLocale &locale)
 {
     thread_local Formatters formatters;
     const QString name = locale.bcp47Name();
-    if (formatters.clockTime && formatters.weekdayClockTime && formatters.localeName == name)
+    if (formatters.clockTime && formatters.weekdayClockTime && formatters.dayMonthClockTime
+        && formatters.localeName == name)
         return formatters;
 
     const icu::Locale icu = icuLocale(locale);
@@ -66,19 +85,12 @@ Formatters &formattersFor(const QLocale &locale)
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icu, status));
-    formatters.weekdayClockTime.reset();
-    if (U_SUCCESS(status) && generator) {
-        // Abbreviated weekday, the locale's hour (with a day period where it uses a 12-hour
-        // clock) and the minute.
-        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"EEEjm"), status);
-        if (U_SUCCESS(status)) {
-            auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icu, status);
-            if (U_SUCCESS(status)) {
-                format->setTimeZone(*utc);
-                formatters.weekdayClockTime = std::move(format);
-            }
-        }
-    }
+    if (U_FAILURE(status))
+        generator.reset();
+    // The locale's hour (with a day period where it uses a 12-hour clock) and the minute, after
+    // the abbreviated weekday, or after the day and the abbreviated month.
+    formatters.weekdayClockTime = skeletonFormat(generator.get(), icu, *utc, u"EEEjm");
+    formatters.dayMonthClockTime = skeletonFormat(generator.get(), icu, *utc, u"dMMMjm");
     formatters.localeName = name;
     return formatters;
 }
@@ -105,6 +117,11 @@ QString formatClockTime(Instant date, const QTimeZone &zone)
 QString formatWeekdayClockTime(Instant date, const QTimeZone &zone)
 {
     return format(formattersFor(QLocale()).weekdayClockTime.get(), date, zone);
+}
+
+QString formatDayMonthClockTime(Instant date, const QTimeZone &zone)
+{
+    return format(formattersFor(QLocale()).dayMonthClockTime.get(), date, zone);
 }
 
 QString formatDuration(double seconds)

@@ -22,3 +22,7 @@ QString formatDuration(double seconds);
 // The abbreviated weekday with the time of day, fields ordered and separated as the locale does
 // it ("Di., 14:05" in Swiss German, "Tue 2:05 PM" in American English).
 QString formatWeekdayClockTime(Instant date, const QTimeZone &zone);
+
+// The day, the abbreviated month and the time of day, fields ordered and separated as the locale
+// does it ("1. Jan., 14:05" in Swiss German).
+QString formatDayMonthClockTime(Instant date, const QTimeZone &zone);

@@ -48,6 +48,57 @@ private Q_SLOTS:
         QCOMPARE(status.hasDetailLine(), detailLine);
     }
 
+    void details_data()
+    {
+        QTest::addColumn<SyncStatus>("status");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("detail");
+        const QString staysHere
+            = QStringLiteral("Wiedergabestand, Favoriten und Einstellungen bleiben auf diesem Gerät.");
+        const QString untilBack = QStringLiteral(
+            "Bis iCloud wieder verfügbar ist, wird alles auf diesem Gerät gespeichert und danach abgeglichen.");
+        QTest::newRow("upToDate") << SyncStatus::upToDate(Instant(10)) << false << QString();
+        QTest::newRow("checking") << SyncStatus::checking() << false << QString();
+        QTest::newRow("syncing") << SyncStatus::syncing() << false << QString();
+        QTest::newRow("unavailable") << SyncStatus::unavailable() << true << staysHere;
+        QTest::newRow("disabled") << SyncStatus::disabled() << true << staysHere;
+        QTest::newRow("noAccount") << SyncStatus::noAccount() << true
+                                   << QStringLiteral(
+                                          "Melde dich in den Systemeinstellungen bei iCloud an, um auf deinen Geräten "
+                                          "weiterzuschauen. Bis dahin bleibt alles auf diesem Gerät.");
+        QTest::newRow("restricted") << SyncStatus::restricted() << true << untilBack;
+        QTest::newRow("temporarilyUnavailable") << SyncStatus::temporarilyUnavailable() << true << untilBack;
+        QTest::newRow("failed, network") << SyncStatus::failed(SyncProblem::network()) << true
+                                         << QStringLiteral("Änderungen werden gespeichert und "
+                                                           "abgeglichen, sobald wieder eine Verbindung "
+                                                           "besteht.");
+        QTest::newRow("failed, quotaExceeded")
+            << SyncStatus::failed(SyncProblem::quotaExceeded()) << true
+            << QStringLiteral("Gib iCloud-Speicher frei, damit neue Änderungen abgeglichen werden. Auf "
+                              "diesem Gerät bleibt alles gespeichert.");
+        QTest::newRow("failed, rateLimited") << SyncStatus::failed(SyncProblem::rateLimited()) << true
+                                             << QStringLiteral("Der Abgleich wird später automatisch "
+                                                               "wiederholt.");
+        QTest::newRow("failed, accountChanged")
+            << SyncStatus::failed(SyncProblem::accountChanged()) << true
+            << QStringLiteral("Das iCloud-Konto wurde geändert oder ist abgemeldet. Daten verschiedener "
+                              "Konten werden nicht vermischt.");
+        // The message of another failure is shown as it came, even an empty one.
+        QTest::newRow("failed, other") << SyncStatus::failed(SyncProblem::other(QStringLiteral("Zeitüberschreitung")))
+                                       << true << QStringLiteral("Zeitüberschreitung");
+        QTest::newRow("failed, other without text")
+            << SyncStatus::failed(SyncProblem::other(QString())) << true << QString();
+    }
+
+    void details()
+    {
+        QFETCH(SyncStatus, status);
+        QFETCH(bool, present);
+        QFETCH(QString, detail);
+        QCOMPARE(status.detail().has_value(), present);
+        QCOMPARE(status.detail().value_or(QString()), detail);
+    }
+
     void equality()
     {
         QCOMPARE(SyncStatus::upToDate(), SyncStatus::upToDate());
