@@ -816,7 +816,17 @@ private:
     {
         const QString file
             = QStringLiteral(ONDIVO_TOUR_SHOTS "/%1-%2.png").arg(++m_shots, 2, 10, QChar(u'0')).arg(name);
-        QVERIFY2(window()->grabWindow().save(file), qPrintable(file));
+        // A grab now and then comes back empty while the scene graph changes; every screen of the
+        // program has some contrast.
+        QImage image;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         image = window()->grabWindow();
+                         return hasPicture(image, image.rect());
+                     },
+                     kShows),
+            qPrintable(file));
+        QVERIFY2(image.save(file), qPrintable(file));
     }
 
     LoopbackPortal m_portal;
