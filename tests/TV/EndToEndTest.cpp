@@ -130,7 +130,7 @@ private Q_SLOTS:
         // The catalog is imported and the first channel plays through libvlc until frames arrive.
         LiveTVViewModel *live = session->live();
         QCOMPARE(live->groups(),
-            (QList<ChannelGroup> { { QStringLiteral("Nachrichten"), 2 }, { QStringLiteral("Sport"), 1 } }));
+            (QList<ChannelGroup> { { QStringLiteral("Nachrichten"), 2 }, { QStringLiteral("Sport"), 2 } }));
         QCOMPARE(live->nowPlaying()->name, QStringLiteral("Das Erste"));
         VLCEngine *vlc = liveVLC(*session);
         QVERIFY(vlc);
