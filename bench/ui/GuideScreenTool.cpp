@@ -172,6 +172,9 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
     report("group chosen to its grid painted", groupChoices);
+    const std::vector<double> unchanged = window.unchangedFrames(120);
+    std::printf("frames of the grid drawn again unchanged: median %.2f ms, 95th percentile %.2f ms\n",
+        percentile(unchanged, 0.5), percentile(unchanged, 0.95));
     std::printf("frames while scrolling through %d channels: %zu, median %.2f ms, 95th percentile %.2f ms\n",
         channelsSeen, frameTimes.size(), percentile(frameTimes, 0.5), percentile(frameTimes, 0.95));
     std::printf("alive while scrolling: at most %d rows (%d channels per group), objects at most %+lld\n", mostRows,

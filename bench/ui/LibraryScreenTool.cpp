@@ -1,4 +1,4 @@
-// Usage: library_screen [folder]
+// Usage: library_screen [folder [search|films]]
 //
 // The search tab and the films tab on real stores of a large portal's size: 100,000 channels,
 // 1,000,000 programmes, 100,000 films and 100,000 series. Channels and guide live in a folder of
@@ -8,8 +8,8 @@
 // category holds 10,000 films. Run under a display (Xvfb) at 1920x1080. Measures
 //   - a query set in the search field to its results painted, from the moment the search starts
 //     after its 0.3 s pause, and in all, for broad and rare queries,
-//   - a category of 10,000 films chosen to its cards shown and to the posters on screen painted,
-//     counted after the 0.15 s pause,
+//   - a category of 10,000 films chosen to its cards shown (a page holds its first 300) and to
+//     the first and all posters on screen painted, counted with the 0.15 s pause,
 //   - the frame times while scrolling its grid to the end and back (median, 95th percentile),
 //   - the picture requests made on the way (each poster once is the goal),
 //   - the resident memory at its peak, against before the tabs were made.
@@ -108,7 +108,6 @@ public:
     {
         QMetaObject::invokeMethod(
             &m_home, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_home.moveToThread(QThread::currentThread());
         m_thread.quit();
         m_thread.wait();
     }
@@ -196,6 +195,7 @@ int main(int argc, char *argv[])
     const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
     QDir().mkpath(folder);
     const QString mark = QDir(folder).filePath(QStringLiteral("library-screen-filled"));
+    const QString part = arguments.size() > 2 ? arguments[2] : QString();
     PosterServer server;
 
     const std::shared_ptr<Clock> clock = Clock::system();
@@ -227,52 +227,59 @@ int main(int argc, char *argv[])
     const qint64 before = residentKilobytes("VmRSS:");
 
     // The search tab: each query several times, from the idle page.
-    SearchModel *search = bench.session()->search();
-    QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Search\nSearchView {}\n", bench.searchTab());
-    if (!view)
-        return 1;
-    auto *results = findItem(view, QStringLiteral("results"));
-    waitFor([] { return false; }, 1000);
-    QElapsedTimer searchStarted;
-    QObject::connect(search, &SearchModel::stateChanged, view, [&] {
-        if (search->state() == SearchModel::State::searching)
-            searchStarted.start();
-    });
-    const struct
-    {
-        const char *what;
-        QString query;
-    } queries[] = {
-        { "broad, channels and programmes", QStringLiteral("zurich") },
-        { "broad, films and series", QStringLiteral("ruckkehr") },
-        { "rare, one of each near the end", QStringLiteral("99998") },
-    };
-    for (const auto &query : queries) {
-        std::vector<double> afterPause;
-        std::vector<double> inAll;
-        for (int round = 0; round < kRounds; ++round) {
-            window.measure(
-                view, [&] { search->setQuery(QString()); }, [&] { return !results->isVisible(); });
-            waitFor([] { return false; }, 200);
-            searchStarted.invalidate();
-            const double all = window.measure(
-                view, [&] { search->setQuery(query.query); },
-                [&] { return search->state() == SearchModel::State::done && results->isVisible(); });
-            inAll.push_back(all);
-            afterPause.push_back(searchStarted.isValid() ? milliseconds(searchStarted) : -1);
+    if (part.isEmpty() || part == QStringLiteral("search")) {
+        SearchModel *search = bench.session()->search();
+        QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Search\nSearchView {}\n", bench.searchTab());
+        if (!view)
+            return 1;
+        auto *results = findItem(view, QStringLiteral("results"));
+        waitFor([] { return false; }, 1000);
+        QElapsedTimer searchStarted;
+        QObject::connect(search, &SearchModel::stateChanged, view, [&] {
+            if (search->state() == SearchModel::State::searching)
+                searchStarted.start();
+        });
+        const struct
+        {
+            const char *what;
+            QString query;
+        } queries[] = {
+            { "broad, channels and programmes", QStringLiteral("zurich") },
+            { "broad, films and series", QStringLiteral("ruckkehr") },
+            { "rare, one of each near the end", QStringLiteral("99998") },
+        };
+        for (const auto &query : queries) {
+            std::vector<double> afterPause;
+            std::vector<double> inAll;
+            for (int round = 0; round < kRounds; ++round) {
+                window.measure(
+                    view, [&] { search->setQuery(QString()); }, [&] { return !results->isVisible(); });
+                waitFor([] { return false; }, 200);
+                searchStarted.invalidate();
+                const double all = window.measure(
+                    view, [&] { search->setQuery(query.query); },
+                    [&] {
+                        return searchStarted.isValid() && search->state() == SearchModel::State::done
+                            && results->isVisible();
+                    });
+                inAll.push_back(all);
+                afterPause.push_back(searchStarted.isValid() ? milliseconds(searchStarted) : -1);
+            }
+            std::printf("search \"%s\" (%s): results painted %.1f ms after the search started (median; slowest %.1f), "
+                        "%.1f ms after the query was set; %lld channels, %lld films, %lld series, %lld programmes\n",
+                qPrintable(query.query), query.what, percentile(afterPause, 0.5),
+                *std::max_element(afterPause.begin(), afterPause.end()), percentile(inAll, 0.5),
+                qlonglong(search->results().channels.size()), qlonglong(search->results().movies.size()),
+                qlonglong(search->results().series.size()), qlonglong(search->results().programmes.size()));
+            std::fflush(stdout);
         }
-        std::printf("search \"%s\" (%s): results painted %.1f ms after the search started (median; slowest %.1f), "
-                    "%.1f ms after the query was set; %lld channels, %lld films, %lld series, %lld programmes\n",
-            qPrintable(query.query), query.what, percentile(afterPause, 0.5),
-            *std::max_element(afterPause.begin(), afterPause.end()), percentile(inAll, 0.5),
-            qlonglong(search->results().channels.size()), qlonglong(search->results().movies.size()),
-            qlonglong(search->results().series.size()), qlonglong(search->results().programmes.size()));
-        std::fflush(stdout);
+        delete view;
     }
-    delete view;
+    if (part == QStringLiteral("search"))
+        return 0;
 
     // The films tab, then the large category.
-    view = window.show(qml, "import QtQuick\nimport Ondivo.Library\nVODBrowseView {}\n", bench.moviesTab());
+    QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Library\nVODBrowseView {}\n", bench.moviesTab());
     if (!view)
         return 1;
     VODCatalogModel *films = bench.session()->movies();
@@ -282,18 +289,29 @@ int main(int argc, char *argv[])
     waitFor([&] { return films->phaseCase() == LoadPhase::Case::ready && grid->property("count").toInt() > 0; }, 60000);
     waitFor([] { return false; }, 2000);
     const QHash<QString, int> requestsBefore = server.requests();
+    // A category page shows its first items only.
+    const int shownCards = int(std::min(kLargeCategorySize, VODCatalogModel::groupItemLimit));
+    // The category shown before has no item in common with the large one.
+    const QString firstBefore = choice->items()->count() > 0 ? choice->items()->rows().first().id : QString();
+    const auto largeCategoryShown = [&] {
+        return choice->items()->count() == shownCards && choice->items()->rows().first().id != firstBefore
+            && postersOnScreen(grid).first > 0;
+    };
     const double cardsShown = window.measure(
-        view, [&] { choice->setSelectedID(kLargeCategory); },
-        [&] { return grid->property("count").toInt() == kLargeCategorySize && postersOnScreen(grid).first > 0; });
-    const double postersPainted = window.measure(
+        view, [&] { choice->setSelectedID(kLargeCategory); }, largeCategoryShown);
+    const double firstPoster = window.measure(
+        view, [] {}, [&] { return postersOnScreen(grid).second > 0; });
+    const double allPosters = window.measure(
         view, [] {},
         [&] {
             const auto [shown, painted] = postersOnScreen(grid);
             return shown > 0 && painted == shown;
         });
-    std::printf("category of %lld films chosen: cards shown after %.1f ms, the posters on screen (%d) painted after "
-                "%.1f ms (both counting the 150 ms pause)\n",
-        qlonglong(kLargeCategorySize), cardsShown, postersOnScreen(grid).first, cardsShown + postersPainted);
+    std::printf("category of %lld films chosen (%d cards shown, a page's limit; from the choice, the 150 ms pause "
+                "included): cards "
+                "painted after %.1f ms, the first poster after %.1f ms, all %d posters on screen after %.1f ms\n",
+        qlonglong(kLargeCategorySize), shownCards, cardsShown, cardsShown + firstPoster, postersOnScreen(grid).first,
+        cardsShown + firstPoster + allPosters);
     std::fflush(stdout);
 
     onLoop(grid, [&] { grid->setProperty("contentY", topOf(grid)); });
@@ -318,6 +336,10 @@ int main(int argc, char *argv[])
         down.size(), percentile(down, 0.5), percentile(down, 0.95), window.frameTimes().size(),
         percentile(window.frameTimes(), 0.5), percentile(window.frameTimes(), 0.95), qlonglong(mostObjects));
 
+    const std::vector<double> unchanged = window.unchangedFrames(120);
+    std::printf("frames of the grid drawn again unchanged: median %.2f ms, 95th percentile %.2f ms\n",
+        percentile(unchanged, 0.5), percentile(unchanged, 0.95));
+
     // Requests for the large category's posters since it was chosen.
     const QHash<QString, int> requestsAfter = server.requests();
     int requests = 0;
@@ -332,8 +354,8 @@ int main(int argc, char *argv[])
         ++posterCount;
         most = std::max(most, made);
     }
-    std::printf("poster requests scrolling to the end and back: %d for %d posters (of %lld), at most %d for one\n",
-        requests, posterCount, qlonglong(kLargeCategorySize), most);
+    std::printf("poster requests scrolling to the end and back: %d for %d posters (of %d shown), at most %d for one\n",
+        requests, posterCount, shownCards, most);
     std::printf("resident memory before the tabs %lld kB; now %+lld kB, peak %+lld kB\n", before,
         residentKilobytes("VmRSS:") - before, residentKilobytes("VmHWM:") - before);
     delete view;

@@ -159,6 +159,21 @@ void FramedWindow::setRecording(bool recording)
     m_lastFrame = -1;
 }
 
+std::vector<double> FramedWindow::unchangedFrames(int count)
+{
+    const std::vector<double> kept = m_frameTimes;
+    m_frameTimes.clear();
+    setRecording(true);
+    for (int i = 0; i < count; ++i) {
+        m_window->update();
+        waitForFrame();
+    }
+    setRecording(false);
+    std::vector<double> unchanged = m_frameTimes;
+    m_frameTimes = kept;
+    return unchanged;
+}
+
 QQuickItem *FramedWindow::show(QQmlEngine &engine, const QByteArray &qml, const QVariantMap &properties)
 {
     QQmlComponent component(&engine);

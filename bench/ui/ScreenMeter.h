@@ -59,6 +59,10 @@ public:
     const std::vector<double> &frameTimes() const { return m_frameTimes; }
     void clearFrameTimes() { m_frameTimes.clear(); }
 
+    // The intervals of frames drawn again with nothing changed: what the renderer and the machine
+    // take for the window at its size, the floor under every other frame time.
+    std::vector<double> unchangedFrames(int count);
+
     // Makes an item from QML text with the properties, sized to the window and shown in it;
     // null (and the error on stderr) when it does not build.
     QQuickItem *show(QQmlEngine &engine, const QByteArray &qml, const QVariantMap &properties);
