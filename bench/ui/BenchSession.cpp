@@ -1,5 +1,9 @@
 #include "bench/ui/BenchSession.h"
 
+#include "Data/Catalog/PersistedCatalogRepository.h"
+#include "Data/Guide/PersistedEPGRepository.h"
+#include "Data/Library/PersistedVODRepository.h"
+#include "Data/Store/StoreConfiguration.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "TV/Composition/SessionFactory.h"
 #include "UI/App/ProfileSession.h"
@@ -15,6 +19,9 @@
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimeZone>
 
 namespace {
@@ -24,6 +31,32 @@ QVariant object(QObject *value)
     return QVariant::fromValue(value);
 }
 
+}
+
+BenchStores BenchStores::open(const QString &tool, const QTemporaryDir &temporary, const QString &libraryFolder,
+    const std::shared_ptr<Clock> &clock)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
+    QDir().mkpath(folder);
+    BenchStores stores;
+    stores.mark = QDir(folder).filePath(tool + QStringLiteral("-filled"));
+    stores.filled = QFile::exists(stores.mark);
+    StoreConfiguration store;
+    store.folder = folder;
+    store.name = QStringLiteral("Catalog");
+    stores.catalog = std::make_shared<PersistedCatalogRepository>(PersistedCatalogRepository::open(store, clock));
+    store.name = QStringLiteral("EPG");
+    stores.epg = std::make_shared<PersistedEPGRepository>(PersistedEPGRepository::open(store, clock));
+    store.folder = libraryFolder;
+    store.name = QStringLiteral("VOD");
+    stores.vod = std::make_shared<PersistedVODRepository>(PersistedVODRepository::open(store, clock));
+    return stores;
+}
+
+void BenchStores::markFilled() const
+{
+    QFile(mark).open(QIODevice::WriteOnly);
 }
 
 BenchSession::BenchSession(const Profile &profile, std::shared_ptr<CatalogRepository> catalog,

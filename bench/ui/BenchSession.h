@@ -8,13 +8,34 @@
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shared/ViewClock.h"
 
+#include <QString>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <memory>
 
+class PersistedCatalogRepository;
+class PersistedEPGRepository;
+class PersistedVODRepository;
 class ProfileSession;
 class SessionFactory;
+
+// The stores a tool measures on, on disk: channels and guide in the folder named on the command
+// line (else a temporary one), where a tool keeps them between runs since filling them takes
+// long; the library in a folder of its own.
+struct BenchStores
+{
+    std::shared_ptr<PersistedCatalogRepository> catalog;
+    std::shared_ptr<PersistedEPGRepository> epg;
+    std::shared_ptr<PersistedVODRepository> vod;
+    // Whether channels and guide were filled by an earlier run of the tool.
+    bool filled = false;
+    QString mark;
+
+    static BenchStores open(const QString &tool, const QTemporaryDir &temporary, const QString &libraryFolder,
+        const std::shared_ptr<Clock> &clock);
+    void markFilled() const;
+};
 
 // A profile session built the way the composition root builds it, over the stores a tool filled
 // and the system clock; what no tool measures (keychain, progress, organization, engines, the

@@ -14,7 +14,6 @@
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "Data/Library/PersistedVODRepository.h"
-#include "Data/Store/StoreConfiguration.h"
 #include "UI/App/ProfileSession.h"
 #include "UI/Guide/GuideViewModel.h"
 #include "UI/Live/LiveTVViewModel.h"
@@ -24,8 +23,6 @@
 #include "tests/support/FakeStreams.h"
 #include "tests/support/TaskWaiting.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -63,34 +60,24 @@ int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
     countObjects();
-    const QStringList arguments = QCoreApplication::arguments();
     QTemporaryDir temporary;
-    const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
-    QDir().mkpath(folder);
-    const QString mark = QDir(folder).filePath(QStringLiteral("guide-screen-filled"));
-
     const std::shared_ptr<Clock> clock = Clock::system();
-    StoreConfiguration store;
-    store.folder = folder;
-    store.name = QStringLiteral("Catalog");
-    auto catalog = std::make_shared<PersistedCatalogRepository>(PersistedCatalogRepository::open(store, clock));
-    store.name = QStringLiteral("EPG");
-    auto guide = std::make_shared<PersistedEPGRepository>(PersistedEPGRepository::open(store, clock));
-    store.name = QStringLiteral("VOD");
-    auto vod = std::make_shared<PersistedVODRepository>(PersistedVODRepository::open(store, clock));
-    if (!QFile::exists(mark)) {
+    const BenchStores stores = BenchStores::open(QStringLiteral("guide-screen"), temporary, temporary.path(), clock);
+    if (!stores.filled) {
         QList<Channel> channels = StoreRecords::channels(kChannels);
         for (qsizetype index = 0; index < channels.size(); ++index) {
             channels[index].groupName = QStringLiteral("Gruppe %1").arg(index % kGroups);
             channels[index].epgChannelID = QStringLiteral("guide%1.ch").arg(index);
         }
         std::fprintf(stderr, "filling the stores …\n");
-        awaitTask(catalog->importChannels(kProfile, FakeStreams::of(channels)));
-        awaitTask(guide->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now(), kChannels)));
-        QFile(mark).open(QIODevice::WriteOnly);
+        awaitTask(stores.catalog->importChannels(kProfile, FakeStreams::of(channels)));
+        awaitTask(
+            stores.epg->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now(), kChannels)));
+        stores.markFilled();
     }
 
-    BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, catalog, guide, vod);
+    BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, stores.catalog,
+        stores.epg, stores.vod);
     bench.start();
     LiveTVViewModel *live = bench.session()->live();
     GuideViewModel *grid = bench.session()->guide();

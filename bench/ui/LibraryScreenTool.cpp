@@ -17,7 +17,6 @@
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "Data/Library/PersistedVODRepository.h"
-#include "Data/Store/StoreConfiguration.h"
 #include "UI/App/ProfileSession.h"
 #include "UI/Library/CategorySplitModel.h"
 #include "UI/Library/VODCatalogModel.h"
@@ -31,8 +30,6 @@
 #include "tests/support/TaskWaiting.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -134,7 +131,7 @@ private:
     LoopbackHttpServer *m_server = nullptr;
 };
 
-Stream<VODItem> library(const PosterServer &server, VODKind kind, Instant now)
+Stream<VODItem> films(const PosterServer &server, VODKind kind, Instant now)
 {
     const QString folder = kind == VODKind::series ? QStringLiteral("/series/") : QStringLiteral("/movie/");
     return Stream<VODItem>::lazy([&server, folder, kind, now, next = qint64(0)]() mutable -> std::optional<VODItem> {
@@ -191,33 +188,23 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     countObjects();
     const QStringList arguments = QCoreApplication::arguments();
-    QTemporaryDir temporary;
-    const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
-    QDir().mkpath(folder);
-    const QString mark = QDir(folder).filePath(QStringLiteral("library-screen-filled"));
     const QString part = arguments.size() > 2 ? arguments[2] : QString();
     PosterServer server;
-
+    QTemporaryDir temporary;
+    QTemporaryDir library;
     const std::shared_ptr<Clock> clock = Clock::system();
-    StoreConfiguration store;
-    store.folder = folder;
-    store.name = QStringLiteral("Catalog");
-    auto catalog = std::make_shared<PersistedCatalogRepository>(PersistedCatalogRepository::open(store, clock));
-    store.name = QStringLiteral("EPG");
-    auto guide = std::make_shared<PersistedEPGRepository>(PersistedEPGRepository::open(store, clock));
-    store.folder = temporary.path();
-    store.name = QStringLiteral("VOD");
-    auto vod = std::make_shared<PersistedVODRepository>(PersistedVODRepository::open(store, clock));
+    const BenchStores stores = BenchStores::open(QStringLiteral("library-screen"), temporary, library.path(), clock);
     std::fprintf(stderr, "filling the stores …\n");
-    if (!QFile::exists(mark)) {
-        awaitTask(catalog->importChannels(kProfile, FakeStreams::of(StoreRecords::channels(kChannels))));
-        awaitTask(guide->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now())));
-        QFile(mark).open(QIODevice::WriteOnly);
+    if (!stores.filled) {
+        awaitTask(stores.catalog->importChannels(kProfile, FakeStreams::of(StoreRecords::channels(kChannels))));
+        awaitTask(stores.epg->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now())));
+        stores.markFilled();
     }
-    awaitTask(vod->importItems(kProfile, VODKind::movie, library(server, VODKind::movie, clock->now())));
-    awaitTask(vod->importItems(kProfile, VODKind::series, library(server, VODKind::series, clock->now())));
+    awaitTask(stores.vod->importItems(kProfile, VODKind::movie, films(server, VODKind::movie, clock->now())));
+    awaitTask(stores.vod->importItems(kProfile, VODKind::series, films(server, VODKind::series, clock->now())));
 
-    BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, catalog, guide, vod);
+    BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, stores.catalog,
+        stores.epg, stores.vod);
     bench.start();
     QQmlEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/"));

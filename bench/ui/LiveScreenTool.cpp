@@ -14,7 +14,6 @@
 #include "Core/Runtime/Clock.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
-#include "Data/Store/StoreConfiguration.h"
 #include "UI/Live/LiveChannelRows.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Organization/OrganizationModel.h"
@@ -22,6 +21,7 @@
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shared/ViewClock.h"
 #include "bench/data/StoreRecords.h"
+#include "bench/ui/BenchSession.h"
 #include "bench/ui/ScreenMeter.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeEPGProvider.h"
@@ -35,8 +35,6 @@
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -63,30 +61,19 @@ int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
     countObjects();
-    const QStringList arguments = QCoreApplication::arguments();
     QTemporaryDir temporary;
-    const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
-    QDir().mkpath(folder);
-    const bool filled = QFile::exists(QDir(folder).filePath(QStringLiteral("live-screen-filled")));
-
     const std::shared_ptr<Clock> clock = Clock::system();
-    StoreConfiguration catalogStore;
-    catalogStore.name = QStringLiteral("Catalog");
-    catalogStore.folder = folder;
-    auto catalog = std::make_shared<PersistedCatalogRepository>(PersistedCatalogRepository::open(catalogStore, clock));
-    StoreConfiguration guideStore;
-    guideStore.name = QStringLiteral("EPG");
-    guideStore.folder = folder;
-    auto guide = std::make_shared<PersistedEPGRepository>(PersistedEPGRepository::open(guideStore, clock));
-    if (!filled) {
+    const BenchStores stores = BenchStores::open(QStringLiteral("live-screen"), temporary, temporary.path(), clock);
+    const std::shared_ptr<PersistedCatalogRepository> &catalog = stores.catalog;
+    const std::shared_ptr<PersistedEPGRepository> &guide = stores.epg;
+    if (!stores.filled) {
         QList<Channel> channels = StoreRecords::channels(kChannels);
         for (qsizetype index = 0; index < channels.size(); ++index)
             channels[index].groupName = QStringLiteral("Gruppe %1").arg(index % kGroups, 4, 10, QLatin1Char('0'));
         std::fprintf(stderr, "filling the stores …\n");
         awaitTask(catalog->importChannels(kProfile, FakeStreams::of(channels)));
         awaitTask(guide->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now())));
-        QFile mark(QDir(folder).filePath(QStringLiteral("live-screen-filled")));
-        mark.open(QIODevice::WriteOnly);
+        stores.markFilled();
     }
 
     const Profile profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} };
