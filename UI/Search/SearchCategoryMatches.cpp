@@ -5,7 +5,7 @@
 
 SearchCategoryMatches::SearchCategoryMatches(QObject *parent)
     : QObject(parent)
-    , m_groups(new RowList({}, this))
+    , m_groups(new RowList({ QByteArrayLiteral("channelCount") }, this))
 { }
 
 QList<ChannelGroup> SearchCategoryMatches::matches(
@@ -78,6 +78,7 @@ void SearchCategoryMatches::update()
             RowList::Row row;
             row.id = group.name;
             row.title = m_organization ? m_organization->groupName(group.name, GroupArea::live) : group.name;
+            row.extra = { group.channelCount };
             rows.append(std::move(row));
         }
     }

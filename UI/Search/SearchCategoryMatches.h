@@ -24,7 +24,7 @@ class SearchCategoryMatches : public QObject
     Q_PROPERTY(SearchModel *search READ search WRITE setSearch NOTIFY inputsChanged)
     Q_PROPERTY(LiveTVViewModel *live READ live WRITE setLive NOTIFY inputsChanged)
     Q_PROPERTY(OrganizationModel *organization READ organization WRITE setOrganization NOTIFY inputsChanged)
-    // Row id the provider's name of the group, title the name shown.
+    // Row id the provider's name of the group, title the name shown, channelCount its channels.
     Q_PROPERTY(RowList *groups READ groups CONSTANT)
 
 public:

@@ -30,9 +30,6 @@ FocusScope {
     // The display time zone of the settings (a QTimeZone).
     property var zone
     property BackdropState backdrop: null
-    // The live category page, made with the property groupName; a chosen category is only
-    // recorded without it.
-    property Component categoryPage: null
     // The page shown over the results (a movie, series or category page); null while none is.
     property Item detail: null
 
@@ -73,16 +70,16 @@ FocusScope {
             page.detail.forceActiveFocus(Qt.TabFocusReason);
     }
 
-    function openCategory(groupName: string) {
+    function openCategory(groupName: string, channelCount: var) {
         page.submitQuery();
         if (page.parental.isLocked(GroupArea.Live, groupName)) {
             if (!page.parental.isPromptingPIN)
                 page.parental.isPromptingPIN = true;
             return;
         }
-        if (!page.categoryPage || page.detail)
+        if (page.detail)
             return;
-        page.detail = page.categoryPage.createObject(detailHost, { groupName: groupName });
+        page.detail = categoryDestination.createObject(detailHost, { groupName: groupName, channelCount: channelCount });
         if (page.detail)
             page.detail.forceActiveFocus(Qt.TabFocusReason);
     }
@@ -353,6 +350,7 @@ FocusScope {
 
                             required property string rowID
                             required property string title
+                            required property var channelCount
 
                             width: categoryLink.width
                             height: 56
@@ -366,7 +364,7 @@ FocusScope {
                                 groupName: categoryCell.rowID
                                 title: categoryCell.title
                                 isLocked: page.parental.lockedGroups.length >= 0 && page.parental.isLocked(GroupArea.Live, categoryCell.rowID)
-                                onChosen: name => page.openCategory(name)
+                                onChosen: name => page.openCategory(name, categoryCell.channelCount)
                             }
                         }
                     }
@@ -554,6 +552,31 @@ FocusScope {
         objectName: "detailHost"
         anchors.fill: parent
         visible: page.detail !== null
+    }
+
+    // The channels of a chosen category, the page the live tab opens for a group.
+    Component {
+        id: categoryDestination
+
+        CategoryDetailView {
+            objectName: "categoryPage"
+            anchors.fill: parent
+            live: page.live
+            organization: page.organization
+            parental: page.parental
+            tileStyle: channelStyle
+            now: page.now.now
+            channelMenu: categoryChannelMenu
+            onBack: page.goBack()
+        }
+    }
+
+    ChannelContextMenu {
+        id: categoryChannelMenu
+
+        objectName: "categoryChannelMenu"
+        organization: page.organization
+        channelID: (categoryChannelMenu.opener as ChannelTile)?.channelID ?? ""
     }
 
     Component {

@@ -27,10 +27,10 @@ QList<Channel> channels(qsizetype count)
     return channels;
 }
 
-EPGProgramme programme(qint64 i, Instant day)
+EPGProgramme programme(qint64 i, Instant day, qint64 channels)
 {
-    const qint64 channel = i % 1000;
-    const Instant start = day.addingSeconds(-6 * 3600.0 + 1800.0 * double(i / 1000));
+    const qint64 channel = i % channels;
+    const Instant start = day.addingSeconds(-6 * 3600.0 + 1800.0 * double(i / channels));
     EPGProgramme programme;
     programme.channelID = QStringLiteral("guide%1.ch").arg(channel);
     programme.start = start;
@@ -42,13 +42,14 @@ EPGProgramme programme(qint64 i, Instant day)
     return programme;
 }
 
-Stream<EPGProgramme> programmes(qint64 count, Instant day)
+Stream<EPGProgramme> programmes(qint64 count, Instant day, qint64 channels)
 {
-    return Stream<EPGProgramme>::lazy([count, day, next = qint64(0)]() mutable -> std::optional<EPGProgramme> {
-        if (next == count)
-            return std::nullopt;
-        return programme(next++, day);
-    });
+    return Stream<EPGProgramme>::lazy(
+        [count, day, channels, next = qint64(0)]() mutable -> std::optional<EPGProgramme> {
+            if (next == count)
+                return std::nullopt;
+            return programme(next++, day, channels);
+        });
 }
 
 VODItem movie(qint64 i, Instant now, VODKind kind)

@@ -16,10 +16,10 @@ namespace StoreRecords {
 // ten, numbers from the source on most, logos and catch-up on some.
 QList<Channel> channels(qsizetype count);
 
-// Shaped like a refreshed guide: 1000 channels ("guide<i>.ch") of half-hour programmes from 6
-// hours before `day` onwards, a description on every one and an image on some.
-EPGProgramme programme(qint64 i, Instant day);
-Stream<EPGProgramme> programmes(qint64 count, Instant day);
+// Shaped like a refreshed guide: `channels` channels ("guide<i>.ch") of half-hour programmes from
+// 6 hours before `day` onwards, a description on every one and an image on some.
+EPGProgramme programme(qint64 i, Instant day, qint64 channels = 1000);
+Stream<EPGProgramme> programmes(qint64 count, Instant day, qint64 channels = 1000);
 
 // Shaped like a large portal's film list: 200 categories, a poster, rating and year on most, the
 // time it was added (before `now`) on nine in ten. A series list has the same shape.

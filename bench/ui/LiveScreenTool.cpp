@@ -14,7 +14,6 @@
 #include "Core/Runtime/Clock.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
-#include "Data/Store/StoreConfiguration.h"
 #include "UI/Live/LiveChannelRows.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Organization/OrganizationModel.h"
@@ -22,6 +21,8 @@
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shared/ViewClock.h"
 #include "bench/data/StoreRecords.h"
+#include "bench/ui/BenchSession.h"
+#include "bench/ui/ScreenMeter.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeEPGProvider.h"
 #include "tests/support/FakeLiveChannelProvider.h"
@@ -34,41 +35,18 @@
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <cstdio>
-#include <functional>
 #include <malloc.h>
-#include <vector>
 
-// Qt's hooks for tools: slots 3 and 4 are called as each QObject is made and destroyed.
-extern quintptr Q_CORE_EXPORT qtHookData[];
+using namespace ScreenMeter;
 
 namespace {
-
-// QObjects alive, counted through the hooks on whichever thread makes them.
-std::atomic<qint64> liveObjects = 0;
-
-void objectMade(QObject *)
-{
-    ++liveObjects;
-}
-
-void objectGone(QObject *)
-{
-    --liveObjects;
-}
 
 const QUuid kProfile = QUuid::fromString(QStringLiteral("{2b4d6f80-1a3c-4e5f-9a7b-c9d1e3f5a7b9}"));
 constexpr qsizetype kChannels = 100'000;
@@ -77,87 +55,25 @@ constexpr qint64 kProgrammes = 1'000'000;
 // Points scrolled per frame: a brisk flick.
 constexpr double kStep = 120;
 
-// Kilobytes of the process's resident set: now ("VmRSS") or at its peak ("VmHWM").
-qint64 residentKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Spins the event loop until the condition holds; false after the time is up.
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Runs the action as an event of the loop, the way a wheel or a key reaches the view, and waits
-// until it ran. Called straight from main() (outside any event), the views' deleteLater() would
-// be marked for a loop that never returns, and every row and tile scrolled past would stay.
-void onLoop(QObject *context, const std::function<void()> &action)
-{
-    bool ran = false;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            action();
-            ran = true;
-        },
-        Qt::QueuedConnection);
-    waitFor([&] { return ran; }, 5000);
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5))];
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
-    qtHookData[3] = reinterpret_cast<quintptr>(&objectMade);
-    qtHookData[4] = reinterpret_cast<quintptr>(&objectGone);
-    const QStringList arguments = QCoreApplication::arguments();
+    countObjects();
     QTemporaryDir temporary;
-    const QString folder = arguments.size() > 1 ? arguments[1] : temporary.path();
-    QDir().mkpath(folder);
-    const bool filled = QFile::exists(QDir(folder).filePath(QStringLiteral("live-screen-filled")));
-
     const std::shared_ptr<Clock> clock = Clock::system();
-    StoreConfiguration catalogStore;
-    catalogStore.name = QStringLiteral("Catalog");
-    catalogStore.folder = folder;
-    auto catalog = std::make_shared<PersistedCatalogRepository>(PersistedCatalogRepository::open(catalogStore, clock));
-    StoreConfiguration guideStore;
-    guideStore.name = QStringLiteral("EPG");
-    guideStore.folder = folder;
-    auto guide = std::make_shared<PersistedEPGRepository>(PersistedEPGRepository::open(guideStore, clock));
-    if (!filled) {
+    const BenchStores stores = BenchStores::open(QStringLiteral("live-screen"), temporary, temporary.path(), clock);
+    const std::shared_ptr<PersistedCatalogRepository> &catalog = stores.catalog;
+    const std::shared_ptr<PersistedEPGRepository> &guide = stores.epg;
+    if (!stores.filled) {
         QList<Channel> channels = StoreRecords::channels(kChannels);
         for (qsizetype index = 0; index < channels.size(); ++index)
             channels[index].groupName = QStringLiteral("Gruppe %1").arg(index % kGroups, 4, 10, QLatin1Char('0'));
         std::fprintf(stderr, "filling the stores …\n");
         awaitTask(catalog->importChannels(kProfile, FakeStreams::of(channels)));
         awaitTask(guide->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now())));
-        QFile mark(QDir(folder).filePath(QStringLiteral("live-screen-filled")));
-        mark.open(QIODevice::WriteOnly);
+        stores.markFilled();
     }
 
     const Profile profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} };
@@ -188,58 +104,29 @@ int main(int argc, char *argv[])
     // The window and the engine exist before the tab is chosen, as in the program.
     QQmlEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/"));
-    QQuickWindow window;
-    window.resize(1920, 1080);
-    window.show();
-    waitFor([&] { return window.isExposed(); }, 5000);
-    std::vector<double> frameTimes;
-    QElapsedTimer frameClock;
-    frameClock.start();
-    qint64 lastFrame = -1;
-    bool recording = false;
-    int frames = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        const qint64 at = frameClock.nsecsElapsed();
-        if (recording && lastFrame >= 0)
-            frameTimes.push_back(double(at - lastFrame) / 1e6);
-        lastFrame = at;
-        ++frames;
-    });
-
-    window.update();
-    waitFor([&] { return frames > 0; }, 5000);
+    FramedWindow window(1920, 1080);
     waitFor([] { return false; }, 300);
     // The peak from here on: filling the stores does not count.
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
+    resetPeak();
     const qint64 before = residentKilobytes("VmRSS:");
-    const qint64 objectsBefore = liveObjects;
+    const qint64 objectsBefore = liveObjects();
 
     // Choosing the tab: the view is made, the first rows read and painted.
     QElapsedTimer opening;
     opening.start();
-    QQmlComponent component(&qml);
-    component.setData("import QtQuick\nimport Ondivo.Live\nLiveTVView {}\n", QUrl());
-    QObject *made
-        = component.createWithInitialProperties({ { QStringLiteral("model"), QVariant::fromValue<QObject *>(&live) },
+    QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Live\nLiveTVView {}\n",
+        { { QStringLiteral("model"), QVariant::fromValue<QObject *>(&live) },
             { QStringLiteral("parental"), QVariant::fromValue<QObject *>(&parental) },
             { QStringLiteral("organization"), QVariant::fromValue<QObject *>(&organization) },
             { QStringLiteral("settings"), QVariant::fromValue<QObject *>(&settings) },
             { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&now) } });
-    auto *view = qobject_cast<QQuickItem *>(made);
-    if (!view) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    if (!view)
         return 1;
-    }
-    view->setParentItem(window.contentItem());
-    view->setSize(QSizeF(1920, 1080));
     auto *rows = view->property("channelRows").value<LiveChannelRows *>();
     const QString first = QStringLiteral("group:Gruppe 0000");
     waitFor([&] { return rows->rowModel(first) && !rows->rowModel(first)->channelIDs().isEmpty(); }, 30000);
-    const int framesBefore = frames;
-    waitFor([&] { return frames > framesBefore; }, 5000);
-    const double openMs = double(opening.nsecsElapsed()) / 1e6;
+    window.waitForFrame(5000);
+    const double openMs = milliseconds(opening);
     std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB)\n", openMs,
         rows->storeReads(), residentKilobytes("VmRSS:") - before);
     std::fflush(stdout);
@@ -247,48 +134,32 @@ int main(int argc, char *argv[])
     // Scrolling: one step per frame, to the last group and back.
     auto *sections = view->findChild<QQuickItem *>(QStringLiteral("sections"));
     const int readsBefore = rows->storeReads();
-    int steps = 0;
-    const auto scrollTo = [&](double target) {
-        recording = true;
-        for (;;) {
-            const double y = sections->property("contentY").toDouble();
-            const double step = target > y ? kStep : -kStep;
-            if (std::abs(target - y) < 1)
-                break;
-            const double next = std::abs(target - y) < kStep ? target : y + step;
-            onLoop(sections, [&] { sections->setProperty("contentY", next); });
-            const int seen = frames;
-            waitFor([&] { return frames > seen; }, 1000);
-            if (++steps % 250 == 0) {
-                // How far the way is, and whether rows and tiles left behind are let go.
-                std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB\n", next,
-                    sections->property("contentHeight").toDouble(), qlonglong(liveObjects - objectsBefore),
-                    residentKilobytes("VmRSS:") - before);
-                std::fflush(stdout);
-            }
-            // The list's length is an estimate until every row was made once.
-            target = std::min(target,
-                sections->property("contentHeight").toDouble() - sections->height()
-                    + sections->property("originY").toDouble());
-        }
-        recording = false;
+    const auto progress = [&](int steps, double y) {
+        if (steps % 250 != 0)
+            return;
+        // How far the way is, and whether rows and tiles left behind are let go.
+        std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB\n", y,
+            sections->property("contentHeight").toDouble(), qlonglong(liveObjects() - objectsBefore),
+            residentKilobytes("VmRSS:") - before);
+        std::fflush(stdout);
     };
-    const double top = sections->property("originY").toDouble() - 24;
+    const double top = topOf(sections);
     onLoop(sections, [&] { QMetaObject::invokeMethod(sections, "positionViewAtEnd"); });
     waitFor([] { return false; }, 50);
     const double bottom = sections->property("contentY").toDouble();
     onLoop(sections, [&] { sections->setProperty("contentY", top); });
     waitFor([] { return false; }, 50);
-    scrollTo(bottom);
+    scrollTo(window, sections, bottom, kStep, progress);
     onLoop(sections, [&] { QMetaObject::invokeMethod(sections, "positionViewAtEnd"); });
     waitFor([] { return false; }, 300);
     const int readsDown = rows->storeReads() - readsBefore;
     const qint64 afterDown = residentKilobytes("VmRSS:");
     std::printf("scrolled to the last group: %d reads, %zu frames, median %.2f ms, 95th percentile %.2f ms, "
                 "resident %+lld kB\n",
-        readsDown, frameTimes.size(), percentile(frameTimes, 0.5), percentile(frameTimes, 0.95), afterDown - before);
+        readsDown, window.frameTimes().size(), percentile(window.frameTimes(), 0.5),
+        percentile(window.frameTimes(), 0.95), afterDown - before);
     std::fflush(stdout);
-    scrollTo(sections->property("originY").toDouble() - 24);
+    scrollTo(window, sections, topOf(sections), kStep, progress);
     waitFor([] { return false; }, 300);
     const int readsBoth = rows->storeReads() - readsBefore;
     const qint64 peak = residentKilobytes("VmHWM:");
@@ -296,14 +167,14 @@ int main(int argc, char *argv[])
 
     std::printf(
         "group reads scrolling to the last group: %d, and back: %d (groups: %d)\n", readsDown, readsBoth, kGroups);
-    std::printf("frames while scrolling: %zu, median %.2f ms, 95th percentile %.2f ms\n", frameTimes.size(),
-        percentile(frameTimes, 0.5), percentile(frameTimes, 0.95));
+    std::printf("frames while scrolling: %zu, median %.2f ms, 95th percentile %.2f ms\n", window.frameTimes().size(),
+        percentile(window.frameTimes(), 0.5), percentile(window.frameTimes(), 0.95));
     std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB, peak %+lld kB\n",
         before, afterDown - before, after - before, peak - before);
     // What of that is freed memory the allocator still holds, rather than memory in use.
     malloc_trim(0);
     std::printf("resident memory after handing freed memory back: %+lld kB (objects %+lld)\n",
-        residentKilobytes("VmRSS:") - before, qlonglong(liveObjects - objectsBefore));
-    delete made;
+        residentKilobytes("VmRSS:") - before, qlonglong(liveObjects() - objectsBefore));
+    delete view;
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "TV/Composition/SessionFactory.h"
 #include "UI/App/ProfileSession.h"
+#include "UI/Live/ChannelRowModel.h"
 #include "UI/Search/SearchModel.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shared/ViewClock.h"
@@ -252,6 +253,35 @@ private Q_SLOTS:
         m_session->parental()->lockNow();
         scene.click(scene.find(QStringLiteral("category-Zürich")));
         QVERIFY(m_session->parental()->isPromptingPIN());
+    }
+
+    void choosingACategoryOpensItsPage()
+    {
+        ScreenScene scene;
+        show(scene);
+        searchFor(scene, QStringLiteral("krimi"));
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("category-Krimi")); }));
+        scene.find(QStringLiteral("category-Krimi"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Return);
+
+        // The live tab's page of the group, its channels read from the catalog.
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("categoryPage")); }));
+        QQuickItem *categoryPage = scene.find(QStringLiteral("categoryPage"));
+        QCOMPARE(categoryPage->property("title").toString(), QStringLiteral("Krimi"));
+        auto *channels = categoryPage->property("channels").value<ChannelRowModel *>();
+        QVERIFY(
+            ScreenScene::waitFor([&] { return channels->channelIDs() == QStringList { QStringLiteral("krimi-tv") }; }));
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("tile-krimi-tv")); }));
+        QVERIFY(!shown(scene, QStringLiteral("results")));
+        QCOMPARE(search()->recentQueries(), QStringList { QStringLiteral("krimi") });
+
+        // Its tile plays the channel; Escape goes back to the results.
+        scene.find(QStringLiteral("tile-krimi-tv"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Return);
+        QVERIFY(ScreenScene::waitFor([&] { return m_session->live()->nowPlayingID() == QStringLiteral("krimi-tv"); }));
+        scene.press(Qt::Key_Escape);
+        QVERIFY(ScreenScene::waitFor([&] { return !scene.find(QStringLiteral("categoryPage")); }));
+        QVERIFY(shown(scene, QStringLiteral("results")));
     }
 
     void nothingFoundAndTheWarningWhenStoresFail()

@@ -1,0 +1,177 @@
+// Usage: guide_screen [folder]
+//
+// The live tab's programme guide on real stores in a folder of its own (a temporary one unless
+// given; a given folder that already holds the stores is used as it is): 2,000 channels in 8
+// groups and a guide of 1,000,000 programmes (500 half-hours on every channel). Run under a
+// display (Xvfb) at 1920x1080. Measures
+//   - the time from switching the tab to "Programmführer" to the first grid painted, the first
+//     time (the grid is made) and later times,
+//   - a step of the window by 3 hours, later and back, to the new window painted,
+//   - the frame times while scrolling through every channel, group after group (median and 95th
+//     percentile), with the rows and QObjects alive on the way,
+//   - the resident memory at its peak and after scrolling, against before the tab was made.
+
+#include "Data/Catalog/PersistedCatalogRepository.h"
+#include "Data/Guide/PersistedEPGRepository.h"
+#include "Data/Library/PersistedVODRepository.h"
+#include "UI/App/ProfileSession.h"
+#include "UI/Guide/GuideViewModel.h"
+#include "UI/Live/LiveTVViewModel.h"
+#include "bench/data/StoreRecords.h"
+#include "bench/ui/BenchSession.h"
+#include "bench/ui/ScreenMeter.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/TaskWaiting.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+
+using namespace ScreenMeter;
+
+namespace {
+
+const QUuid kProfile = QUuid::fromString(QStringLiteral("{5c7e9a1b-3d2f-4b6a-8c0e-1f3a5b7d9e20}"));
+constexpr qsizetype kChannels = 2'000;
+constexpr int kGroups = 8;
+constexpr qint64 kProgrammes = 1'000'000;
+// The tab's modes, as LiveTVView numbers them.
+constexpr int kChannelsMode = 0;
+constexpr int kGuideMode = 2;
+// Window steps each way.
+constexpr int kSteps = 5;
+// Points scrolled per frame: a brisk flick.
+constexpr double kStep = 120;
+
+void report(const char *what, const std::vector<double> &times)
+{
+    std::printf("%s: %zu times, median %.1f ms, slowest %.1f ms\n", what, times.size(), percentile(times, 0.5),
+        times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    countObjects();
+    QTemporaryDir temporary;
+    const std::shared_ptr<Clock> clock = Clock::system();
+    const BenchStores stores = BenchStores::open(QStringLiteral("guide-screen"), temporary, temporary.path(), clock);
+    if (!stores.filled) {
+        QList<Channel> channels = StoreRecords::channels(kChannels);
+        for (qsizetype index = 0; index < channels.size(); ++index) {
+            channels[index].groupName = QStringLiteral("Gruppe %1").arg(index % kGroups);
+            channels[index].epgChannelID = QStringLiteral("guide%1.ch").arg(index);
+        }
+        std::fprintf(stderr, "filling the stores …\n");
+        awaitTask(stores.catalog->importChannels(kProfile, FakeStreams::of(channels)));
+        awaitTask(
+            stores.epg->importProgrammes(kProfile, StoreRecords::programmes(kProgrammes, clock->now(), kChannels)));
+        stores.markFilled();
+    }
+
+    BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, stores.catalog,
+        stores.epg, stores.vod);
+    bench.start();
+    LiveTVViewModel *live = bench.session()->live();
+    GuideViewModel *grid = bench.session()->guide();
+    waitFor([&] { return live->groups().size() == kGroups; }, 30000);
+
+    // The window and the engine exist before the tab is chosen, as in the program.
+    QQmlEngine qml;
+    qml.addImportPath(QStringLiteral("qrc:/"));
+    FramedWindow window(1920, 1080);
+    waitFor([] { return false; }, 300);
+    resetPeak();
+    const qint64 before = residentKilobytes("VmRSS:");
+    const qint64 objectsBefore = liveObjects();
+    QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Live\nLiveTVView {}\n", bench.liveTab());
+    if (!view)
+        return 1;
+    waitFor([] { return false; }, 2000);
+
+    // The first switch makes the grid; later ones show it again.
+    QQuickItem *rows = nullptr;
+    const auto gridShown = [&] {
+        rows = rows ? rows : findItem(view, QStringLiteral("rows"));
+        const QString first = grid->channelIDAt(0);
+        return rows && rows->isVisible() && !first.isEmpty() && findItem(rows, QStringLiteral("cell_%1_0").arg(first));
+    };
+    const double firstSwitch = window.measure(
+        view, [&] { view->setProperty("mode", kGuideMode); }, gridShown);
+    std::printf("mode switch to the first grid painted, the first time: %.1f ms (%d channels, resident %+lld kB)\n",
+        firstSwitch, grid->channelRows()->count(), residentKilobytes("VmRSS:") - before);
+    std::fflush(stdout);
+    std::vector<double> switches;
+    for (int i = 0; i < 5; ++i) {
+        window.measure(
+            view, [&] { view->setProperty("mode", kChannelsMode); }, [&] { return !rows->isVisible(); });
+        switches.push_back(window.measure(
+            view, [&] { view->setProperty("mode", kGuideMode); }, gridShown));
+    }
+    report("mode switch to the grid painted, later times", switches);
+    std::fflush(stdout);
+
+    // The window three hours on, five times, and back.
+    std::vector<double> steps;
+    for (int i = 0; i < 2 * kSteps; ++i) {
+        const int hours = i < kSteps ? 3 : -3;
+        const int revision = grid->programmeRevision();
+        const double start = grid->windowStartSeconds();
+        steps.push_back(window.measure(
+            view, [&] { grid->shiftWindow(hours); },
+            [&] { return grid->programmeRevision() != revision && grid->windowStartSeconds() != start; }));
+    }
+    report("3-hour step to the new window painted", steps);
+    std::fflush(stdout);
+
+    // Every group from its first channel to its last.
+    std::vector<double> groupChoices;
+    std::vector<double> frameTimes;
+    qint64 mostObjects = 0;
+    int mostRows = 0;
+    int channelsSeen = 0;
+    for (const QString &name : grid->allowedGroupNames()) {
+        const int revision = grid->programmeRevision();
+        groupChoices.push_back(window.measure(
+            view, [&] { grid->selectGroup(name); },
+            [&] { return grid->selectedGroupName() == name && grid->programmeRevision() != revision && gridShown(); }));
+        channelsSeen += grid->channelRows()->count();
+        onLoop(rows, [&] { rows->setProperty("contentY", topOf(rows)); });
+        window.waitForFrame();
+        window.clearFrameTimes();
+        scrollTo(window, rows, bottomOf(rows), kStep, [&](int, double) {
+            mostObjects = std::max(mostObjects, liveObjects() - objectsBefore);
+            mostRows
+                = std::max(mostRows, int(rows->property("contentItem").value<QQuickItem *>()->childItems().size()));
+        });
+        frameTimes.insert(frameTimes.end(), window.frameTimes().begin(), window.frameTimes().end());
+        std::printf("  %s: %d channels, %zu frames, 95th percentile %.2f ms, objects %+lld, resident %+lld kB\n",
+            qPrintable(name), grid->channelRows()->count(), window.frameTimes().size(),
+            percentile(window.frameTimes(), 0.95), qlonglong(liveObjects() - objectsBefore),
+            residentKilobytes("VmRSS:") - before);
+        std::fflush(stdout);
+    }
+    report("group chosen to its grid painted", groupChoices);
+    const std::vector<double> unchanged = window.unchangedFrames(120);
+    std::printf("frames of the grid drawn again unchanged: median %.2f ms, 95th percentile %.2f ms\n",
+        percentile(unchanged, 0.5), percentile(unchanged, 0.95));
+    std::printf("frames while scrolling through %d channels: %zu, median %.2f ms, 95th percentile %.2f ms\n",
+        channelsSeen, frameTimes.size(), percentile(frameTimes, 0.5), percentile(frameTimes, 0.95));
+    std::printf("alive while scrolling: at most %d rows (%d channels per group), objects at most %+lld\n", mostRows,
+        int(kChannels / kGroups), qlonglong(mostObjects));
+    const qint64 peak = residentKilobytes("VmHWM:");
+    std::printf("resident memory before the tab %lld kB; after scrolling %+lld kB, peak %+lld kB\n", before,
+        residentKilobytes("VmRSS:") - before, peak - before);
+    malloc_trim(0);
+    std::printf("resident memory after handing freed memory back: %+lld kB (objects %+lld)\n",
+        residentKilobytes("VmRSS:") - before, qlonglong(liveObjects() - objectsBefore));
+    delete view;
+    return 0;
+}
