@@ -1,5 +1,7 @@
 #include "UI/Settings/SettingsHubTiles.h"
 
+#include "Core/Runtime/Text.h"
+
 #include <QVariantMap>
 
 #include <algorithm>
@@ -26,10 +28,10 @@ QVariantList SettingsHubTiles::tiles()
     QVariantList list;
     for (const Tile &tile : table()) {
         list.append(QVariantMap {
-            { QStringLiteral("icon"), QString::fromUtf8(tile.icon) },
-            { QStringLiteral("title"), QString::fromUtf8(tile.title) },
-            { QStringLiteral("subtitle"), QString::fromUtf8(tile.subtitle) },
-            { QStringLiteral("page"), QString::fromUtf8(tile.page) },
+            { QStringLiteral("icon"), Text::fromUtf8(tile.icon) },
+            { QStringLiteral("title"), Text::fromUtf8(tile.title) },
+            { QStringLiteral("subtitle"), Text::fromUtf8(tile.subtitle) },
+            { QStringLiteral("page"), Text::fromUtf8(tile.page) },
         });
     }
     return list;
