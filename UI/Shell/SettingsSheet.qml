@@ -33,8 +33,10 @@ Sheet {
             objectName: "settingsContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // Made afresh for every opening: what the screen only asks starts anew.
+            // Made afresh for every opening: what the screen only asks starts anew. The screen
+            // takes the focus, so the keys reach its first control at once.
             active: sheet.visible
+            focus: true
             sourceComponent: sheet.screens.settings ?? standIn
         }
 
@@ -51,7 +53,6 @@ Sheet {
 
                 objectName: "settingsDone"
                 text: "Fertig"
-                focus: true
                 onClicked: sheet.close()
             }
         }
