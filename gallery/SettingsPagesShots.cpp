@@ -91,6 +91,15 @@ QList<GalleryShot> settingsPagesShots()
     return {
         pageShot(QStringLiteral("settings-sources"), QStringLiteral("SourcesPage")),
         pageShot(QStringLiteral("settings-lists"), QStringLiteral("ListsPage")),
+        // "Favoriten & Ordner" pushed: one title, the bar's.
+        pageShot(QStringLiteral("settings-lists-organization"), QStringLiteral("ListsPage"),
+            [](ScreenScene &scene) {
+                if (QQuickItem *link = scene.find(QStringLiteral("organizationLink"))) {
+                    link->forceActiveFocus(Qt::TabFocusReason);
+                    scene.press(Qt::Key_Return);
+                    ScreenScene::waitFor([&] { return scene.find(QStringLiteral("organizationSettings")); }, 2000);
+                }
+            }),
         pageShot(QStringLiteral("settings-parental"), QStringLiteral("ParentalPage")),
         pageShot(QStringLiteral("settings-appearance"), QStringLiteral("AppearancePage")),
         pageShot(QStringLiteral("settings-playback"), QStringLiteral("PlaybackPage")),

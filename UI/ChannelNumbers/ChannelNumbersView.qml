@@ -16,6 +16,9 @@ FocusScope {
 
     required property LiveTVViewModel live
     required property OrganizationModel organization
+    // False where the host's own bar already shows the title.
+    property bool showsHeader: true
+    readonly property string title: qsTr("Kanalnummern")
 
     // The channel whose number the dialog edits; empty while the dialog is closed.
     property string editingID: ""
@@ -59,7 +62,8 @@ FocusScope {
             spacing: Theme.layout.spacingLarge + 8
 
             BrandTitle {
-                text: qsTr("Kanalnummern")
+                visible: view.showsHeader
+                text: view.title
                 style: Theme.title1
             }
 

@@ -26,6 +26,8 @@ FocusScope {
     property string page: "categories"
     // The sheet form: "Fertig" closes it through closeRequested.
     property bool closable: false
+    // False where the host's own bar already shows the title.
+    property bool showsHeader: true
 
     readonly property string title: "Meine Listen"
     readonly property string shownPage: pages.pageOrFirst(view.page)
@@ -47,6 +49,7 @@ FocusScope {
         spacing: 0
 
         RowLayout {
+            visible: view.showsHeader || view.closable
             Layout.fillWidth: true
             // As a page its title stands over the column of the forms.
             Layout.maximumWidth: view.closable ? 100000 : 760

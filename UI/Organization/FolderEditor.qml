@@ -15,6 +15,9 @@ FocusScope {
 
     required property OrganizationModel organization
     required property string folderID
+    // False where the host's own bar already shows the title and the way back.
+    property bool showsHeader: true
+    readonly property string title: folder.name
     // The stack the editor was pushed onto.
     readonly property T.StackView stack: T.StackView.view
     // Layouts made while the stack pushes the editor are laid out only once it is on screen;
@@ -54,6 +57,7 @@ FocusScope {
             Layout.leftMargin: Theme.layout.spacingLarge
             Layout.rightMargin: Theme.layout.spacingLarge
             objectName: "folderTitle"
+            visible: editor.showsHeader
             title: folder.name
             stack: editor.stack
             backTitle: "Favoriten & Ordner"

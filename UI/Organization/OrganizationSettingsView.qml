@@ -25,6 +25,8 @@ FocusScope {
     property T.StackView navigator: T.StackView.view
 
     readonly property string title: "Favoriten & Ordner"
+    // False where the host's own bar already shows the title and the way back.
+    property bool showsHeader: true
 
     objectName: "organizationSettings"
 
@@ -44,7 +46,8 @@ FocusScope {
         if (page.navigator)
             page.navigator.push(Qt.resolvedUrl("FolderEditor.qml"), {
                 "organization": page.organization,
-                "folderID": folderID
+                "folderID": folderID,
+                "showsHeader": page.showsHeader
             });
     }
 
@@ -64,6 +67,7 @@ FocusScope {
             Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: Theme.layout.spacingLarge
             Layout.rightMargin: Theme.layout.spacingLarge
+            visible: page.showsHeader
             title: page.title
             stack: page.navigator
         }

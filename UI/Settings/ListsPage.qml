@@ -77,6 +77,7 @@ FocusScope {
             movieGroups: lists.session.movies.groupList // qmllint disable unqualified
             seriesGroups: lists.session.series.groupList // qmllint disable unqualified
             page: "categories"
+            showsHeader: false
         }
     }
 
@@ -84,6 +85,7 @@ FocusScope {
         id: organizationSettings
 
         OrganizationSettingsView {
+            showsHeader: false
             organization: lists.session.organization // qmllint disable unqualified
             liveGroups: lists.session.live.groups // qmllint disable unqualified
             movieGroups: lists.session.movies.groupList // qmllint disable unqualified
@@ -95,8 +97,7 @@ FocusScope {
         id: channelNumbers
 
         ChannelNumbersView {
-            readonly property string title: "Kanalnummern"
-
+            showsHeader: false
             live: lists.session.live // qmllint disable unqualified
             organization: lists.session.organization // qmllint disable unqualified
         }
