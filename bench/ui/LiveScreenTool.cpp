@@ -9,7 +9,9 @@
 //     back (one per group is the goal),
 //   - the frame times while scrolling (median and 95th percentile),
 //   - the resident memory after scrolling through every group, against before the tab was made
-//     (peak and current).
+//     (peak and current), and of the current figures the part that is the process's own
+//     ("RssAnon") rather than pages of mapped files ("RssFile": the stores, which are read
+//     through a mapping, and the program's code).
 
 #include "Core/Runtime/Clock.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
@@ -189,6 +191,9 @@ int main(int argc, char *argv[])
     QQmlEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/"));
     QQuickWindow window;
+    // As the program's window does for its engine: rows and tiles made ahead of the screen are
+    // made a slice at a time between frames; without it every one is made at once.
+    qml.setIncubationController(window.incubationController());
     window.resize(1920, 1080);
     window.show();
     waitFor([&] { return window.isExposed(); }, 5000);
@@ -214,6 +219,15 @@ int main(int argc, char *argv[])
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
     const qint64 before = residentKilobytes("VmRSS:");
+    const qint64 ownBefore = residentKilobytes("RssAnon:");
+    const qint64 filesBefore = residentKilobytes("RssFile:");
+    // How much of the growth is the process's own memory, how much mapped files.
+    const auto split = [&] {
+        return QStringLiteral("own %1 kB, mapped files %2 kB")
+            .arg(residentKilobytes("RssAnon:") - ownBefore)
+            .arg(residentKilobytes("RssFile:") - filesBefore)
+            .toStdString();
+    };
     const qint64 objectsBefore = liveObjects;
 
     // Choosing the tab: the view is made, the first rows read and painted.
@@ -240,8 +254,8 @@ int main(int argc, char *argv[])
     const int framesBefore = frames;
     waitFor([&] { return frames > framesBefore; }, 5000);
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
-    std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB)\n", openMs,
-        rows->storeReads(), residentKilobytes("VmRSS:") - before);
+    std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB: %s)\n", openMs,
+        rows->storeReads(), residentKilobytes("VmRSS:") - before, split().c_str());
     std::fflush(stdout);
 
     // Scrolling: one step per frame, to the last group and back.
@@ -261,9 +275,9 @@ int main(int argc, char *argv[])
             waitFor([&] { return frames > seen; }, 1000);
             if (++steps % 250 == 0) {
                 // How far the way is, and whether rows and tiles left behind are let go.
-                std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB\n", next,
+                std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB (%s)\n", next,
                     sections->property("contentHeight").toDouble(), qlonglong(liveObjects - objectsBefore),
-                    residentKilobytes("VmRSS:") - before);
+                    residentKilobytes("VmRSS:") - before, split().c_str());
                 std::fflush(stdout);
             }
             // The list's length is an estimate until every row was made once.
@@ -298,12 +312,13 @@ int main(int argc, char *argv[])
         "group reads scrolling to the last group: %d, and back: %d (groups: %d)\n", readsDown, readsBoth, kGroups);
     std::printf("frames while scrolling: %zu, median %.2f ms, 95th percentile %.2f ms\n", frameTimes.size(),
         percentile(frameTimes, 0.5), percentile(frameTimes, 0.95));
-    std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB, peak %+lld kB\n",
-        before, afterDown - before, after - before, peak - before);
+    std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB (%s), peak "
+                "%+lld kB\n",
+        before, afterDown - before, after - before, split().c_str(), peak - before);
     // What of that is freed memory the allocator still holds, rather than memory in use.
     malloc_trim(0);
-    std::printf("resident memory after handing freed memory back: %+lld kB (objects %+lld)\n",
-        residentKilobytes("VmRSS:") - before, qlonglong(liveObjects - objectsBefore));
+    std::printf("resident memory after handing freed memory back: %+lld kB (%s; objects %+lld)\n",
+        residentKilobytes("VmRSS:") - before, split().c_str(), qlonglong(liveObjects - objectsBefore));
     delete made;
     return 0;
 }
