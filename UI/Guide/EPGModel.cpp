@@ -274,6 +274,20 @@ QCoro::Task<> EPGModel::refresh()
     if (imported) {
         setNowNext({});
         setRevision(m_revision + 1);
+        // The channels asked for so far are asked again from the new guide: the screens showing
+        // their pairs (search results, home, favourites, the banner) ask only when their channels
+        // change, and would keep showing none until then.
+        QList<Channel> asked;
+        asked.reserve(m_guideIDOfChannel.size());
+        for (auto entry = m_guideIDOfChannel.cbegin(); entry != m_guideIDOfChannel.cend(); ++entry) {
+            Channel channel;
+            channel.id = entry.key();
+            channel.epgChannelID = entry.value();
+            asked.append(std::move(channel));
+        }
+        co_await loadNowNext(std::move(asked));
+        if (!self)
+            co_return;
     }
     setStatus(Status::idle());
 }
