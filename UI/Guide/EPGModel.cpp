@@ -169,44 +169,55 @@ QCoro::Task<> EPGModel::loadNowNext(QList<Channel> channels)
     const QStringList ids = guideIDs(channels);
     if (ids.isEmpty())
         co_return;
-    const double offset = m_epgOffset();
-    const Instant at = m_clock->now().addingSeconds(-offset);
-    const std::shared_ptr<EPGRepository> epg = m_epg;
     QPointer<EPGModel> self(this);
-    QHash<QString, NowNext> found;
-    std::exception_ptr failure;
-    try {
-        found = co_await epg->nowNext(m_profile.id, ids, at);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        qCCritical(logEpg).noquote()
-            << QStringLiteral("Jetzt/Danach konnte nicht geladen werden: %1").arg(AppError::describe(failure));
-        co_return;
-    }
-    if (!self)
+    const std::optional<QHash<QString, NowNext>> found = co_await fetchNowNext(std::move(channels));
+    if (!found || !self)
         co_return;
     // Changed in place: the map holds the pairs of every channel shown so far, and copying or
     // comparing all of it for each row's few channels would cost more the longer a list is used.
     bool changed = false;
     for (const QString &id : ids) {
-        const auto entry = found.constFind(id);
-        if (entry == found.cend()) {
+        const auto entry = found->constFind(id);
+        if (entry == found->cend()) {
             changed = self->m_nowNext.remove(id) || changed;
             continue;
         }
-        NowNext pair = shifted(*entry, offset);
         const auto known = self->m_nowNext.find(id);
-        if (known != self->m_nowNext.end() && *known == pair)
+        if (known != self->m_nowNext.end() && *known == *entry)
             continue;
-        self->m_nowNext.insert(id, std::move(pair));
+        self->m_nowNext.insert(id, *entry);
         changed = true;
     }
     if (!changed)
         co_return;
     ++self->m_nowNextRevision;
     Q_EMIT self->nowNextChanged();
+}
+
+QCoro::Task<std::optional<QHash<QString, NowNext>>> EPGModel::fetchNowNext(QList<Channel> channels)
+{
+    const QStringList ids = guideIDs(channels);
+    if (ids.isEmpty())
+        co_return QHash<QString, NowNext>();
+    const double offset = m_epgOffset();
+    const Instant at = m_clock->now().addingSeconds(-offset);
+    const std::shared_ptr<EPGRepository> epg = m_epg;
+    const QUuid profileID = m_profile.id;
+    QHash<QString, NowNext> found;
+    std::exception_ptr failure;
+    try {
+        found = co_await epg->nowNext(profileID, ids, at);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qCCritical(logEpg).noquote()
+            << QStringLiteral("Jetzt/Danach konnte nicht geladen werden: %1").arg(AppError::describe(failure));
+        co_return std::nullopt;
+    }
+    for (NowNext &pair : found)
+        pair = shifted(pair, offset);
+    co_return found;
 }
 
 QCoro::Task<> EPGModel::refreshIfNeeded()
@@ -263,6 +274,20 @@ QCoro::Task<> EPGModel::refresh()
     if (imported) {
         setNowNext({});
         setRevision(m_revision + 1);
+        // The channels asked for so far are asked again from the new guide: the screens showing
+        // their pairs (search results, home, favourites, the banner) ask only when their channels
+        // change, and would keep showing none until then.
+        QList<Channel> asked;
+        asked.reserve(m_guideIDOfChannel.size());
+        for (auto entry = m_guideIDOfChannel.cbegin(); entry != m_guideIDOfChannel.cend(); ++entry) {
+            Channel channel;
+            channel.id = entry.key();
+            channel.epgChannelID = entry.value();
+            asked.append(std::move(channel));
+        }
+        co_await loadNowNext(std::move(asked));
+        if (!self)
+            co_return;
     }
     setStatus(Status::idle());
 }

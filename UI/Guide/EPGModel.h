@@ -119,6 +119,10 @@ public:
     // Fetches now and next of the channels' guide ids in one query and replaces or removes their
     // entries; entries of other ids stay. A failure is logged and changes nothing.
     QCoro::Task<> loadNowNext(QList<Channel> channels);
+    // The same query without keeping its answer here: the pairs in display time per guide id, for
+    // a caller that keeps only what it shows of them (a list of thousands of channels would
+    // otherwise hold every pair it ever showed). Nothing on a failure, which is logged.
+    QCoro::Task<std::optional<QHash<QString, NowNext>>> fetchNowNext(QList<Channel> channels);
     // Imports the guide when none was imported yet, when the last import is staleAfter or more
     // ago, or when its date lies ahead of the clock (a clock set back must not keep a guide
     // forever).

@@ -179,6 +179,10 @@ FocusScope {
             required property string title
             required property string image
             required property int number
+            required property bool hasProgramme
+            required property string programmeTitle
+            required property real programmeStart
+            required property real programmeStop
             required property int index
 
             width: tiles.cellWidth
@@ -193,8 +197,11 @@ FocusScope {
                 title: cell.title
                 image: cell.image
                 number: cell.number
+                hasProgramme: cell.hasProgramme
+                programmeTitle: cell.programmeTitle
+                programmeStart: cell.programmeStart
+                programmeStop: cell.programmeStop
                 index: cell.index
-                epg: page.live.epg
                 now: page.now
                 style: page.tileStyle
                 menu: page.channelMenu

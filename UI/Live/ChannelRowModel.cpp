@@ -1,6 +1,7 @@
 #include "UI/Live/ChannelRowModel.h"
 
 #include "Core/Records/GroupArea.h"
+#include "Core/Runtime/Text.h"
 #include "UI/Guide/EPGModel.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Organization/OrganizationModel.h"
@@ -8,9 +9,44 @@
 
 #include <exception>
 
+namespace {
+
+// The strings of a packed row: each as its UTF-8 bytes after their count, which takes one byte
+// below 128 and seven bits more with each further byte.
+void appendText(QByteArray &texts, QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    quint64 size = quint64(bytes.size());
+    do {
+        const char low = char(size & 0x7F);
+        size >>= 7;
+        texts.append(size ? char(low | 0x80) : low);
+    } while (size);
+    texts.append(bytes);
+}
+
+QString takeText(const QByteArray &texts, qsizetype &at)
+{
+    quint64 size = 0;
+    for (int shift = 0; at < texts.size(); shift += 7) {
+        const auto byte = quint8(texts[at++]);
+        size |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    const QString text = Text::fromUtf8(texts.constData() + at, qsizetype(size));
+    at += qsizetype(size);
+    return text;
+}
+
+} // namespace
+
 ChannelRowModel::ChannelRowModel(QObject *parent)
     : QObject(parent)
-    , m_channelRows(new RowList({ QByteArrayLiteral("number"), QByteArrayLiteral("groupName") }, this))
+    , m_channelRows(new RowList({ QByteArrayLiteral("number"), QByteArrayLiteral("groupName"),
+                                    QByteArrayLiteral("hasProgramme"), QByteArrayLiteral("programmeTitle"),
+                                    QByteArrayLiteral("programmeStart"), QByteArrayLiteral("programmeStop") },
+          this))
 { }
 
 ChannelRowModel::~ChannelRowModel() = default;
@@ -62,6 +98,8 @@ void ChannelRowModel::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
+    if (m_active && m_packed)
+        unpack();
     Q_EMIT activeChanged();
     update();
 }
@@ -73,8 +111,13 @@ void ChannelRowModel::connectSources()
     m_connections.clear();
     if (m_live) {
         m_connections.append(connect(m_live, &LiveTVViewModel::catalogRevisionChanged, this, [this] { update(); }));
-        if (EPGModel *epg = m_live->epg())
+        if (EPGModel *epg = m_live->epg()) {
             m_connections.append(connect(epg, &EPGModel::revisionChanged, this, [this] { update(); }));
+            m_connections.append(connect(epg, &EPGModel::nowNextChanged, this, [this] {
+                if (m_fixed)
+                    showFixedChannels();
+            }));
+        }
     }
     if (m_organization)
         m_connections.append(connect(m_organization, &OrganizationModel::revisionChanged, this, [this] { update(); }));
@@ -143,22 +186,32 @@ QCoro::Task<> ChannelRowModel::runLoad(QPointer<ChannelRowModel> self, LoadKey k
     }
     if (!self || self->m_generation != generation)
         co_return;
-    self->m_runningKey.reset();
     if (failed || !self->m_organization) {
         // Unanswered: the next showing or key change tries again. Nothing is logged.
+        self->m_runningKey.reset();
         self->setLoadFailed(true);
+        if (self->m_packsWhenAnswered && !self->m_active)
+            self->pack();
         co_return;
     }
-    self->m_answeredKey = key;
     const QList<Channel> shown = self->m_organization->visibleChannels(self->m_organization->orderedChannels(loaded));
     QStringList loadedIDs;
     loadedIDs.reserve(loaded.size());
     for (const Channel &channel : std::as_const(loaded))
         loadedIDs.append(channel.id);
-    self->showChannels(shown, std::move(loadedIDs));
+    // The tiles come with their programmes, in one change of the list.
+    std::optional<QHash<QString, NowNext>> pairs;
+    if (EPGModel *epg = self->m_live ? self->m_live->epg() : nullptr) {
+        pairs = co_await epg->fetchNowNext(shown);
+        if (!self || self->m_generation != generation)
+            co_return;
+    }
+    self->m_runningKey.reset();
+    self->m_answeredKey = key;
+    self->showChannels(shown, std::move(loadedIDs), pairs.value_or(QHash<QString, NowNext>()));
     self->setLoadFailed(false);
-    if (EPGModel *epg = self->m_live ? self->m_live->epg() : nullptr)
-        co_await epg->loadNowNext(shown);
+    if (self->m_packsWhenAnswered && !self->m_active)
+        self->pack();
 }
 
 QCoro::Task<> ChannelRowModel::askNowNext(QPointer<EPGModel> epg, QList<Channel> channels)
@@ -172,22 +225,35 @@ void ChannelRowModel::setFixedChannels(const QList<Channel> &channels, bool requ
     m_fixed = true;
     m_requestsNowNext = requestsNowNext;
     m_fixedChannels = channels;
-    QStringList ids;
-    ids.reserve(channels.size());
-    for (const Channel &channel : channels)
-        ids.append(channel.id);
-    showChannels(channels, ids);
+    showFixedChannels();
     update();
 }
 
-void ChannelRowModel::showChannels(const QList<Channel> &shown, QStringList loaded)
+void ChannelRowModel::showFixedChannels()
+{
+    QStringList ids;
+    ids.reserve(m_fixedChannels.size());
+    for (const Channel &channel : std::as_const(m_fixedChannels))
+        ids.append(channel.id);
+    const EPGModel *epg = m_live ? m_live->epg() : nullptr;
+    showChannels(m_fixedChannels, ids, epg ? epg->nowNextMap() : QHash<QString, NowNext>());
+}
+
+void ChannelRowModel::showChannels(
+    const QList<Channel> &shown, QStringList loaded, const QHash<QString, NowNext> &nowNext)
 {
     QList<RowList::Row> rows;
     QStringList ids;
     rows.reserve(shown.size());
     ids.reserve(shown.size());
     for (const Channel &channel : shown) {
-        rows.append(tileRow(channel, m_organization));
+        std::optional<NowNext> pair;
+        if (channel.epgChannelID) {
+            const auto found = nowNext.constFind(*channel.epgChannelID);
+            if (found != nowNext.cend())
+                pair = *found;
+        }
+        rows.append(tileRow(channel, m_organization, pair));
         ids.append(channel.id);
     }
     m_channelRows->setRows(std::move(rows));
@@ -225,12 +291,106 @@ QList<Channel> ChannelRowModel::allowedChannels(
     return allowed;
 }
 
-RowList::Row ChannelRowModel::tileRow(const Channel &channel, const OrganizationModel *organization)
+RowList::Row ChannelRowModel::tileRow(
+    const Channel &channel, const OrganizationModel *organization, const std::optional<NowNext> &nowNext)
 {
     RowList::Row row;
     row.id = channel.id;
     row.title = organization ? organization->displayName(channel) : channel.name;
     row.image = channel.logoURL ? channel.logoURL->text() : QString();
-    row.extra = { int(channel.number.value_or(0)), channel.groupName };
+    const std::optional<EPGProgramme> &now = nowNext ? nowNext->now : std::nullopt;
+    row.extra = { int(channel.number.value_or(0)), channel.groupName, now.has_value(), now ? now->title : QString(),
+        now ? now->start.secondsSince1970 : 0.0, now ? now->stop.secondsSince1970 : 0.0 };
     return row;
+}
+
+QStringList ChannelRowModel::channelIDs() const
+{
+    if (!m_packed)
+        return m_channelIDs;
+    QStringList ids;
+    ids.reserve(m_packed->tiles.size());
+    qsizetype at = 0;
+    for (qsizetype index = 0; index < m_packed->tiles.size(); ++index) {
+        ids.append(takeText(m_packed->texts, at));
+        for (int skipped = 0; skipped < 3; ++skipped)
+            takeText(m_packed->texts, at);
+    }
+    return ids;
+}
+
+QStringList ChannelRowModel::loadedIDs() const
+{
+    if (!m_packed)
+        return m_loadedIDs;
+    qsizetype at = 0;
+    for (qsizetype field = 0; field < 4 * m_packed->tiles.size(); ++field)
+        takeText(m_packed->texts, at);
+    QStringList ids;
+    ids.reserve(m_packed->loadedCount);
+    for (qsizetype index = 0; index < m_packed->loadedCount; ++index)
+        ids.append(takeText(m_packed->texts, at));
+    return ids;
+}
+
+void ChannelRowModel::pack()
+{
+    if (m_fixed || m_active || m_packed || m_groupName.isEmpty())
+        return;
+    if (m_runningKey) {
+        m_packsWhenAnswered = true;
+        return;
+    }
+    m_packsWhenAnswered = false;
+    Packed packed;
+    const QList<RowList::Row> &rows = m_channelRows->rows();
+    packed.tiles.reserve(rows.size());
+    for (const RowList::Row &row : rows) {
+        appendText(packed.texts, row.id);
+        appendText(packed.texts, row.title);
+        appendText(packed.texts, row.image);
+        appendText(packed.texts, row.extra.value(3).toString());
+        PackedTile tile;
+        tile.number = row.extra.value(0).toInt();
+        tile.hasProgramme = row.extra.value(2).toBool();
+        tile.programmeStart = row.extra.value(4).toDouble();
+        tile.programmeStop = row.extra.value(5).toDouble();
+        packed.tiles.append(tile);
+    }
+    packed.loadedCount = m_loadedIDs.size();
+    for (const QString &id : std::as_const(m_loadedIDs))
+        appendText(packed.texts, id);
+    packed.texts.squeeze();
+    m_packed = std::move(packed);
+    m_channelIDs = QStringList();
+    m_loadedIDs = QStringList();
+    m_channelRows->setRows({});
+}
+
+void ChannelRowModel::unpack()
+{
+    const Packed packed = std::move(*m_packed);
+    m_packed.reset();
+    QList<RowList::Row> rows;
+    QStringList ids;
+    rows.reserve(packed.tiles.size());
+    ids.reserve(packed.tiles.size());
+    qsizetype at = 0;
+    for (const PackedTile &tile : packed.tiles) {
+        RowList::Row row;
+        row.id = takeText(packed.texts, at);
+        row.title = takeText(packed.texts, at);
+        row.image = takeText(packed.texts, at);
+        row.extra = { tile.number, m_groupName, tile.hasProgramme, takeText(packed.texts, at), tile.programmeStart,
+            tile.programmeStop };
+        ids.append(row.id);
+        rows.append(std::move(row));
+    }
+    QStringList loaded;
+    loaded.reserve(packed.loadedCount);
+    for (qsizetype index = 0; index < packed.loadedCount; ++index)
+        loaded.append(takeText(packed.texts, at));
+    m_channelIDs = std::move(ids);
+    m_loadedIDs = std::move(loaded);
+    m_channelRows->setRows(std::move(rows));
 }

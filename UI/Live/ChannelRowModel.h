@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Core/Records/Channel.h"
+#include "Core/Records/NowNext.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Organization/OrganizationModel.h"
 #include "UI/Parental/ParentalControl.h"
 #include "UI/Shared/RowList.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -24,7 +27,11 @@
 // state, the catalog, guide and organization revisions, and a row asks the store again only when
 // that key differs from the one it last answered, so scrolling back and forth costs nothing. Rows
 // whose channels the screen already knows (favourites, folders, the last channel) are handed
-// their list and only ask for now and next while active. Main thread only.
+// their list and take now and next from the guide model's pairs, which they ask for while active.
+//
+// A group's row keeps the programme on air of its tiles itself, reduced to what a tile draws. A
+// row far from the screen can be packed: its tiles go and what they showed stays in one buffer,
+// from which they are rebuilt, without a read, when the row is shown again. Main thread only.
 class ChannelRowModel : public QObject
 {
     Q_OBJECT
@@ -36,8 +43,9 @@ class ChannelRowModel : public QObject
     Q_PROPERTY(QString groupName READ groupName WRITE setGroupName NOTIFY groupChanged)
     Q_PROPERTY(int channelCount READ channelCount WRITE setChannelCount NOTIFY groupChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    // Rows keyed by channel id: the shown name, the logo as image, then number (0 without one)
-    // and groupName.
+    // Rows keyed by channel id: the shown name, the logo as image, then number (0 without one),
+    // groupName, and the programme on air: hasProgramme, programmeTitle, programmeStart and
+    // programmeStop (seconds since 1970 in display time).
     Q_PROPERTY(RowList *channels READ channelRows CONSTANT)
     // The shown channels' ids, in order: the zapping queue of a tap.
     Q_PROPERTY(QStringList channelIDs READ channelIDs NOTIFY channelsChanged)
@@ -80,8 +88,8 @@ public:
     void setActive(bool active);
 
     RowList *channelRows() const { return m_channelRows; }
-    const QStringList &channelIDs() const { return m_channelIDs; }
-    const QStringList &loadedIDs() const { return m_loadedIDs; }
+    QStringList channelIDs() const;
+    QStringList loadedIDs() const;
     bool loadFailed() const { return m_loadFailed; }
     bool isLocked() const { return m_isLocked; }
     // How often this row asked the catalog store.
@@ -95,8 +103,16 @@ public:
     static QList<Channel> allowedChannels(
         const QList<Channel> &channels, const OrganizationModel &organization, const ParentalControl &parental);
 
-    // The tile of a channel as a row: the shown name, the logo, number and group.
-    static RowList::Row tileRow(const Channel &channel, const OrganizationModel *organization);
+    // The tile of a channel as a row: the shown name, the logo, number and group, and the
+    // programme on air of the pair when there is one.
+    static RowList::Row tileRow(
+        const Channel &channel, const OrganizationModel *organization, const std::optional<NowNext> &nowNext);
+
+    // Lets the tiles of an inactive group row go, keeping what they show in one buffer; a read
+    // under way packs its answer once it is there. Rows that are handed their channels, and
+    // active ones, stay as they are.
+    void pack();
+    bool isPacked() const { return m_packed.has_value(); }
 
 Q_SIGNALS:
     void sourcesChanged();
@@ -110,11 +126,30 @@ private:
     static QCoro::Task<> runLoad(QPointer<ChannelRowModel> self, LoadKey key, quint64 generation);
     static QCoro::Task<> askNowNext(QPointer<EPGModel> epg, QList<Channel> channels);
 
+    // What a packed row keeps: the strings of its tiles and its loaded ids, back to back in
+    // UTF-8 with a zero after each, and each tile's numbers.
+    struct PackedTile
+    {
+        double programmeStart = 0;
+        double programmeStop = 0;
+        int number = 0;
+        bool hasProgramme = false;
+    };
+    struct Packed
+    {
+        QByteArray texts;
+        QList<PackedTile> tiles;
+        qsizetype loadedCount = 0;
+    };
+
     void connectSources();
     std::optional<LoadKey> currentKey() const;
     // Reads again when active and the key changed; follows the lock state in any case.
     void update();
-    void showChannels(const QList<Channel> &shown, QStringList loaded);
+    void showChannels(const QList<Channel> &shown, QStringList loaded, const QHash<QString, NowNext> &nowNext = {});
+    // A fixed row's tiles again, with the guide model's pairs as they are now.
+    void showFixedChannels();
+    void unpack();
     void setLoadFailed(bool failed);
     void setLocked(bool locked);
 
@@ -142,4 +177,6 @@ private:
     // A fixed row's channels, and the ids whose now and next were last asked for.
     QList<Channel> m_fixedChannels;
     std::optional<QStringList> m_askedNowNext;
+    std::optional<Packed> m_packed;
+    bool m_packsWhenAnswered = false;
 };

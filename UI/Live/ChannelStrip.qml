@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Ondivo.Theme
 import Ondivo.Shared
-import Ondivo.Guide
 import Ondivo.Live
 
 // The tiles of one row, side by side and scrolled sideways, made only as they come into view.
@@ -15,7 +14,6 @@ FocusScope {
 
     required property ChannelRowModel row
     required property ChannelTileStyle tileStyle
-    property EPGModel epg: null
     property real now: 0
     property ContextMenu menu: null
     property bool reorderable: true
@@ -81,14 +79,14 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
         highlightFollowsCurrentItem: false
-        // A screen's width ahead, so a tile is there before it scrolls in.
-        cacheBuffer: Math.max(0, width)
+        // Two tiles ahead, so a tile is there before it scrolls in; a screen's width ahead would
+        // double the tiles every row on screen makes.
+        cacheBuffer: 2 * (strip.tileStyle.artworkWidth + tiles.spacing)
         model: strip.row.channels
 
         delegate: LiveChannelTile {
             id: tile
 
-            epg: strip.epg
             now: strip.now
             style: strip.tileStyle
             menu: strip.menu

@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Ondivo.Theme
 import Ondivo.Shared
-import Ondivo.Guide
 import Ondivo.Organization
 import Ondivo.Parental
 import Ondivo.Live
@@ -19,7 +18,6 @@ FocusScope {
     required property var channelCount
     required property ChannelRowModel row
     required property ChannelTileStyle tileStyle
-    property EPGModel epg: null
     property real now: 0
     property ContextMenu menu: null
     property GroupContextMenu groupMenu: null
@@ -146,7 +144,6 @@ FocusScope {
             height: visible ? implicitHeight : 0
             row: group.row
             tileStyle: group.tileStyle
-            epg: group.epg
             now: group.now
             menu: group.menu
             onActivated: channelID => group.activated(channelID)

@@ -82,7 +82,6 @@ FocusScope {
                     width: ListView.view.width
                     row: list.rows.rowModel(rowID)
                     tileStyle: list.tileStyle
-                    epg: list.live.epg
                     now: list.now
                     menu: list.channelMenu
                     groupMenu: list.groupMenu
@@ -110,7 +109,6 @@ FocusScope {
                     width: ListView.view.width
                     row: list.rows.rowModel(rowID)
                     tileStyle: list.tileStyle
-                    epg: list.live.epg
                     now: list.now
                     menu: list.channelMenu
                     reorderable: kind !== "last"

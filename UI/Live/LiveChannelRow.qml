@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Ondivo.Theme
 import Ondivo.Shared
-import Ondivo.Guide
 import Ondivo.Live
 
 // A titled row of channel tiles: "Zuletzt gesehen", the favourites or a folder. The title shows
@@ -14,7 +13,6 @@ FocusScope {
     required property string title
     required property ChannelRowModel row
     required property ChannelTileStyle tileStyle
-    property EPGModel epg: null
     property real now: 0
     property ContextMenu menu: null
     property bool reorderable: true
@@ -54,7 +52,6 @@ FocusScope {
             focus: true
             row: section.row
             tileStyle: section.tileStyle
-            epg: section.epg
             now: section.now
             menu: section.menu
             reorderable: section.reorderable

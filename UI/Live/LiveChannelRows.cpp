@@ -204,8 +204,22 @@ ChannelRowModel *LiveChannelRows::rowModel(const QString &sectionID)
         row = makeRow();
         row->setChannelCount(m_groupCounts.value(name));
         row->setGroupName(name);
+        ChannelRowModel *made = row;
+        connect(made, &ChannelRowModel::activeChanged, this, [this, made] { rowActiveChanged(made); });
     }
     return row;
+}
+
+void LiveChannelRows::rowActiveChanged(ChannelRowModel *row)
+{
+    m_leftRows.removeAll(row);
+    if (row->active())
+        return;
+    m_leftRows.append(row);
+    while (m_leftRows.size() > kUnpackedRows) {
+        if (ChannelRowModel *oldest = m_leftRows.takeFirst())
+            oldest->pack();
+    }
 }
 
 int LiveChannelRows::storeReads() const

@@ -16,7 +16,10 @@
 // favourites, the folders, one per visible group) and the tiles of the category grid.
 //
 // Each section's tiles are a ChannelRowModel that lives as long as this object, so a group row
-// that scrolls out of view and back keeps what it read. Main thread only.
+// that scrolls out of view and back keeps what it read. Of the group rows that left the screen,
+// the last few keep their tiles; the others are packed (ChannelRowModel::pack()), so that a list
+// of thousands of groups scrolled through holds little more than the channels' texts. Main
+// thread only.
 class LiveChannelRows : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ class LiveChannelRows : public QObject
     Q_PROPERTY(QStringList groupNames READ groupNames NOTIFY groupNamesChanged)
 
 public:
+    // How many group rows that left the screen keep their tiles, the most recent ones.
+    static constexpr qsizetype kUnpackedRows = 8;
+
     static QString lastChannelTitle();
     static QString favoritesTitle();
 
@@ -67,6 +73,8 @@ private:
     void connectSources();
     void rebuild();
     ChannelRowModel *makeRow();
+    // Keeps the group row among the recently left ones, packing the oldest beyond the limit.
+    void rowActiveChanged(ChannelRowModel *row);
 
     QPointer<LiveTVViewModel> m_live;
     QPointer<OrganizationModel> m_organization;
@@ -82,4 +90,6 @@ private:
     // The provider count of each listed group, for rows made later.
     QHash<QString, int> m_groupCounts;
     bool m_rebuildQueued = false;
+    // Group rows that left the screen and still hold their tiles, the oldest first.
+    QList<QPointer<ChannelRowModel>> m_leftRows;
 };

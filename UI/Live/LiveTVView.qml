@@ -7,15 +7,16 @@ import Ondivo.Parental
 import Ondivo.Settings
 import Ondivo.Live
 
-// Not bound: the guide layer is made by a Loader of this file, which Qt 6.4 refuses for a bound
+// Not bound: the category and guide layers are made by Loaders of this file, which Qt 6.4 refuses for a bound
 // component; the lines of that component that read this file's ids carry a qmllint directive.
 
 // The "Live" tab: the profile's channels in one of three modes chosen in the toolbar ("Sender",
 // "Kategorien", "Programmführer"), around them the catalog's loading and failure states, the
 // toolbar (list editor, multiview, the source's status, refresh, and a menu with the guide
 // refresh and sign-out) and the alerts of failed refreshes. A category tile opens the group's
-// page over the screen; Escape goes back. The modes stay made once shown, so their scroll
-// positions and loaded rows survive a switch.
+// page over the screen; Escape goes back. The categories and the guide are made when first
+// shown, not with the tab; the modes stay made once shown, so their scroll positions and loaded
+// rows survive a switch.
 FocusScope {
     id: view
 
@@ -38,7 +39,8 @@ FocusScope {
     property GuideViewModel guide: null
 
     property int mode: LiveTVView.Channels
-    // Set the first time the guide is shown; it stays made from then on.
+    // Set the first time the categories or the guide are shown; they stay made from then on.
+    property bool visitedCategories: false
     property bool visitedGuide: false
     // The group whose page is open; empty while none is.
     property string openedGroup: ""
@@ -56,7 +58,12 @@ FocusScope {
 
     objectName: "liveTVView"
 
-    onModeChanged: if (view.mode === LiveTVView.Guide) view.visitedGuide = true
+    onModeChanged: {
+        if (view.mode === LiveTVView.Categories)
+            view.visitedCategories = true;
+        else if (view.mode === LiveTVView.Guide)
+            view.visitedGuide = true;
+    }
     onVisibleChanged: if (view.visible) view.model.loadCatalog()
     Component.onCompleted: view.model.loadCatalog()
 
@@ -77,7 +84,9 @@ FocusScope {
 
     function closeGroup() {
         view.openedGroup = "";
-        categories.focusFirst();
+        const grid = categories.item as CategoryGrid;
+        if (grid)
+            grid.focusFirst();
     }
 
     function confirmSignOut() {
@@ -325,20 +334,38 @@ FocusScope {
                     }
                 }
 
-                CategoryGrid {
+                Loader {
                     id: categories
+
+                    // The grid's own properties hide this file's "view" and "groupMenu": it
+                    // reaches them through the loader.
+                    readonly property GroupContextMenu menu: groupMenu
+
+                    function openGroup(name: string, count: var) {
+                        view.openGroup(name, count);
+                    }
+
+                    function requestUnlock() {
+                        view.parental.requestUnlock();
+                    }
 
                     objectName: "categoriesLayer"
                     anchors.fill: parent
-                    groups: rows.categories
-                    groupMenu: groupMenu
+                    active: view.visitedCategories || view.mode === LiveTVView.Categories
                     focus: view.mode === LiveTVView.Categories
                     opacity: view.mode === LiveTVView.Categories ? 1 : 0
                     visible: opacity > 0
                     enabled: view.mode === LiveTVView.Categories
                     Accessible.ignored: !enabled
-                    onGroupOpened: (groupName, channelCount) => view.openGroup(groupName, channelCount)
-                    onUnlockRequested: view.parental.requestUnlock()
+                    sourceComponent: Component {
+                        CategoryGrid {
+                            focus: true
+                            groups: rows.categories // qmllint disable unqualified
+                            groupMenu: categories.menu // qmllint disable unqualified
+                            onGroupOpened: (groupName, channelCount) => categories.openGroup(groupName, channelCount) // qmllint disable unqualified
+                            onUnlockRequested: categories.requestUnlock() // qmllint disable unqualified
+                        }
+                    }
 
                     Behavior on opacity {
                         NumberAnimation {

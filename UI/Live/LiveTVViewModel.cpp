@@ -448,6 +448,8 @@ QCoro::Task<> LiveTVViewModel::restoreLastChannel()
         co_return;
     setResumeState(state);
     setLastChannel(channel);
+    // Its row shows the programme on air, and no group row fills the guide's pairs for it.
+    loadNowNext(self, *channel);
 }
 
 QCoro::Task<std::optional<QTimeZone>> LiveTVViewModel::lookUpServerTimeZone()

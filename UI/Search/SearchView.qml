@@ -99,6 +99,17 @@ FocusScope {
 
     ThemeBackground {}
 
+    // The live rows fetch their programmes for themselves, so the channels found here ask for
+    // theirs: otherwise a cell would show one only for a channel some other screen loaded.
+    Connections {
+        target: page.model
+
+        function onShownChanged() {
+            if (page.model.shownChannelIDs.length > 0)
+                page.live.epg.loadNowNextFor(page.model.shownChannelIDs);
+        }
+    }
+
     SearchCategoryMatches {
         id: categoryMatches
 

@@ -71,8 +71,10 @@ Item {
             }
         }
 
+        // The layers are made only while the shadow shows: a list keeps hundreds of artworks
+        // of which one is raised at a time.
         Repeater {
-            model: 5
+            model: artworkFocus.isRaised || shadow.opacity > 0 ? 5 : 0
 
             Rectangle {
                 required property int index

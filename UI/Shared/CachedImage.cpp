@@ -16,11 +16,23 @@ std::optional<Url> parsed(const QString &text)
     return Url::parse(text);
 }
 
+// Paints the item again, once there is something to paint.
+void repaint(QQuickItem *item)
+{
+    if (item->flags() & QQuickItem::ItemHasContents)
+        item->update();
+}
+
 } // namespace
 
 CachedImage::CachedImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
-{ }
+{
+    // Without a picture there is nothing to paint, and a painted item holds a backing image and
+    // a texture of its size from its first frame on: a list of tiles showing their placeholders
+    // would hold one pair each. The first picture turns painting on.
+    setFlag(ItemHasContents, false);
+}
 
 CachedImage::~CachedImage()
 {
@@ -44,7 +56,7 @@ void CachedImage::setRadius(qreal radius)
         return;
     m_radius = radius;
     Q_EMIT radiusChanged();
-    update();
+    repaint(this);
 }
 
 void CachedImage::setContentMode(ContentMode mode)
@@ -53,7 +65,7 @@ void CachedImage::setContentMode(ContentMode mode)
         return;
     m_contentMode = mode;
     Q_EMIT contentModeChanged();
-    update();
+    repaint(this);
 }
 
 void CachedImage::setMaxPixel(int maxPixel)
@@ -71,7 +83,7 @@ void CachedImage::setInterpolation(Interpolation interpolation)
     m_interpolation = interpolation;
     setAntialiasing(interpolation != Interpolation::none);
     Q_EMIT interpolationChanged();
-    update();
+    repaint(this);
 }
 
 void CachedImage::setPlaceholder(QQmlComponent *placeholder)
@@ -125,9 +137,11 @@ void CachedImage::setImage(QImage image)
     if (image.isNull() && m_image.isNull())
         return;
     m_image = std::move(image);
+    if (!m_image.isNull())
+        setFlag(ItemHasContents);
     Q_EMIT imageChanged();
     updatePlaceholder();
-    update();
+    repaint(this);
 }
 
 void CachedImage::updatePlaceholder()

@@ -9,7 +9,9 @@
 //     back (one per group is the goal),
 //   - the frame times while scrolling (median and 95th percentile),
 //   - the resident memory after scrolling through every group, against before the tab was made
-//     (peak and current).
+//     (peak and current), and of the current figures the part that is the process's own
+//     ("RssAnon") rather than pages of mapped files ("RssFile": the stores, which are read
+//     through a mapping, and the program's code).
 
 #include "Core/Runtime/Clock.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
@@ -105,10 +107,22 @@ int main(int argc, char *argv[])
     QQmlEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/"));
     FramedWindow window(1920, 1080);
+    // As the program's window does for its engine: rows and tiles made ahead of the screen are
+    // made a slice at a time between frames; without it every one is made at once.
+    qml.setIncubationController(window.window()->incubationController());
     waitFor([] { return false; }, 300);
     // The peak from here on: filling the stores does not count.
     resetPeak();
     const qint64 before = residentKilobytes("VmRSS:");
+    const qint64 ownBefore = residentKilobytes("RssAnon:");
+    const qint64 filesBefore = residentKilobytes("RssFile:");
+    // How much of the growth is the process's own memory, how much mapped files.
+    const auto split = [&] {
+        return QStringLiteral("own %1 kB, mapped files %2 kB")
+            .arg(residentKilobytes("RssAnon:") - ownBefore)
+            .arg(residentKilobytes("RssFile:") - filesBefore)
+            .toStdString();
+    };
     const qint64 objectsBefore = liveObjects();
 
     // Choosing the tab: the view is made, the first rows read and painted.
@@ -127,8 +141,8 @@ int main(int argc, char *argv[])
     waitFor([&] { return rows->rowModel(first) && !rows->rowModel(first)->channelIDs().isEmpty(); }, 30000);
     window.waitForFrame(5000);
     const double openMs = milliseconds(opening);
-    std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB)\n", openMs,
-        rows->storeReads(), residentKilobytes("VmRSS:") - before);
+    std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB: %s)\n", openMs,
+        rows->storeReads(), residentKilobytes("VmRSS:") - before, split().c_str());
     std::fflush(stdout);
 
     // Scrolling: one step per frame, to the last group and back.
@@ -138,9 +152,9 @@ int main(int argc, char *argv[])
         if (steps % 250 != 0)
             return;
         // How far the way is, and whether rows and tiles left behind are let go.
-        std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB\n", y,
+        std::printf("  at %.0f of %.0f: objects %+lld, resident %+lld kB (%s)\n", y,
             sections->property("contentHeight").toDouble(), qlonglong(liveObjects() - objectsBefore),
-            residentKilobytes("VmRSS:") - before);
+            residentKilobytes("VmRSS:") - before, split().c_str());
         std::fflush(stdout);
     };
     const double top = topOf(sections);
@@ -169,12 +183,13 @@ int main(int argc, char *argv[])
         "group reads scrolling to the last group: %d, and back: %d (groups: %d)\n", readsDown, readsBoth, kGroups);
     std::printf("frames while scrolling: %zu, median %.2f ms, 95th percentile %.2f ms\n", window.frameTimes().size(),
         percentile(window.frameTimes(), 0.5), percentile(window.frameTimes(), 0.95));
-    std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB, peak %+lld kB\n",
-        before, afterDown - before, after - before, peak - before);
+    std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB (%s), peak "
+                "%+lld kB\n",
+        before, afterDown - before, after - before, split().c_str(), peak - before);
     // What of that is freed memory the allocator still holds, rather than memory in use.
     malloc_trim(0);
-    std::printf("resident memory after handing freed memory back: %+lld kB (objects %+lld)\n",
-        residentKilobytes("VmRSS:") - before, qlonglong(liveObjects() - objectsBefore));
+    std::printf("resident memory after handing freed memory back: %+lld kB (%s; objects %+lld)\n",
+        residentKilobytes("VmRSS:") - before, split().c_str(), qlonglong(liveObjects() - objectsBefore));
     delete view;
     return 0;
 }

@@ -217,6 +217,21 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(m_epg->store.lastUpdated(m_profileID)), std::optional<Instant>(at(20, 30)));
     }
 
+    void anImportAsksAgainForThePairsOfTheChannelsAskedBefore()
+    {
+        awaitTask(m_model->loadNowNext({ guideChannel(QStringLiteral("1"), QStringLiteral("ard.de")) }));
+        QVERIFY(m_model->nowNextMap().isEmpty());
+        provider().programmes = evening(QStringLiteral("ard.de")) + evening(QStringLiteral("zdf.de"));
+
+        awaitTask(m_model->refresh());
+
+        QCOMPARE(m_model->status(), EPGModel::Status::idle());
+        QCOMPARE(m_model->nowNextMap().keys(), QStringList { QStringLiteral("ard.de") });
+        QCOMPARE(m_model->nowNext(guideChannel(QStringLiteral("1"), QStringLiteral("ard.de")))->now,
+            std::optional(programme(QStringLiteral("ard.de"), at(20), at(21))));
+        QCOMPARE(m_epg->nowNextRequests.last(), QStringList { QStringLiteral("ard.de") });
+    }
+
     void refreshOutcomes_data()
     {
         QTest::addColumn<Source>("source");

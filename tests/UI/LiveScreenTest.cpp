@@ -349,6 +349,62 @@ private Q_SLOTS:
         QVERIFY(rows->rowModel(QStringLiteral("group:Gruppe 00"))->active());
     }
 
+    void aGroupRowFarAwayIsRebuiltFromItsPackedFormWithoutARead()
+    {
+        QList<Channel> channels;
+        const int groups = int(LiveChannelRows::kUnpackedRows) + 2;
+        for (int group = 0; group < groups; ++group) {
+            for (int index = 0; index < 2; ++index) {
+                const QString id = QStringLiteral("g%1c%2").arg(group).arg(index);
+                channels.append(channel(id, QStringLiteral("Gruppe %1").arg(group, 2, 10, QLatin1Char('0')), index + 1,
+                    id + QStringLiteral(".guide"), QStringLiteral("Kanal %1 – Zürich").arg(id)));
+            }
+        }
+        LiveFixture fixture(channels);
+        awaitTask(fixture.guide->importProgrammes(kProfileID,
+            FakeStreams::of(QList<EPGProgramme> {
+                programme(QStringLiteral("g0c0.guide"), at(19), at(21), QStringLiteral("Tagesschau")) })));
+        awaitTask(fixture.organization->setChannelHidden(true, channels.at(1)));
+        awaitTask(fixture.live->load());
+        LiveChannelRows rows;
+        rows.setLive(fixture.live.get());
+        rows.setOrganization(fixture.organization.get());
+        rows.setParental(fixture.parental.get());
+        const auto rowOf = [&](int group) {
+            return rows.rowModel(QStringLiteral("group:Gruppe %1").arg(group, 2, 10, QLatin1Char('0')));
+        };
+
+        ChannelRowModel *first = rowOf(0);
+        first->setActive(true);
+        QTRY_COMPARE(first->channelIDs(), QStringList { QStringLiteral("g0c0") });
+        const QList<RowList::Row> tiles = first->channelRows()->rows();
+        QCOMPARE(tiles.first().title, QStringLiteral("Kanal g0c0 – Zürich"));
+        QCOMPARE(tiles.first().extra.value(3).toString(), QStringLiteral("Tagesschau"));
+        first->setActive(false);
+        // Later rows shown and left push it out of the few that keep their tiles.
+        for (int group = 1; group < groups; ++group) {
+            ChannelRowModel *row = rowOf(group);
+            row->setActive(true);
+            QTRY_COMPARE(row->channelIDs().size(), 2);
+            row->setActive(false);
+        }
+        QVERIFY(first->isPacked());
+        QCOMPARE(first->channelRows()->count(), 0);
+        QCOMPARE(first->channelIDs(), QStringList { QStringLiteral("g0c0") });
+        QCOMPARE(first->loadedIDs(), (QStringList { QStringLiteral("g0c0"), QStringLiteral("g0c1") }));
+        QVERIFY(!rowOf(groups - 1)->isPacked());
+        QVERIFY(!rowOf(2)->isPacked());
+
+        // Shown again: the same tiles, programme included, without asking the store.
+        first->setActive(true);
+        QVERIFY(!first->isPacked());
+        QCOMPARE(first->channelRows()->rows(), tiles);
+        QCOMPARE(first->loadedIDs(), (QStringList { QStringLiteral("g0c0"), QStringLiteral("g0c1") }));
+        QTest::qWait(20);
+        QCOMPARE(first->storeReads(), 1);
+        QCOMPARE(rows.storeReads(), groups);
+    }
+
     void aDropReordersTheGroupAndIsStored()
     {
         QtMessageRecorder warnings;

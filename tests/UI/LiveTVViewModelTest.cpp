@@ -408,6 +408,23 @@ private Q_SLOTS:
         QCOMPARE(m_epg->nowNext(a)->next->start, at(20, 15));
     }
 
+    void aRestoredLastChannelLoadsItsNowAndNext()
+    {
+        importCatalog({ channel(QStringLiteral("a"), QStringLiteral("A"), 1, QStringLiteral("ard.de")),
+            channel(QStringLiteral("b"), QStringLiteral("A"), 2, QStringLiteral("zdf.de")) });
+        m_guideProvider->programmes = { programme(QStringLiteral("ard.de"), at(19, 30), at(20, 15)),
+            programme(QStringLiteral("zdf.de"), at(19, 30), at(20, 15)) };
+        awaitTask(
+            m_profiles->store->saveLiveResumeState(LiveResumeState { QStringLiteral("a"), {}, at(19) }, kProfileID));
+        loadModel();
+        QCOMPARE(m_model->lastChannel()->id, QStringLiteral("a"));
+        QVERIFY(!m_model->nowPlaying());
+        QTRY_VERIFY(m_epg->nowNext(stored(QStringLiteral("a"))));
+        QCOMPARE(m_epg->nowNext(stored(QStringLiteral("a")))->now->start, at(19, 30));
+        // Only the channel the row shows is asked for.
+        QVERIFY(!m_epg->nowNext(stored(QStringLiteral("b"))));
+    }
+
     void failedLoad_data()
     {
         QTest::addColumn<QString>("failure");

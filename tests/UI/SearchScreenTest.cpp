@@ -272,6 +272,11 @@ private Q_SLOTS:
         QVERIFY(
             ScreenScene::waitFor([&] { return channels->channelIDs() == QStringList { QStringLiteral("krimi-tv") }; }));
         QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("tile-krimi-tv")); }));
+        // The tile shows the programme its row fetched.
+        QVERIFY(ScreenScene::waitFor([&] {
+            return scene.find(QStringLiteral("tile-krimi-tv"))->property("programmeTitle").toString()
+                == QStringLiteral("Krimi am Abend");
+        }));
         QVERIFY(!shown(scene, QStringLiteral("results")));
         QCOMPARE(search()->recentQueries(), QStringList { QStringLiteral("krimi") });
 
@@ -282,6 +287,24 @@ private Q_SLOTS:
         scene.press(Qt::Key_Escape);
         QVERIFY(ScreenScene::waitFor([&] { return !scene.find(QStringLiteral("categoryPage")); }));
         QVERIFY(shown(scene, QStringLiteral("results")));
+    }
+
+    void aFoundChannelShowsItsProgrammeOnAirWithNoLiveRowLoaded()
+    {
+        // Nothing but the search page is made: no live row asks the guide for this channel.
+        ScreenScene scene;
+        show(scene);
+        QVERIFY(m_session->live()->epg()->nowNextOf(QStringLiteral("krimi-tv")).isEmpty());
+        searchFor(scene, QStringLiteral("krimi tv"));
+        QVERIFY(ScreenScene::waitFor([&] { return scene.find(QStringLiteral("channel-krimi-tv")); }));
+        QQuickItem *cell = scene.find(QStringLiteral("channel-krimi-tv"));
+        QVERIFY(ScreenScene::waitFor([&] { return cell->property("hasProgramme").toBool(); }));
+        QCOMPARE(cell->property("programmeTitle").toString(), QStringLiteral("Krimi am Abend"));
+        // A channel without a programme in the guide shows none.
+        search()->setQuery(QStringLiteral("tele"));
+        m_clock->advance(SearchModel::searchPause);
+        QVERIFY(ScreenScene::waitFor([&] { return scene.find(QStringLiteral("channel-tele-zueri")); }));
+        QVERIFY(!scene.find(QStringLiteral("channel-tele-zueri"))->property("hasProgramme").toBool());
     }
 
     void nothingFoundAndTheWarningWhenStoresFail()
