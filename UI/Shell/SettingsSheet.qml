@@ -33,10 +33,8 @@ Sheet {
             objectName: "settingsContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // Made afresh for every opening: what the screen only asks starts anew. The screen
-            // takes the focus, so the keys reach its first control at once.
+            // Made afresh for every opening: what the screen only asks starts anew.
             active: sheet.visible
-            focus: true
             sourceComponent: sheet.screens.settings ?? standIn
         }
 
@@ -53,6 +51,7 @@ Sheet {
 
                 objectName: "settingsDone"
                 text: "Fertig"
+                focus: true
                 onClicked: sheet.close()
             }
         }

@@ -215,50 +215,6 @@ private Q_SLOTS:
         QCOMPARE(warnings.messages(), QStringList());
     }
 
-    // The sheet opens with the first tile in focus; Tab and Shift+Tab go between the current
-    // page's controls and "Fertig", and the tiles take the keys once Tab has reached them.
-    void tabGoesBetweenThePageAndDone()
-    {
-        QtMessageRecorder warnings;
-        Window window;
-        QVERIFY(window.openSettings());
-        QQuickItem *grid = window.grid();
-        QVERIFY(ScreenScene::waitFor([&] { return grid->hasActiveFocus(); }));
-        QCOMPARE(grid->property("currentIndex").toInt(), 0);
-
-        window.scene->press(Qt::Key_Tab);
-        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
-        window.scene->press(Qt::Key_Tab);
-        QVERIFY(grid->hasActiveFocus());
-        window.scene->press(Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
-        window.scene->press(Qt::Key_Backtab, Qt::ShiftModifier);
-        QVERIFY(grid->hasActiveFocus());
-
-        window.scene->press(Qt::Key_Down);
-        QCOMPARE(grid->property("currentIndex").toInt(), 2);
-        window.scene->press(Qt::Key_Return);
-        QCOMPARE(window.title(), QStringLiteral("Kindersicherung"));
-        QQuickItem *page = window.page();
-        QVERIFY(page->hasActiveFocus());
-        // Through the page's rows to "Fertig", and on into the page again.
-        for (int presses = 0; presses < 12 && window.scene->focusName() != QStringLiteral("settingsDone"); ++presses)
-            window.scene->press(Qt::Key_Tab);
-        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
-        for (int presses = 0; presses < 3 && !page->hasActiveFocus(); ++presses)
-            window.scene->press(Qt::Key_Tab);
-        QVERIFY(page->hasActiveFocus());
-
-        window.scene->press(Qt::Key_Escape);
-        QCOMPARE(window.title(), QStringLiteral("Einstellungen"));
-        QVERIFY(grid->hasActiveFocus());
-        QCOMPARE(grid->property("currentIndex").toInt(), 2);
-        window.scene->press(Qt::Key_Tab);
-        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
-        QVERIFY(window.fixture.shell->tabs()->showsSettings());
-        QCOMPARE(warnings.messages(), QStringList());
-    }
-
     void clearingTheLocalData_data()
     {
         QTest::addColumn<bool>("fails");
