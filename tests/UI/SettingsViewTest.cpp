@@ -162,6 +162,52 @@ private Q_SLOTS:
         QCOMPARE(AboutText::versionText(version), shown);
     }
 
+    // The sheet opens on "Fertig"; Tab and Shift+Tab go between it and the current page, and
+    // the tiles take the arrows once Tab has brought the keys to them.
+    void tabGoesBetweenThePageAndDone()
+    {
+        QtMessageRecorder warnings;
+        Window window;
+        QVERIFY(window.openSettings());
+        QTRY_COMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
+        QQuickItem *grid = window.grid();
+        QQuickItem *firstTile = window.scene->find(QStringLiteral("settingsTile0"));
+        QVERIFY(!firstTile->property("isFocused").toBool());
+
+        window.scene->press(Qt::Key_Tab);
+        QVERIFY(grid->hasActiveFocus());
+        QVERIFY(firstTile->property("isFocused").toBool());
+        window.scene->press(Qt::Key_Tab);
+        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
+        window.scene->press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(grid->hasActiveFocus());
+        window.scene->press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
+        window.scene->press(Qt::Key_Tab);
+
+        window.scene->press(Qt::Key_Down);
+        QCOMPARE(grid->property("currentIndex").toInt(), 2);
+        window.scene->press(Qt::Key_Return);
+        QCOMPARE(window.title(), QStringLiteral("Kindersicherung"));
+        QQuickItem *page = window.page();
+        QVERIFY(page->hasActiveFocus());
+        // Through the page's rows to "Fertig", on to the way back, and into the page again.
+        for (int presses = 0; presses < 12 && window.scene->focusName() != QStringLiteral("settingsDone"); ++presses)
+            window.scene->press(Qt::Key_Tab);
+        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsDone"));
+        window.scene->press(Qt::Key_Tab);
+        QCOMPARE(window.scene->focusName(), QStringLiteral("settingsBack"));
+        window.scene->press(Qt::Key_Tab);
+        QVERIFY(page->hasActiveFocus());
+
+        window.scene->press(Qt::Key_Escape);
+        QCOMPARE(window.title(), QStringLiteral("Einstellungen"));
+        QVERIFY(grid->hasActiveFocus());
+        QCOMPARE(grid->property("currentIndex").toInt(), 2);
+        QVERIFY(window.fixture.shell->tabs()->showsSettings());
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
     // Tiles by the arrow keys, Return pushes the page, Escape and Backspace go back, and Escape
     // on the hub closes the sheet.
     void theHubIsDrivenByKeyboard()
