@@ -370,6 +370,44 @@ private Q_SLOTS:
         QCOMPARE(ChannelNumbersRecord::encode({}), std::optional<QByteArray>("{}"));
         QVERIFY(ChannelNumbersRecord::decode("{}").isEmpty());
         QVERIFY(!ChannelNumbersRecord::encode({ { QStringLiteral("x") + QChar(0xDC00), 1 } }));
+
+        QHash<QString, qint64> large;
+        for (int i = 0; i < 5000; ++i)
+            large.insert(QStringLiteral("channel-%1 \"%2\"").arg(i).arg(i % 7), i * 3 - 2000);
+        const std::optional<QByteArray> written = ChannelNumbersRecord::encode(large);
+        QVERIFY(written);
+        QCOMPARE(ChannelNumbersRecord::decode(*written), large);
+    }
+
+    void numberMapReadsTheSameByEitherPath_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("written form") << QByteArray("{\"m3u-1a\":1,\"b\":-7,\"c\":0,\"d\":-0}");
+        QTest::newRow("escapes it writes") << QByteArray("{\"a\\\"b\\\\c\\u000a\\u001F\":3}");
+        QTest::newRow("other escapes") << QByteArray("{\"a\\nb\\u00e9\\u20ac\":3}");
+        QTest::newRow("raw UTF-8 key") << QByteArray("{\"Z\xc3\xbcrich\":3}");
+        QTest::newRow("empty key") << QByteArray("{\"\":3}");
+        QTest::newRow("extremes") << QByteArray("{\"hi\":9223372036854775807,\"lo\":-9223372036854775808}");
+        QTest::newRow("too large") << QByteArray("{\"a\":9223372036854775808}");
+        QTest::newRow("leading zero") << QByteArray("{\"a\":01}");
+        QTest::newRow("minus alone") << QByteArray("{\"a\":-}");
+        QTest::newRow("repeated key") << QByteArray("{\"a\":1,\"a\":2}");
+        QTest::newRow("trailing comma") << QByteArray("{\"a\":1,}");
+        QTest::newRow("after the end") << QByteArray("{\"a\":1}x");
+        QTest::newRow("unclosed") << QByteArray("{\"a\":1");
+        QTest::newRow("raw control") << QByteArray("{\"a\tb\":1}");
+        QTest::newRow("a fraction") << QByteArray("{\"a\":1.5}");
+    }
+
+    // Maps in the form the store writes are read by a fast path; anything else goes to the full
+    // parser. The same map with a space after the brace always takes the full parser, so both
+    // must answer alike for every input.
+    void numberMapReadsTheSameByEitherPath()
+    {
+        QFETCH(QByteArray, data);
+        QByteArray spaced = data;
+        spaced.insert(1, ' ');
+        QCOMPARE(ChannelNumbersRecord::decode(data), ChannelNumbersRecord::decode(spaced));
     }
 
     void twoChannelsSharingAStoredNumberBothShowIt()
