@@ -32,12 +32,30 @@ QCoro::Task<> PersistedCatalogRepository::importChannels(QUuid profileID, Stream
     co_await CatalogActor::importChannels(m_actor, profileID, std::move(channels));
 }
 
+namespace {
+
+// Whoever asks for the groups reads channels next, and every channel read needs the profile's
+// number map, which takes a while to build for a large catalog. Queued right behind the groups,
+// it is built while the caller is still laying out what the groups answer gave it.
+QCoro::Task<> readNumbersAhead(std::shared_ptr<CatalogActor> actor, QUuid profileID)
+{
+    CatalogActor *self = actor.get();
+    try {
+        co_await self->executor().serial().run([self, profileID] { self->numbers(profileID); });
+    } catch (const std::exception &) {
+        // Only a head start: the read that needs the map meets the same failure and reports it.
+    }
+}
+
+}
+
 QCoro::Task<QList<ChannelGroup>> PersistedCatalogRepository::groups(QUuid profileID)
 {
     const std::shared_ptr<CatalogActor> actor = m_actor;
     CatalogActor *self = actor.get();
     QCoro::Task<QList<ChannelGroup>> running
         = self->executor().serial().run([self, profileID] { return self->groups(profileID); });
+    readNumbersAhead(actor, profileID);
     co_return co_await running;
 }
 
