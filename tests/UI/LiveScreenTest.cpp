@@ -528,13 +528,19 @@ private Q_SLOTS:
     void aFailedRefreshShowsItsAlertUntilDismissed()
     {
         LiveFixture fixture(standardChannels());
+        // The guide's first import starts after the ready phase and keeps the refresh button
+        // disabled while it runs: a click then would go nowhere.
+        QSignalSpy guideStatus(fixture.epg.get(), &EPGModel::statusChanged);
         ScreenScene scene;
         QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
             qPrintable(scene.errors()));
         QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        QTRY_VERIFY(guideStatus.count() >= 2 && !fixture.epg->isUpdating());
+        QQuickItem *refresh = scene.find(QStringLiteral("refreshButton"));
+        QVERIFY(refresh->isEnabled());
         fixture.liveProvider->failure = std::make_exception_ptr(LiveTVError::missingCredentials());
         fixture.credentials->deleteCredentials(kProfileID);
-        scene.click(scene.find(QStringLiteral("refreshButton")));
+        scene.click(refresh);
         QObject *alert = scene.findObject(QStringLiteral("refreshAlert"));
         QTRY_VERIFY(alert->property("opened").toBool());
         QCOMPARE(alert->property("title").toString(), QStringLiteral("Aktualisieren fehlgeschlagen"));
