@@ -65,6 +65,10 @@ public:
     QUuid profileID() const override { return kProfile; }
     std::shared_ptr<CatalogRepository> catalog() const override { return store; }
     EPGModel *epg() const override { return guide; }
+    // Nothing is played while measuring.
+    void play(const Channel &, const QList<Channel> &) override { }
+    bool canCatchUp(const Channel &, const EPGProgramme &) const override { return false; }
+    QCoro::Task<> playCatchup(EPGProgramme, Channel) override { co_return; }
 };
 
 struct Fixture
