@@ -267,12 +267,13 @@ struct Profiled
 };
 
 // Starts and one tour on a profile of `count` channels.
-std::optional<Profiled> measureProfile(const QString &program, int count, int starts)
+std::optional<Profiled> measureProfile(const QString &program, BenchProgram::Keyring &keyring, int count, int starts)
 {
     BenchProgram::Home home;
-    BenchProgram::Keyring keyring(home);
-    if (!prepare(home, keyring, count))
+    if (!prepare(home, keyring, count)) {
+        std::printf("preparing %d channels failed\n", count);
         return std::nullopt;
+    }
 
     std::vector<double> firstFrames, pages, rows, splash, players;
     QStringList warnings;
@@ -411,14 +412,18 @@ int measure(const QString &program, int channels, int starts)
         kSmall.width(), kSmall.height(), median(bare[0]), kLarge.width(), kLarge.height(), median(bare[1]));
     std::fflush(stdout);
 
-    const std::optional<Profiled> large = measureProfile(program, channels, starts);
+    // One keyring for both profiles: a second daemon on the same bus would take over from the first
+    // one only after it is gone.
+    const BenchProgram::Home keyringHome;
+    BenchProgram::Keyring keyring(keyringHome);
+    const std::optional<Profiled> large = measureProfile(program, keyring, channels, starts);
     if (!large)
         return 1;
     std::printf("zap in the window against libvlc alone (goal: at most 20 ms more): %dx%d %+.1f ms, %dx%d %+.1f ms\n",
         kSmall.width(), kSmall.height(), median(large->zaps[0]) - median(bare[0]), kLarge.width(), kLarge.height(),
         median(large->zaps[1]) - median(bare[1]));
     std::fflush(stdout);
-    const std::optional<Profiled> small = measureProfile(program, kComparedChannels, starts);
+    const std::optional<Profiled> small = measureProfile(program, keyring, kComparedChannels, starts);
     if (!small)
         return 1;
     std::printf("peak memory of the tour: %d channels %.0f MiB, %d channels %.0f MiB, difference %.0f MiB\n", channels,
