@@ -17,7 +17,6 @@
 #include "Core/Runtime/Text.h"
 #include "Data/Catalog/CatalogSchema.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
-#include "Data/Keychain/KeychainCredentialStore.h"
 #include "Data/UserData/PersistedProfileRepository.h"
 #include "Data/UserData/PersistedSettingsRepository.h"
 #include "Data/UserData/UserDataSchema.h"
@@ -25,11 +24,10 @@
 #include "Network/Http/FileDownloader.h"
 #include "Network/M3U/M3UPlaylistSource.h"
 #include "TV/Composition/AppEnvironment.h"
+#include "bench/app/BenchProgram.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,7 +47,6 @@
 namespace {
 
 const QUuid kProfile = QUuid::fromString(QStringLiteral("4b0e6a2c-5d1f-4e8a-9c3b-7a2d6f1e0b51"));
-const char kInside[] = "ONDIVO_CLEAN_EXIT_INSIDE";
 constexpr int kChannels = 3;
 constexpr int kPlayWait = 30000;
 // libvlc probes hardware decoding as a stream starts and logs every failed probe as an error; on
@@ -58,102 +55,9 @@ constexpr int kPlayWait = 30000;
 constexpr int kPlayFor = 3000;
 constexpr int kExitWait = 20000;
 
-StoreConfiguration inFolder(const QString &name, const QString &folder)
-{
-    StoreConfiguration configuration;
-    configuration.name = name;
-    configuration.folder = folder;
-    return configuration;
-}
-
-// The folders the program picks from its environment ("Zuvo/Ondivo" inside each), all in one
-// throwaway home.
-class Home
-{
-public:
-    Home()
-    {
-        QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir(m_home.path()).mkpath(QStringLiteral("media"));
-    }
-
-    QString path(const QString &relative) const { return m_home.filePath(relative); }
-    QString dataFolder() const { return path(QStringLiteral("data/Zuvo/Ondivo")); }
-    QString defaultsFile() const { return path(QStringLiteral("config/Zuvo/Ondivo.conf")); }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QString::fromLatin1(kInside));
-        // Every line with its kind first, so that a warning is told from information; the player's
-        // events are information.
-        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type} %{category} %{message}"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ch.zuvo.ondivo.playback.info=true"));
-        return environment;
-    }
-
-private:
-    QTemporaryDir m_home;
-};
-
-// A keyring of its own on the session bus, unlocked, for the home's lifetime.
-class Keyring
-{
-public:
-    explicit Keyring(const Home &home)
-    {
-        m_daemon.setProcessEnvironment(home.environment());
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_daemon.setStandardOutputFile(QProcess::nullDevice());
-        m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
-            { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
-        m_daemon.waitForStarted();
-        m_daemon.write(QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
-        m_daemon.waitForBytesWritten();
-        m_daemon.closeWriteChannel();
-    }
-    ~Keyring()
-    {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
-    }
-
-    // Asked before the daemon holds its name, the bus would start another one on the user's own
-    // home, which asks for a password on a screen nobody sees.
-    bool save(const SourceCredentials &credentials, QUuid profileID)
-    {
-        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        QElapsedTimer waited;
-        waited.start();
-        while (!bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
-            if (waited.elapsed() > 10000 || m_daemon.state() == QProcess::NotRunning)
-                return false;
-            m_daemon.waitForFinished(50);
-        }
-        try {
-            KeychainCredentialStore(AppEnvironment::Options().credentialsService)
-                .saveCredentials(credentials, profileID);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-
-private:
-    QProcess m_daemon;
-};
-
 // A playlist profile whose launch resumes its last channel: the playlist and its channels are
 // local files (one media file under several names, so that each has its own identity).
-bool prepare(const Home &home, Keyring &keyring)
+bool prepare(const BenchProgram::Home &home, BenchProgram::Keyring &keyring)
 {
     QString playlist = QStringLiteral("#EXTM3U\n");
     for (int channel = 1; channel <= kChannels; ++channel) {
@@ -175,7 +79,8 @@ bool prepare(const Home &home, Keyring &keyring)
         return false;
     }
 
-    auto profiles = PersistedProfileRepository::open(inFolder(UserDataSchema::storeName(), home.dataFolder()));
+    auto profiles
+        = PersistedProfileRepository::open(BenchProgram::inFolder(UserDataSchema::storeName(), home.dataFolder()));
     // With its fingerprint the launch does not read the keychain to fill it in.
     QCoro::waitFor(profiles.addProfile(
         Profile { kProfile, QStringLiteral("Bench"), ProfileKind::m3u, SourceFingerprint::fingerprint(credentials) }));
@@ -189,7 +94,8 @@ bool prepare(const Home &home, Keyring &keyring)
         std::fprintf(stderr, "clean_exit: the playlist gave %lld channels\n", qlonglong(channels.size()));
         return false;
     }
-    auto catalog = PersistedCatalogRepository::open(inFolder(CatalogSchema::storeName(), home.dataFolder()));
+    auto catalog
+        = PersistedCatalogRepository::open(BenchProgram::inFolder(CatalogSchema::storeName(), home.dataFolder()));
     QCoro::waitFor(catalog.importChannels(kProfile, Stream<Channel>::fromList(channels)));
 
     AppSettings settings;
@@ -222,17 +128,6 @@ bool readUntil(QProcess &program, QByteArray &log, const QRegularExpression &pat
     return false;
 }
 
-QStringList seriousLines(const QByteArray &log)
-{
-    static const QRegularExpression serious(QStringLiteral("^(warning|critical|fatal) "));
-    QStringList found;
-    for (const QString &line : Text::fromUtf8(log).split(u'\n')) {
-        if (serious.match(line).hasMatch())
-            found.append(line);
-    }
-    return found;
-}
-
 struct Run
 {
     // Empty when the run passed, otherwise why not.
@@ -246,7 +141,7 @@ struct Run
 };
 
 // One start, play and termination.
-Run run(const QString &program, const Home &home)
+Run run(const QString &program, const BenchProgram::Home &home)
 {
     static const QRegularExpression playing(QStringLiteral("(?m)^info ch\\.zuvo\\.ondivo\\.playback playing\\b"));
     Run result;
@@ -263,7 +158,7 @@ Run run(const QString &program, const Home &home)
     const bool played = readUntil(process, log, playing, kPlayWait);
     if (played)
         readUntil(process, log, QRegularExpression(), kPlayFor);
-    result.whilePlaying = seriousLines(log);
+    result.whilePlaying = BenchProgram::warningLines(log);
     if (!played || process.state() == QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -280,7 +175,7 @@ Run run(const QString &program, const Home &home)
     QByteArray ending;
     readUntil(process, ending, QRegularExpression(), kExitWait);
     result.exitMs = double(exiting.nsecsElapsed()) / 1e6;
-    result.atExit = seriousLines(ending);
+    result.atExit = BenchProgram::warningLines(ending);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -297,8 +192,8 @@ Run run(const QString &program, const Home &home)
 
 int measure(const QString &program, int runs)
 {
-    Home home;
-    Keyring keyring(home);
+    BenchProgram::Home home;
+    BenchProgram::Keyring keyring(home);
     if (!prepare(home, keyring))
         return 1;
 
@@ -343,30 +238,6 @@ int measure(const QString &program, int runs)
     return passed == runs ? 0 : 1;
 }
 
-// The same tool again inside a private session bus, and on a virtual display without one.
-int runInside(const QStringList &arguments)
-{
-    QStringList command = { QStringLiteral("--") };
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        command += { QStringLiteral("xvfb-run"), QStringLiteral("-a"), QStringLiteral("-s"),
-            QStringLiteral("-screen 0 1280x720x24") };
-    }
-    command += QCoreApplication::applicationFilePath();
-    command += arguments.mid(1);
-    QProcess inside;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kInside), QStringLiteral("1"));
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::ForwardedChannels);
-    inside.start(QStringLiteral("dbus-run-session"), command);
-    if (!inside.waitForStarted()) {
-        std::fprintf(stderr, "clean_exit: dbus-run-session: %s\n", qPrintable(inside.errorString()));
-        return 1;
-    }
-    inside.waitForFinished(-1);
-    return inside.exitStatus() == QProcess::NormalExit ? inside.exitCode() : 1;
-}
-
 }
 
 int main(int argc, char *argv[])
@@ -378,7 +249,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: clean_exit <program> [runs]\n");
         return 2;
     }
-    if (!qEnvironmentVariableIsSet(kInside))
-        return runInside(arguments);
+    if (!BenchProgram::isInside())
+        return BenchProgram::runInside(arguments, QStringLiteral("-screen 0 1280x720x24"));
     return measure(QFileInfo(arguments.at(1)).absoluteFilePath(), runs);
 }
