@@ -190,8 +190,9 @@ void openTileMenu(ScreenScene &scene)
     });
 }
 
-// The picker over two pictures, searching. Without the manual clock, so that the search's wait
-// passes; the open picker holds the controls.
+// The picker over two pictures, searching for a text that finds one of them (checked, dimmed)
+// among others. Without the manual clock, so that the search's wait passes; the open picker holds
+// the controls.
 QVariantMap pickerOver(GalleryFixtures &fixtures)
 {
     QVariantMap properties = multiviewOf(fixtures, 2, MultiviewLayout::grid);
@@ -210,10 +211,11 @@ void searchInPicker(ScreenScene &scene)
         return search && search->isVisible();
     });
     scene.find(QStringLiteral("pickerSearch"))->forceActiveFocus();
-    scene.type(QStringLiteral("seeland"));
+    scene.type(QStringLiteral("an"));
     ScreenScene::waitFor([&scene] {
+        QQuickItem *running = scene.find(QStringLiteral("channel:mv-2"));
         QQuickItem *found = scene.find(QStringLiteral("channel:mv-6"));
-        return found && found->isVisible();
+        return running && running->isVisible() && found && found->isVisible();
     });
 }
 

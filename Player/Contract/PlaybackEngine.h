@@ -3,6 +3,7 @@
 #include "Core/Runtime/Url.h"
 #include "Player/Contract/MediaTrack.h"
 #include "Player/Contract/PlaybackEventStream.h"
+#include "Player/Contract/PlaybackPosition.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -68,6 +69,13 @@ public:
     virtual void play(const Url &url, std::optional<double> startPosition, quint64 generation) = 0;
     // Drops the current media and a pending start position; the engine can play again at once.
     virtual void stop() = 0;
+
+    // Where the current media stands now, as a progress report would give it at this moment:
+    // reports come only every few seconds, and what was watched after the last one would be
+    // lost. Nothing without media, while its length is unknown or not positive (live), before
+    // the first position beyond the start, and while a start position is on its way (the
+    // position would be the beginning, not where the user is).
+    virtual std::optional<PlaybackPosition> currentPosition() const = 0;
 
 Q_SIGNALS:
     void bufferDurationChanged();

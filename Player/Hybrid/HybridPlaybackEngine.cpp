@@ -186,6 +186,12 @@ void HybridPlaybackEngine::stop()
     setSubtitleTracks({});
 }
 
+std::optional<PlaybackPosition> HybridPlaybackEngine::currentPosition() const
+{
+    const PlaybackEngine *engine = engineInUse();
+    return engine ? engine->currentPosition() : std::nullopt;
+}
+
 void HybridPlaybackEngine::skip(int seconds)
 {
     if (m_backend == Backend::fallback) {

@@ -74,6 +74,8 @@ public:
 
     void play(const Url &url, std::optional<double> startPosition, quint64 generation) override;
     void stop() override;
+    // The position of the engine in use.
+    std::optional<PlaybackPosition> currentPosition() const override;
 
     // Relative seek for the player screens, within what the media lets seek; nothing for a live
     // stream without a time-shift window.

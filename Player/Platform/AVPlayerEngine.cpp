@@ -122,6 +122,19 @@ void AVPlayerEngine::stop()
     m_timeControl = TimeControl::paused;
 }
 
+std::optional<PlaybackPosition> AVPlayerEngine::currentPosition() const
+{
+    if (!m_hasItem || m_pendingStartPosition || m_startSeek)
+        return std::nullopt;
+    const auto duration = knownDuration();
+    if (!duration)
+        return std::nullopt;
+    const double position = double(m_player->position()) / 1000;
+    if (!std::isfinite(position) || position <= 0)
+        return std::nullopt;
+    return PlaybackPosition { position, *duration };
+}
+
 AVPlayerEngine::TimeControl AVPlayerEngine::currentTimeControl() const
 {
     switch (m_player->playbackState()) {

@@ -55,6 +55,7 @@ public:
 
     void play(const Url &url, std::optional<double> startPosition, quint64 generation) override;
     void stop() override;
+    std::optional<PlaybackPosition> currentPosition() const override;
 
     // "Wiedergabefehler (Code <code>)": the player's error code only, never its error text,
     // which can hold the address.

@@ -262,6 +262,7 @@ void VLCEngine::play(const Url &url, std::optional<double> startPosition, quint6
 {
     const quint64 media = ++m_media;
     m_generation = generation;
+    m_hasMedia = true;
     m_pendingStartPosition.reset();
     m_startPositionUnderway.reset();
     if (startPosition && *startPosition > kMinimumStartPosition)
@@ -312,6 +313,7 @@ void VLCEngine::play(const Url &url, std::optional<double> startPosition, quint6
 void VLCEngine::stop()
 {
     const quint64 media = ++m_media;
+    m_hasMedia = false;
     m_pendingStartPosition.reset();
     m_startPositionUnderway.reset();
     m_playerPlaying = false;
@@ -320,6 +322,15 @@ void VLCEngine::stop()
         relay->startMedia(media);
     });
     setPaused(false);
+}
+
+std::optional<PlaybackPosition> VLCEngine::currentPosition() const
+{
+    if (!m_hasMedia || m_pendingStartPosition || !(m_durationSeconds > 0) || !(m_positionSeconds > 0))
+        return std::nullopt;
+    if (m_startPositionUnderway && m_positionSeconds < *m_startPositionUnderway - kStartPositionSlack)
+        return std::nullopt;
+    return PlaybackPosition { m_positionSeconds, m_durationSeconds };
 }
 
 void VLCEngine::attach(QVideoSink *sink)

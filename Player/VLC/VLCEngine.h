@@ -75,6 +75,7 @@ public:
     void selectSubtitle(std::optional<int> id) override;
     void play(const Url &url, std::optional<double> startPosition, quint64 generation) override;
     void stop() override;
+    std::optional<PlaybackPosition> currentPosition() const override;
 
     // The picture goes to this sink from now on; nothing drops it. A destroyed sink is let go.
     void attach(QVideoSink *sink);
@@ -187,6 +188,8 @@ private:
     // The audio output of a new media may come only after playback started: the mute flag is
     // given to the player again at the first time changes of every media.
     int m_muteRepeats = 0;
+    // From play() to stop(): the position and length above belong to media that is there.
+    bool m_hasMedia = false;
     // Counts every play and stop; reports of another count are of a media that is gone.
     quint64 m_media = 0;
     quint64 m_generation = 0;

@@ -226,7 +226,7 @@ Sheet {
                             width: grid.cellSize
                             enabled: !cell.running
                             Accessible.name: cell.title
-                        onClicked: picker.pick(cell.rowID)
+                            onClicked: picker.pick(cell.rowID)
 
                             Column {
                                 width: grid.cellSize
@@ -251,6 +251,7 @@ Sheet {
                                         visible: cell.running
                                         symbol: "checkmark.circle.fill"
                                         color: Theme.orange
+                                        innerColor: Theme.inkOnAccent
                                     }
                                 }
 

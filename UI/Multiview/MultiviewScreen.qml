@@ -188,6 +188,14 @@ Item {
                     anchors.fill: parent
                     anchors.margins: cell.margin
                     clip: true
+                    // A floating picture lies on another picture, where a black ring would cut
+                    // notches: it is drawn through a layer whose picture leaves out its corners.
+                    // The layer costs one small pass per frame, and only in picture-in-picture.
+                    layer.enabled: cell.floats && cell.rounded
+                    layer.effect: RoundedLayerEffect {
+                        objectName: "roundedInset"
+                        radius: cell.cornerRadius
+                    }
 
                     MultiviewTile {
                         objectName: "multiviewTile" + cell.index
@@ -207,12 +215,10 @@ Item {
                         onClicked: root.reveal()
                     }
 
-                    // The corners: a clip of Qt Quick is only ever rectangular, and a mask layer
-                    // over a running picture costs a pass per frame. A ring whose inner edge is
-                    // the rounded outline paints the picture's corners beyond the radius in the
-                    // black around the tiles; the clip keeps the ring's outer part away. A
-                    // floating picture lies on another picture, not on black: there the ring
-                    // would cut black notches, so its corners stay square.
+                    // The corners: a clip of Qt Quick is only ever rectangular, and a layer over
+                    // every running picture would cost a pass per frame. A ring whose inner edge
+                    // is the rounded outline paints the picture's corners beyond the radius in
+                    // the black around the tiles; the clip keeps the ring's outer part away.
                     Rectangle {
                         id: corners
                         // Wide enough to cover a corner's whole way out to the arc.

@@ -116,6 +116,7 @@ QCoro::Task<> VODPlayerModel::play(PlaybackTarget target)
     const quint64 generation = ++m_playGeneration;
     // The previous item keeps playing while this one is looked up; its reports must not replace
     // its last position, which is queued here, by one the new item's first report overwrites.
+    recordCurrentPosition();
     detachCallbacks();
     flushProgress();
     QPointer<VODPlayerModel> self(this);
@@ -271,6 +272,18 @@ void VODPlayerModel::record(const PlaybackTarget &target, double position, doubl
         flushProgress();
 }
 
+void VODPlayerModel::recordCurrentPosition()
+{
+    // Only while the controller passes on the item's reports: an ended item has stored its end,
+    // and a stopped or failed one has no position of its own.
+    using Case = PlaybackControllerStatus::Case;
+    const Case status = m_playback->status().kind();
+    if (!m_nowPlaying || (status != Case::buffering && status != Case::playing && status != Case::reconnecting))
+        return;
+    if (const std::optional<PlaybackPosition> now = m_engine->currentPosition())
+        record(*m_nowPlaying, now->position, now->duration, false);
+}
+
 void VODPlayerModel::handleEnd(const PlaybackTarget &target)
 {
     m_pendingEntry = std::nullopt;
@@ -344,6 +357,7 @@ void VODPlayerModel::closePlayer()
     // A play still waiting for its lookups must not bring the closed player back.
     ++m_playGeneration;
     cancelUpNext();
+    recordCurrentPosition();
     flushProgress();
     m_playback->stop();
     detachCallbacks();

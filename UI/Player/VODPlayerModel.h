@@ -29,9 +29,11 @@
 //
 // Progress goes to the store through one ordered queue: recording a report only replaces the
 // pending entry, and an entry is queued at most every 30 s while playing, at once on a checkpoint,
-// when the item first counts as watched, at the end, and on every flush. One consumer writes the
-// queue in order, awaiting each write; it holds the store, not the model, and drains what is
-// queued after the model has gone. A stored entry never carries a direct stream address.
+// when the item first counts as watched, at the end, and on every flush; closing the player or
+// going on to another item first takes the position from the engine itself, which may have played
+// on for seconds since its last report. One consumer writes the queue in order, awaiting each
+// write; it holds the store, not the model, and drains what is queued after the model has gone.
+// A stored entry never carries a direct stream address.
 //
 // Every play carries a generation: a play whose awaits a newer play (or a close) has overtaken
 // drops out, so the player always ends on the latest choice. Main thread only; store failures are
@@ -146,6 +148,9 @@ private:
     void detachCallbacks();
     void enqueue(WatchProgress entry);
     void record(const PlaybackTarget &target, double position, double duration, bool checkpoint);
+    // The engine reports every few seconds; what was watched since its last report is taken from
+    // the engine itself when the item is left.
+    void recordCurrentPosition();
     void cancelUpNext();
     void raiseRevision();
     void setNowPlaying(const std::optional<PlaybackTarget> &target);

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <vector>
+
 namespace {
 
 // Pictures are made and looked up on the main thread only (updatePolish).
@@ -16,6 +18,57 @@ QCache<QString, QImage> &pictures()
 {
     static QCache<QString, QImage> cache(4 * 1024 * 1024);
     return cache;
+}
+
+// Puts `inner` under every pixel that the outside cannot reach: from the picture's edge, a way
+// through pixels the symbol does not fully cover ends at the symbol's closed outlines.
+QImage withInner(const QImage &picture, const QColor &inner)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<bool> outside(std::size_t(width) * std::size_t(height), false);
+    std::vector<QPoint> pending;
+    auto reach = [&](int x, int y) {
+        const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
+        if (outside[index] || qAlpha(picture.pixel(x, y)) == 255)
+            return;
+        outside[index] = true;
+        pending.emplace_back(x, y);
+    };
+    for (int x = 0; x < width; ++x) {
+        reach(x, 0);
+        reach(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        reach(0, y);
+        reach(width - 1, y);
+    }
+    while (!pending.empty()) {
+        const QPoint point = pending.back();
+        pending.pop_back();
+        if (point.x() > 0)
+            reach(point.x() - 1, point.y());
+        if (point.x() < width - 1)
+            reach(point.x() + 1, point.y());
+        if (point.y() > 0)
+            reach(point.x(), point.y() - 1);
+        if (point.y() < height - 1)
+            reach(point.x(), point.y() + 1);
+    }
+    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    const QRgb fill = qPremultiply(inner.rgba());
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (!outside[std::size_t(y) * std::size_t(width) + std::size_t(x)])
+                line[x] = fill;
+        }
+    }
+    QPainter painter(&result);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return result;
 }
 
 } // namespace
@@ -44,13 +97,26 @@ void Icon::setColor(const QColor &color)
     polish();
 }
 
-QImage Icon::tinted(const QString &symbol, const QColor &color, const QSize &size)
+void Icon::setInnerColor(const QColor &color)
+{
+    if (m_innerColor == color)
+        return;
+    m_innerColor = color;
+    Q_EMIT innerColorChanged();
+    polish();
+}
+
+QImage Icon::tinted(const QString &symbol, const QColor &color, const QSize &size, const QColor &inner)
 {
     const QString path = SymbolTable::shared().path(symbol);
     if (path.isEmpty() || size.isEmpty())
         return {};
-    const QString key
-        = QStringLiteral("%1|%2x%3|%4").arg(symbol).arg(size.width()).arg(size.height()).arg(color.rgba());
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(symbol)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.rgba())
+                            .arg(inner.alpha() == 0 ? 0 : inner.rgba());
     if (const QImage *picture = pictures().object(key))
         return *picture;
 
@@ -65,6 +131,8 @@ QImage Icon::tinted(const QString &symbol, const QColor &color, const QSize &siz
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(picture.rect(), color);
     painter.end();
+    if (inner.alpha() > 0)
+        picture = withInner(picture, inner);
     pictures().insert(key, new QImage(picture), int(picture.sizeInBytes()));
     return picture;
 }
@@ -93,7 +161,7 @@ void Icon::updatePolish()
 {
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (size() * ratio).toSize();
-    QImage next = tinted(m_symbol, m_color, pixels);
+    QImage next = tinted(m_symbol, m_color, pixels, m_innerColor);
     if (next.isNull() && !m_symbol.isEmpty() && SymbolTable::shared().path(m_symbol).isEmpty()) {
         static QSet<QString> reported;
         if (!reported.contains(m_symbol)) {

@@ -27,6 +27,8 @@ QtObject {
 
     readonly property color orange: "#FC5F39"
     readonly property color accent: orange
+    // Marks drawn on the accent (a check on an orange circle), dark in either appearance.
+    readonly property color inkOnAccent: "#090A0A"
     readonly property color canvas: dark ? "#090A0A" : "#FDFDFC"
     readonly property color surface: dark ? "#2A2C2C" : "#E9EAE8"
     readonly property color fieldFill: dark ? "#1A1B1D" : "#F0F0EE"

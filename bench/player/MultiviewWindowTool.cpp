@@ -1,9 +1,10 @@
-// Usage: multiview_window_tool screen|bare   (under an X server: xvfb-run -a -s "-screen 0 1920x1080x24")
+// Usage: multiview_window_tool screen|pip|bare   (under an X server: xvfb-run -a -s "-screen 0 1920x1080x24")
 //
 // screen: four 720p25 loopback live streams in the multiview screen at 1920×1080, picked as the
 //         picker picks them, on the program's engines (one with sound): frames per second that
 //         reach each tile's picture, frames the window drew per second, CPU seconds per second
 //         of video and the peak memory of the process.
+// pip:    the same in picture-in-picture, whose three insets are drawn through layers.
 // bare:   the same four streams on four bare libvlc engines into sinks without a window.
 // Run each in its own process, so that each peak is its own; compare the two lines.
 #include "Player/Hybrid/HybridPlaybackEngine.h"
@@ -182,7 +183,7 @@ int bare()
     return 0;
 }
 
-int screen()
+int screen(MultiviewLayout layout)
 {
     Streams streams;
     auto clock = std::make_shared<ManualClock>(Instant(1'735'732'800));
@@ -230,6 +231,7 @@ int screen()
     SettingsModel settings(std::make_shared<FakeSettingsRepository>(), clock, 0.4);
     ParentalControl parental(profileID, &settings, std::make_shared<FakePINStore>(), clock);
 
+    multiview.setLayout(layout);
     multiview.presentEmpty();
     ScreenScene scene(QSize(1920, 1080));
     if (!scene.load(QStringLiteral("Ondivo.Multiview"), QStringLiteral("MultiviewScreen"),
@@ -266,7 +268,8 @@ int screen()
     });
     const int drawn = swaps;
     const double elapsed = double(timer.elapsed()) / 1000;
-    report("multiview screen", rates, cpu, double(drawn) / elapsed);
+    report(layout == MultiviewLayout::pip ? "multiview screen, picture in picture" : "multiview screen", rates, cpu,
+        double(drawn) / elapsed);
     multiview.dismiss();
     return 0;
 }
@@ -278,9 +281,11 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QStringLiteral("screen"))
-        return screen();
+        return screen(MultiviewLayout::grid);
+    if (mode == QStringLiteral("pip"))
+        return screen(MultiviewLayout::pip);
     if (mode == QStringLiteral("bare"))
         return bare();
-    std::fprintf(stderr, "usage: multiview_window_tool screen|bare\n");
+    std::fprintf(stderr, "usage: multiview_window_tool screen|pip|bare\n");
     return 2;
 }

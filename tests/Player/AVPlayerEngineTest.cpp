@@ -183,6 +183,12 @@ private Q_SLOTS:
 
         engine.player()->pause();
         QTRY_COMPARE_WITH_TIMEOUT(ofKind(*events, PlaybackEvent::Case::checkpoint).size(), 1, kMediaTimeoutMs);
+        // Paused, the engine stands where the pause saved it.
+        const PlaybackEvent pausedAt = ofKind(*events, PlaybackEvent::Case::checkpoint).first();
+        const std::optional<PlaybackPosition> now = engine.currentPosition();
+        QVERIFY(now);
+        QVERIFY2(qAbs(now->position - pausedAt.position()) < 0.3, qPrintable(QString::number(now->position)));
+        QCOMPARE(now->duration, pausedAt.duration());
         engine.player()->play();
 
         // The end is reported, and the pause at the end saves the position once more.
@@ -192,6 +198,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(indexOf(*events, PlaybackEvent::Case::checkpoint, finished) >= 0, kMediaTimeoutMs);
         const PlaybackEvent last = events->at(indexOf(*events, PlaybackEvent::Case::checkpoint, finished));
         QVERIFY2(last.position() > 5, qPrintable(QString::number(last.position())));
+        engine.stop();
+        QVERIFY(!engine.currentPosition());
     }
 
     void failureCarriesTheCodeNeverTheAddress()

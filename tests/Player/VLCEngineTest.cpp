@@ -429,6 +429,8 @@ private Q_SLOTS:
         auto engine = makeEngine();
         EventLog log(*engine);
         engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), 6.5, 1);
+        // Until the start position is reached, the position is the beginning, not the user's.
+        QVERIFY(!engine->currentPosition());
         QVERIFY(waitPlaying(log, *engine));
         QTRY_VERIFY_WITH_TIMEOUT(engine->positionSeconds() >= 6.5, kMediaTimeout);
         // Nothing reported the start of the film as a position worth saving.
@@ -452,6 +454,16 @@ private Q_SLOTS:
         engine->togglePause();
         QVERIFY(engine->isPaused());
         QTRY_COMPARE_WITH_TIMEOUT(log.count(PlaybackEvent::Case::checkpoint), 2, kMediaTimeout);
+        // Paused, the engine stands where the pause saved it.
+        std::optional<PlaybackEvent> pausedAt;
+        for (const PlaybackEvent &event : log.events()) {
+            if (event.kind() == PlaybackEvent::Case::checkpoint)
+                pausedAt = event;
+        }
+        const std::optional<PlaybackPosition> now = engine->currentPosition();
+        QVERIFY(now && pausedAt);
+        QVERIFY2(qAbs(now->position - pausedAt->position()) < 0.3, qPrintable(QString::number(now->position)));
+        QCOMPARE(now->duration, pausedAt->duration());
         engine->togglePause();
         QVERIFY(!engine->isPaused());
 
@@ -459,6 +471,8 @@ private Q_SLOTS:
         engine->seek(1.7);
         QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::finished), kMediaTimeout);
         QVERIFY(!log.has(PlaybackEvent::Case::failed));
+        engine->stop();
+        QVERIFY(!engine->currentPosition());
     }
 
     void aCutOffFilmFails()

@@ -111,6 +111,15 @@ struct Rig
         return ids;
     }
 
+    void attach(MultiviewPickerModel &picker)
+    {
+        picker.setMultiview(multiview.get());
+        picker.setLive(live.get());
+        picker.setOrganization(organization.get());
+        picker.setParental(parental.get());
+        picker.setViewClock(&viewClock);
+    }
+
     bool fill(const QStringList &ids)
     {
         for (const QString &id : ids)
@@ -123,6 +132,14 @@ bool shown(ScreenScene &scene, const QString &name)
 {
     QQuickItem *item = scene.find(name);
     return item && item->isVisible() && item->opacity() > 0.99;
+}
+
+QStringList sourceKeys(const MultiviewPickerModel &picker)
+{
+    QStringList keys;
+    for (const MultiviewPickerModel::Source &source : picker.sourceList())
+        keys << source.key();
+    return keys;
 }
 
 QQuickItem *tile(ScreenScene &scene, int index)
@@ -421,17 +438,8 @@ private Q_SLOTS:
         Rig rig;
         awaitTask(rig.organization->toggleFavorite(channel(QStringLiteral("s1"), QStringLiteral("Sport"))));
         MultiviewPickerModel picker;
-        picker.setMultiview(rig.multiview.get());
-        picker.setLive(rig.live.get());
-        picker.setOrganization(rig.organization.get());
-        picker.setParental(rig.parental.get());
-        picker.setViewClock(&rig.viewClock);
-        auto keys = [&picker] {
-            QStringList list;
-            for (const MultiviewPickerModel::Source &source : picker.sourceList())
-                list << source.key();
-            return list;
-        };
+        rig.attach(picker);
+        auto keys = [&picker] { return sourceKeys(picker); };
         QCOMPARE(keys(), QStringList({ "favorites", "group:2:News", "group:2:Sport", "group:1:Kinder" }));
         picker.appear();
         QCOMPARE(picker.sourceKey(), QStringLiteral("favorites"));
@@ -452,6 +460,30 @@ private Q_SLOTS:
         rig.organization->setChannelHidden(true, QStringLiteral("n1"));
         QVERIFY(ScreenScene::waitFor([&] { return picker.channelRows()->count() == 1; }));
         QCOMPARE(picker.channelRows()->rows().first().id, QStringLiteral("n2"));
+    }
+
+    void recentOffersTheChannelWatchedLast()
+    {
+        Rig rig;
+        const QList<Channel> watched { channel(QStringLiteral("n1"), QStringLiteral("News"), 1),
+            channel(QStringLiteral("s1"), QStringLiteral("Sport"), 3),
+            channel(QStringLiteral("k1"), QStringLiteral("Kinder"), 5) };
+        MultiviewPickerModel picker;
+        rig.attach(picker);
+        for (const Channel &next : watched)
+            rig.live->play(next, watched, false);
+        QCOMPARE(sourceKeys(picker), QStringList({ "recent", "group:2:News", "group:2:Sport", "group:1:Kinder" }));
+        picker.appear();
+        QCOMPARE(picker.sourceKey(), QStringLiteral("recent"));
+        QVERIFY(ScreenScene::waitFor([&] { return picker.channelRows()->count() > 0; }));
+        QStringList shown;
+        for (const RowList::Row &row : picker.channelRows()->rows())
+            shown << row.id;
+        QCOMPARE(shown, QStringList { QStringLiteral("k1") });
+
+        // Hidden, the last channel takes its chip with it.
+        rig.organization->setChannelHidden(true, QStringLiteral("k1"));
+        QVERIFY(ScreenScene::waitFor([&] { return !sourceKeys(picker).contains(QStringLiteral("recent")); }));
     }
 };
 

@@ -97,6 +97,24 @@ private Q_SLOTS:
         QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
     }
 
+    void anInnerColourFillsOnlyWhatTheSymbolEncloses()
+    {
+        const QColor orange(252, 95, 57);
+        const QColor ink(9, 10, 10);
+        const QImage open = Icon::tinted(QStringLiteral("checkmark.circle.fill"), orange, QSize(96, 96));
+        const QImage filled = Icon::tinted(QStringLiteral("checkmark.circle.fill"), orange, QSize(96, 96), ink);
+        // The left stroke of the check, cut out of the circle; above it, the circle; a corner, outside.
+        const QPoint check(36, 56);
+        const QPoint circle(48, 20);
+        QCOMPARE(open.pixelColor(check).alpha(), 0);
+        QCOMPARE(filled.pixelColor(check), ink);
+        QCOMPARE(filled.pixelColor(circle), orange);
+        QCOMPARE(filled.pixelColor(0, 0).alpha(), 0);
+        // A symbol that encloses nothing stays as it is.
+        QCOMPARE(Icon::tinted(QStringLiteral("star.fill"), orange, QSize(48, 48), ink),
+            Icon::tinted(QStringLiteral("star.fill"), orange, QSize(48, 48)));
+    }
+
     void theTableReadsSymbolAndFilePerLine()
     {
         const SymbolTable table

@@ -475,6 +475,52 @@ private Q_SLOTS:
         QCOMPARE(rig.progress->saved.last().position, 25.0);
     }
 
+    void leavingAnItemKeepsWhereTheEngineIsNow_data()
+    {
+        // How the episode is left ("end, " first: after it ended and the next one was offered),
+        // where the engine stands then (-1: it knows no position), and the entries saved.
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<QStringList>("saved");
+
+        QTest::newRow("closing") << "close" << 11.0 << QStringList { "0 9.8 1000 0", "1 11 1000 0" };
+        QTest::newRow("another item") << "play" << 11.0 << QStringList { "0 9.8 1000 0", "1 11 1000 0" };
+        QTest::newRow("closing past 95 %") << "close" << 960.0 << QStringList { "0 9.8 1000 0", "1 0 1000 1" };
+        QTest::newRow("no position known") << "close" << -1.0 << QStringList { "0 9.8 1000 0" };
+        QTest::newRow("closing the offer") << "end, close" << 999.0 << QStringList { "0 9.8 1000 0", "1 0 0 1" };
+        QTest::newRow("playing the offer") << "end, play" << 999.0 << QStringList { "0 9.8 1000 0", "1 0 0 1" };
+    }
+
+    void leavingAnItemKeepsWhereTheEngineIsNow()
+    {
+        QFETCH(QString, leaving);
+        QFETCH(double, position);
+        QFETCH(QStringList, saved);
+        Rig rig;
+        const PlaybackTarget first = episode(1);
+        rig.episodes->next = episode(2);
+        rig.play(first);
+        rig.report(PlaybackEvent::playing());
+        rig.report(PlaybackEvent::progress(9.8, 1000));
+        rig.clock->advance(1);
+        if (leaving.startsWith(QLatin1String("end, "))) {
+            rig.report(PlaybackEvent::finished());
+            QCOMPARE(rig.model->upNext(), std::optional(episode(2)));
+        }
+        // The engine played on after its last report.
+        if (position >= 0)
+            rig.engine->setCurrentPosition(PlaybackPosition { position, 1000 });
+        if (leaving.endsWith(QLatin1String("close")))
+            rig.model->closePlayer();
+        else if (leaving == QLatin1String("play"))
+            rig.play(movie(3));
+        else
+            awaitTask(rig.model->playUpNext());
+        Rig::settle();
+        QCOMPARE(rig.savedEntries(), saved);
+        QCOMPARE(rig.progress->saved.last().target, first);
+    }
+
     void overlappingPlaysEndOnTheLatestChoice()
     {
         Rig rig;

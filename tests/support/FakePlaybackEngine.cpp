@@ -96,6 +96,7 @@ void FakePlaybackEngine::play(const Url &url, std::optional<double> startPositio
     play.generation = generation;
     m_plays.append(play);
     m_current = play;
+    m_position.reset();
     QString what = QStringLiteral("play ") + url.text();
     if (startPosition)
         what += QStringLiteral(" from ") + QString::number(*startPosition);
@@ -106,6 +107,7 @@ void FakePlaybackEngine::stop()
 {
     ++m_stopCount;
     m_current.reset();
+    m_position.reset();
     note(QStringLiteral("stop"));
 }
 

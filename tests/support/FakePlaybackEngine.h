@@ -56,6 +56,8 @@ public:
 
     void play(const Url &url, std::optional<double> startPosition, quint64 generation) override;
     void stop() override;
+    // What the test set since the latest play; nothing after a play or a stop.
+    std::optional<PlaybackPosition> currentPosition() const override { return m_position; }
 
     // Every play and stop, in order.
     const QList<Call> &calls() const { return m_calls; }
@@ -70,6 +72,8 @@ public:
     // Reports as the media of play number index: a late report of an earlier stream.
     void emitEventOfPlay(qsizetype index, const PlaybackEvent &event);
 
+    // Where the media stands from now on, as if it had played on since its last report.
+    void setCurrentPosition(std::optional<PlaybackPosition> position) { m_position = position; }
     void setCanCapBitRate(bool canCap) { m_canCapBitRate = canCap; }
     // What the media offers; the engine's lists follow at the next refreshTracks().
     void setMediaTracks(QList<MediaTrack> audio, QList<MediaTrack> subtitles);
@@ -91,5 +95,6 @@ private:
     int m_refreshCount = 0;
     QList<Play> m_plays;
     std::optional<Play> m_current;
+    std::optional<PlaybackPosition> m_position;
     int m_stopCount = 0;
 };

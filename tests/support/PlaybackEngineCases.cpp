@@ -56,3 +56,13 @@ void PlaybackEngineCases::bitRateCapIsHonouredOrReadsZero()
     QVERIFY2(engine->maxBitRate() == 2'500'000 || engine->maxBitRate() == 0,
         qPrintable(QString::number(engine->maxBitRate())));
 }
+
+void PlaybackEngineCases::noPositionWithoutMedia()
+{
+    const auto engine = makeEngine();
+    QVERIFY(!engine->currentPosition());
+    engine->play(*Url::parse(QStringLiteral("file:///nonexistent/ondivo/film.mp4")), 12.5, 1);
+    QVERIFY(!engine->currentPosition());
+    engine->stop();
+    QVERIFY(!engine->currentPosition());
+}

@@ -21,4 +21,5 @@ private Q_SLOTS:
     void playAndStopReportNothingThemselves();
     void settingsReadBackAndNotifyRealChanges();
     void bitRateCapIsHonouredOrReadsZero();
+    void noPositionWithoutMedia();
 };

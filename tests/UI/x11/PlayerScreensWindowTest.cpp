@@ -77,6 +77,31 @@ class PlayerScreensWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Drawn by the graphics driver: the offscreen renderer draws no textured outline.
+    void aRoundedLayerLeavesItsCornersToWhatLiesBelow()
+    {
+        // A blue picture with a green top edge, through the effect, on red.
+        ScreenScene scene(QSize(200, 200));
+        QQuickItem *root = scene.loadQml("import QtQuick\nimport Ondivo.Multiview\n"
+                                         "Rectangle { color: 'red'\n"
+                                         "  Item { x: 40; y: 40; width: 120; height: 80\n"
+                                         "    layer.enabled: true\n"
+                                         "    layer.effect: RoundedLayerEffect { radius: 20 }\n"
+                                         "    Rectangle { anchors.fill: parent; color: 'blue' }\n"
+                                         "    Rectangle { width: parent.width; height: 10; color: 'lime' } } }\n");
+        QVERIFY2(root, qPrintable(scene.errors()));
+        QImage shown;
+        QVERIFY(ScreenScene::waitFor([&] {
+            shown = scene.grab();
+            return shown.pixelColor(100, 100) == QColor(Qt::blue);
+        }));
+        QCOMPARE(shown.pixelColor(42, 42), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(157, 117), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(100, 44), QColor(Qt::green));
+        QCOMPARE(shown.pixelColor(41, 80), QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(100, 118), QColor(Qt::blue));
+    }
+
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
