@@ -274,18 +274,18 @@ FocusScope {
                 width: parent.width
                 height: view.rulerHeight + 8
 
+                // Six labels always: a moved window changes their texts, not the items.
                 Repeater {
-                    model: view.model.rulerLabels
+                    model: 6
 
                     delegate: Text {
-                        required property string modelData
                         required property int index
 
                         x: view.labelWidth + view.timelineWidth * index / 6
                         y: 4
                         height: view.rulerHeight
                         verticalAlignment: Text.AlignVCenter
-                        text: modelData
+                        text: view.model.rulerLabels[index] ?? ""
                         font: Theme.small
                         color: Theme.inkSecondary
                     }
@@ -316,9 +316,6 @@ FocusScope {
                     required property int index
 
                     readonly property bool hasFocusRow: grid.activeFocus && view.focusRow === row.index
-                    readonly property var cells: view.model.cells(row.rowID, view.timelineWidth,
-                                                                  view.model.windowStartSeconds,
-                                                                  view.model.programmeRevision, view.clock.now)
 
                     objectName: "row_" + row.rowID
                     width: rows.width
@@ -369,32 +366,45 @@ FocusScope {
                         height: view.rowHeight
                         clip: true
 
+                        // A moved window gives these cells new values; the items stay.
                         Repeater {
-                            model: row.cells
+                            model: GuideRowCells {
+                                guide: view.model
+                                channelID: row.rowID
+                                timelineWidth: view.timelineWidth
+                                now: view.clock.now
+                            }
 
                             delegate: Rectangle {
                                 id: cell
 
-                                required property var modelData
                                 required property int index
+                                required property string title
+                                required property real cellX
+                                required property real cellWidth
+                                required property real start
+                                required property bool airs
+                                required property bool canCatchUp
+                                required property bool shown
 
                                 readonly property bool isFocused: row.hasFocusRow && view.focusInTimeline
                                                                  && view.focusCell === cell.index
 
-                                objectName: "cell_" + row.rowID + "_" + cell.index
-                                x: cell.modelData.x
-                                width: cell.modelData.width - 3
+                                objectName: cell.shown ? "cell_" + row.rowID + "_" + cell.index : ""
+                                visible: cell.shown
+                                x: cell.cellX
+                                width: cell.cellWidth - 3
                                 height: view.rowHeight - 4
                                 radius: 6
                                 color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, cell.isFocused ? 0.16 : 0.08)
-                                border.width: cell.modelData.airs ? 2 : 0
+                                border.width: cell.airs ? 2 : 0
                                 border.color: Theme.accent
 
                                 Text {
                                     anchors.fill: parent
                                     anchors.margins: 6
                                     anchors.rightMargin: badge.visible ? badge.width + 6 : 6
-                                    text: cell.modelData.title
+                                    text: cell.title
                                     font: Theme.small
                                     color: Theme.ink
                                     wrapMode: Text.Wrap
@@ -412,7 +422,7 @@ FocusScope {
                                     anchors.margins: 4
                                     width: 15
                                     height: 15
-                                    visible: cell.modelData.canCatchUp
+                                    visible: cell.canCatchUp
                                     symbol: "gobackward"
                                     color: Theme.inkSecondary
                                     Accessible.name: qsTr("Aufnahme verfügbar")
@@ -430,9 +440,9 @@ FocusScope {
                                         view.focusRow = row.index;
                                         view.focusInTimeline = true;
                                         view.focusCell = cell.index;
-                                        view.focusX = cell.modelData.x + cell.modelData.width / 2;
+                                        view.focusX = cell.cellX + cell.cellWidth / 2;
                                         grid.forceActiveFocus(Qt.MouseFocusReason);
-                                        view.openProgramme(row.rowID, cell.modelData.start);
+                                        view.openProgramme(row.rowID, cell.start);
                                     }
                                 }
                             }

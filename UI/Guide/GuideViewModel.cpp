@@ -129,25 +129,43 @@ QStringList GuideViewModel::rulerLabels() const
     return labels;
 }
 
+QList<GuideViewModel::RowCell> GuideViewModel::rowCells(const QString &channelID, double width, Instant now) const
+{
+    QList<RowCell> cells;
+    const Channel *channel = findChannel(channelID);
+    if (!channel || !channel->epgChannelID)
+        return cells;
+    const auto found = m_programmes.constFind(*channel->epgChannelID);
+    if (found == m_programmes.cend())
+        return cells;
+    const QList<EPGProgramme> &programmes = *found;
+    for (const GuideCellLayout::Cell &placed : GuideCellLayout::row(programmes, m_windowStart, width)) {
+        const EPGProgramme &programme = programmes[placed.index];
+        RowCell cell;
+        cell.index = placed.index;
+        cell.x = placed.x;
+        cell.width = placed.width;
+        cell.title = programme.title;
+        cell.start = programme.start.secondsSince1970;
+        cell.stop = programme.stop.secondsSince1970;
+        cell.airs = programme.isAiring(now);
+        cell.canCatchUp = m_live->canCatchUp(*channel, programme);
+        cells.append(std::move(cell));
+    }
+    return cells;
+}
+
 QVariantList GuideViewModel::cells(
     const QString &channelID, double width, double windowStartSeconds, int programmeRevision, double nowSeconds) const
 {
     Q_UNUSED(windowStartSeconds)
     Q_UNUSED(programmeRevision)
     QVariantList list;
-    const Channel *channel = findChannel(channelID);
-    if (!channel)
-        return list;
-    const QList<EPGProgramme> programmes = programmesFor(*channel);
-    const Instant now(nowSeconds);
-    for (const GuideCellLayout::Cell &cell : GuideCellLayout::row(programmes, m_windowStart, width)) {
-        const EPGProgramme &programme = programmes[cell.index];
+    for (const RowCell &cell : rowCells(channelID, width, Instant(nowSeconds))) {
         list.append(QVariantMap { { QStringLiteral("index"), int(cell.index) }, { QStringLiteral("x"), cell.x },
-            { QStringLiteral("width"), cell.width }, { QStringLiteral("title"), programme.title },
-            { QStringLiteral("start"), programme.start.secondsSince1970 },
-            { QStringLiteral("stop"), programme.stop.secondsSince1970 },
-            { QStringLiteral("airs"), programme.isAiring(now) },
-            { QStringLiteral("canCatchUp"), m_live->canCatchUp(*channel, programme) } });
+            { QStringLiteral("width"), cell.width }, { QStringLiteral("title"), cell.title },
+            { QStringLiteral("start"), cell.start }, { QStringLiteral("stop"), cell.stop },
+            { QStringLiteral("airs"), cell.airs }, { QStringLiteral("canCatchUp"), cell.canCatchUp } });
     }
     return list;
 }

@@ -77,6 +77,21 @@ public:
     using Programmes = QHash<QString, QList<EPGProgramme>>;
     using ChannelNamer = std::function<QString(const Channel &)>;
 
+    // One programme of a row as its cell shows it.
+    struct RowCell
+    {
+        // The programme's place among the channel's programmes of the window.
+        qsizetype index = 0;
+        double x = 0;
+        double width = 0;
+        QString title;
+        // Seconds since 1970, display time.
+        double start = 0;
+        double stop = 0;
+        bool airs = false;
+        bool canCatchUp = false;
+    };
+
     static QString channelsFailedMessage();
     static QString programmesFailedMessage();
     // The half-hour boundary before the half hour that holds the instant (counted in UTC).
@@ -110,6 +125,9 @@ public:
     Q_INVOKABLE QStringList allowedGroupNames() const;
     // The programmes of the channel's guide id; empty without one.
     QList<EPGProgramme> programmesFor(const Channel &channel) const;
+    // The cells of the channel's row in a timeline of the given width, in list order; empty for a
+    // channel the grid does not show.
+    QList<RowCell> rowCells(const QString &channelID, double width, Instant now) const;
 
     // Keeps the selected group while it is allowed and still listed, else picks the first allowed
     // group, then loads its channels and programmes; with no allowed group empties the grid.

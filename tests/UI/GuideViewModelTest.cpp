@@ -1,5 +1,6 @@
 #include "UI/Guide/GuideViewModel.h"
 
+#include "UI/Guide/GuideRowCells.h"
 #include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakeEPGRepository.h"
@@ -9,6 +10,7 @@
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -320,6 +322,58 @@ private Q_SLOTS:
         QCOMPARE(m_epg->asked,
             (QList<std::pair<Instant, Instant>> { { at(20), at(23) }, { at(17), at(20) }, { at(20), at(23) } }));
         QCOMPARE(m_live->store->asked.size(), 1);
+    }
+
+    void aRowsCellsTakeTheNextWindowsProgrammesInPlace()
+    {
+        awaitTask(m_model->select(ChannelGroup { QStringLiteral("News"), 4 }));
+        GuideRowCells cells;
+        QAbstractItemModelTester tester(&cells, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        cells.setTimelineWidth(1080);
+        cells.setNow(at(20, 47).secondsSince1970);
+        cells.setGuide(m_model.get());
+        cells.setChannelID(QStringLiteral("n1"));
+        QSignalSpy inserted(&cells, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&cells, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&cells, &QAbstractItemModel::modelReset);
+        const auto shown = [&] {
+            QStringList rows;
+            for (int row = 0; row < cells.rowCount(); ++row) {
+                const QModelIndex at = cells.index(row);
+                const auto role = [&](const char *name) { return at.data(cells.roleNames().key(name)); };
+                rows.append(!role("shown").toBool()
+                        ? QStringLiteral("-")
+                        : QStringLiteral("%1 %2+%3%4")
+                              .arg(role("title").toString())
+                              .arg(role("cellX").toDouble())
+                              .arg(role("cellWidth").toDouble())
+                              .arg(role("airs").toBool() ? QStringLiteral(" airs") : QString()));
+            }
+            return rows;
+        };
+        const QString evening = programme(QStringLiteral("ard.de"), at(20), at(21, 30)).title;
+        QCOMPARE(shown(), QStringList({ evening + QStringLiteral(" 0+540 airs") }));
+
+        // Until the earlier window arrives its start is measured against the programmes shown:
+        // the cell falls away but stays, empty, for the programme to come.
+        m_epg->gate.delays = { 1 };
+        StartedTask<void> back(m_model->shift(-3));
+        QCOMPARE(shown(), QStringList({ QStringLiteral("-") }));
+        m_epg->gate.clock.advance(1);
+        back.result();
+        const QString early = programme(QStringLiteral("ard.de"), at(19), at(20)).title;
+        QCOMPARE(shown(), QStringList({ early + QStringLiteral(" 720+360") }));
+        awaitTask(m_model->shift(6));
+        const QString late = programme(QStringLiteral("ard.de"), at(23), at(24)).title;
+        QCOMPARE(shown(), QStringList({ late + QStringLiteral(" 0+360") }));
+        QCOMPARE(inserted.count() + removed.count() + reset.count(), 0);
+
+        // The outline follows the clock; a channel the grid no longer shows has no cells.
+        awaitTask(m_model->shift(-3));
+        cells.setNow(at(21, 30).secondsSince1970);
+        QCOMPARE(shown(), QStringList({ evening + QStringLiteral(" 0+540") }));
+        awaitTask(m_model->select(ChannelGroup { QStringLiteral("Sport"), 1 }));
+        QCOMPARE(shown(), QStringList());
     }
 
     void anOlderWindowLoadNeverReplacesANewerOne()

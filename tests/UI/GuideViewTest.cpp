@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -185,7 +186,25 @@ private:
     QString titleOfCell(const QString &name)
     {
         QQuickItem *cell = item(name);
-        return cell ? cell->property("modelData").toMap().value(QStringLiteral("title")).toString() : QString();
+        return cell ? cell->property("title").toString() : QString();
+    }
+    // The titles of the cells a row shows, left to right.
+    QStringList shownTitles(const QString &rowID)
+    {
+        QStringList titles;
+        // Delegates hang in the item tree, not below their view as QObjects.
+        QList<QQuickItem *> cells;
+        QList<QQuickItem *> pending { item(QStringLiteral("row_") + rowID) };
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeLast();
+            if (next->objectName().startsWith(QStringLiteral("cell_")) && next->isVisible())
+                cells.append(next);
+            pending.append(next->childItems());
+        }
+        std::sort(cells.begin(), cells.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+        for (QQuickItem *cell : cells)
+            titles.append(cell->property("title").toString());
+        return titles;
     }
     double timelineWidth() { return scene().root()->property("timelineWidth").toDouble(); }
     int focusRow() { return scene().root()->property("focusRow").toInt(); }
@@ -328,6 +347,59 @@ private Q_SLOTS:
         scene().click(item(QStringLiteral("nowButton")));
         QVERIFY(ScreenScene::waitFor([&] { return m_model->windowStart() == at(20); }));
         QVERIFY(ScreenScene::waitFor([&] { return shown(QStringLiteral("nowLine")); }));
+    }
+
+    void aStepGivesTheRowsCellsTheNewWindowsProgrammes()
+    {
+        show();
+        const double width = timelineWidth();
+        const QPointer<QQuickItem> first = item(QStringLiteral("cell_s1_0"));
+        const QPointer<QQuickItem> second = item(QStringLiteral("cell_s1_1"));
+        QCOMPARE(shownTitles(QStringLiteral("s1")),
+            QStringList({ QStringLiteral("Vorbericht"), QStringLiteral("Fussball"), QStringLiteral("Tennis") }));
+        QCOMPARE(
+            shownTitles(QStringLiteral("s3")), QStringList({ QStringLiteral("Magazin"), QStringLiteral("Spielfilm") }));
+
+        // While the next window is read, the old programmes measured against it fall away.
+        m_programmes->holds = true;
+        scene().click(item(QStringLiteral("laterButton")));
+        QVERIFY(ScreenScene::waitFor([&] { return m_programmes->held.size() == 1; }));
+        QCOMPARE(shownTitles(QStringLiteral("s1")), QStringList());
+        QCOMPARE(shownTitles(QStringLiteral("s3")), QStringList());
+        m_programmes->held[0].second->open();
+
+        QVERIFY(ScreenScene::waitFor(
+            [&] { return titleOfCell(QStringLiteral("cell_s1_0")) == QStringLiteral("Spätfilm"); }));
+        // The same items show the new programmes at their new places, and nothing of the old window stays.
+        QVERIFY(first && second);
+        QCOMPARE(item(QStringLiteral("cell_s1_0")), first.data());
+        QCOMPARE(item(QStringLiteral("cell_s1_1")), second.data());
+        QCOMPARE(first->x(), width * 1800 / 10800);
+        QCOMPARE(first->width(), width * 3600 / 10800 - 3);
+        QCOMPARE(second->property("title").toString(), QStringLiteral("Nachtprogramm"));
+        QCOMPARE(second->x(), width * 5400 / 10800);
+        QCOMPARE(shownTitles(QStringLiteral("s1")),
+            QStringList({ QStringLiteral("Spätfilm"), QStringLiteral("Nachtprogramm") }));
+        QCOMPARE(shownTitles(QStringLiteral("s3")), QStringList());
+        // Neither airs nor can be watched again: the outline and the badge went with the old values.
+        for (QQuickItem *cell : { first.data(), second.data() }) {
+            QCOMPARE(cell->property("border").value<QObject *>()->property("width").toReal(), 0.0);
+            QVERIFY(!cell->findChild<QQuickItem *>(QStringLiteral("catchUpBadge"))->isVisible());
+        }
+
+        // Back again: the kept items take the earlier programmes, the outline and the badges.
+        m_programmes->holds = false;
+        scene().click(item(QStringLiteral("earlierButton")));
+        QVERIFY(ScreenScene::waitFor(
+            [&] { return titleOfCell(QStringLiteral("cell_s1_0")) == QStringLiteral("Vorbericht"); }));
+        QCOMPARE(item(QStringLiteral("cell_s1_0")), first.data());
+        QCOMPARE(item(QStringLiteral("cell_s1_1")), second.data());
+        QCOMPARE(shownTitles(QStringLiteral("s1")),
+            QStringList({ QStringLiteral("Vorbericht"), QStringLiteral("Fussball"), QStringLiteral("Tennis") }));
+        QCOMPARE(
+            shownTitles(QStringLiteral("s3")), QStringList({ QStringLiteral("Magazin"), QStringLiteral("Spielfilm") }));
+        QCOMPARE(second->property("border").value<QObject *>()->property("width").toReal(), 2.0);
+        QVERIFY(second->findChild<QQuickItem *>(QStringLiteral("catchUpBadge"))->isVisible());
     }
 
     void aWindowReadThatANewerOneOvertookIsDropped()
