@@ -1,6 +1,7 @@
 #include "UI/App/SettingsFlow.h"
 
 #include "UI/App/ProfileSession.h"
+#include "UI/Home/HomeModel.h"
 
 #include <utility>
 
@@ -72,7 +73,21 @@ void SettingsFlow::exportBackup(BackupService *backup, const QString &file)
 void SettingsFlow::restoreBackup(BackupService *backup, const QString &file)
 {
     if (backup && m_session)
-        QCoro::Task<> running = runBackup(backup->restoreFromFile(file, m_session->organization()));
+        QCoro::Task<> running = runRestore(backup->restoreFromFile(file, m_session->organization()));
+}
+
+QCoro::Task<> SettingsFlow::runRestore(QCoro::Task<BackupService::Outcome> run)
+{
+    const QPointer<SettingsFlow> self(this);
+    const BackupService::Outcome outcome = co_await std::move(run);
+    // The films and episodes that came back are offered to continue on the start page at once,
+    // not only after the next start; the report follows once they are there.
+    if (outcome.succeeded && self && self->m_session && self->m_session->home()) {
+        const QPointer<HomeModel> home = self->m_session->home();
+        co_await home->load();
+    }
+    if (self && !outcome.message.isEmpty())
+        self->setBackupMessage(outcome.message);
 }
 
 void SettingsFlow::dismissBackupMessage()

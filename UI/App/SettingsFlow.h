@@ -45,6 +45,8 @@ public:
     // The runs behind the verbs, for tests that wait for their end.
     QCoro::Task<> clear();
     QCoro::Task<> runBackup(QCoro::Task<BackupService::Outcome> run);
+    // As runBackup, and a successful restore reloads what the start page offers to continue.
+    QCoro::Task<> runRestore(QCoro::Task<BackupService::Outcome> run);
 
 Q_SIGNALS:
     void isClearingChanged();

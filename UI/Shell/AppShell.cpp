@@ -188,6 +188,11 @@ void AppShell::shutdown()
     // the container with the session, its engines and their threads.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete m_retiring.data();
+    // A change of the last moments still waits for its quiet time, which the program does not
+    // wait for: it is written now, while the stores are open. The main loop has ended, so the
+    // write is awaited in a loop of its own.
+    if (m_settings && m_settings->hasPendingSave())
+        QCoro::waitFor(m_settings->flush());
 }
 
 void AppShell::applicationStateChanged(Qt::ApplicationState state)

@@ -83,7 +83,8 @@ public:
     // shows is released only after the view is gone.
     // A session view came; the session is released only once every such view is destroyed.
     Q_INVOKABLE void viewShown(QObject *view);
-    // Ends the session and waits until it and its players are gone; for the program's exit.
+    // Ends the session and waits until it and its players are gone, then writes a settings
+    // change that still waits for its quiet time; for the program's exit.
     void shutdown();
     // The program became active, inactive or went to the background. A change to active, but not
     // the first state, reloads the settings and the profiles.

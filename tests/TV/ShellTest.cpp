@@ -6,6 +6,7 @@
 #include "UI/Shell/TabCustomization.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/RecordBuilders.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 #include "tests/support/shell/ShellFixture.h"
 
@@ -298,6 +299,18 @@ private Q_SLOTS:
         QCOMPARE(next.visibleIdentifiers(), (QStringList { "search", "home", "live", "movies", "series" }));
         QVERIFY(!next.usesSidebar());
         QCOMPARE(next.visibleTabRows()->rows().first().title, QStringLiteral("Suchen"));
+    }
+
+    // Quitting right after a change, within its quiet time, writes it before the stores close.
+    void aChangeJustBeforeQuittingIsSaved()
+    {
+        Shell rig;
+        rig.settings->setEpgOffsetMinutes(90);
+        QVERIFY(rig.settings->hasPendingSave());
+        rig.shell->shutdown();
+        QVERIFY(!rig.settings->hasPendingSave());
+        const AppSettings stored = awaitTask(rig.fixture.settingsStore->loadSettings());
+        QCOMPARE(stored.epgOffsetMinutes, 90);
     }
 
     void aStoredCustomisationIsReadTolerantly_data()

@@ -2,6 +2,7 @@
 #include "UI/App/BackupService.h"
 #include "UI/App/ProfileSession.h"
 #include "UI/App/SettingsFlow.h"
+#include "UI/Home/HomeModel.h"
 #include "UI/Settings/AboutText.h"
 #include "UI/Settings/SettingsHubTiles.h"
 #include "UI/Settings/SettingsModel.h"
@@ -10,6 +11,7 @@
 #include "tests/support/FakeCatalogRepository.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/QtMessageRecorder.h"
+#include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
 #include "tests/support/shell/ShellFixture.h"
 
@@ -403,6 +405,34 @@ private Q_SLOTS:
         QCOMPARE(window.scene->findObject(QStringLiteral("backupAlert"))->property("message").toString(),
             QStringLiteral("Die Datei ist kein gültiges Ondivo+-Backup."));
         QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    // A film half seen comes back with a restore and is offered to continue at once, without a
+    // new start of the session.
+    void aRestoredFilmIsOfferedToContinue()
+    {
+        Window window;
+        QVERIFY(window.openSettings());
+        ProfileSession *session = window.fixture.shell->session();
+        awaitTask(session->home()->load());
+        PlaybackTarget film;
+        film.kind = PlaybackTarget::Kind::movie;
+        film.streamID = 501;
+        film.containerExtension = QStringLiteral("mp4");
+        film.title = QStringLiteral("Der Film");
+        awaitTask(window.fixture.factory->dependencies().progress->saveProgress(
+            WatchProgress(film, 600, 5400, false, window.fixture.clock->now()),
+            QUuid::fromString(session->profileID())));
+        QVERIFY(session->home()->continueWatching().isEmpty());
+
+        const QString file = window.fixture.folder.filePath(QStringLiteral("Ondivo+-Backup.json"));
+        SettingsFlow *flow = window.flow();
+        flow->exportBackup(window.fixture.backup.get(), QUrl::fromLocalFile(file).toString());
+        QVERIFY(ScreenScene::waitFor([&] { return QFile::exists(file) && !window.fixture.backup->isBusy(); }));
+        flow->restoreBackup(window.fixture.backup.get(), QUrl::fromLocalFile(file).toString());
+        QVERIFY(ScreenScene::waitFor([&] { return !flow->backupMessage().isEmpty(); }));
+        QCOMPARE(session->home()->continueWatching().size(), 1);
+        QCOMPARE(session->home()->continueWatching().first().target.title, QStringLiteral("Der Film"));
     }
 };
 

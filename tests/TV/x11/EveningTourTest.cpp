@@ -8,6 +8,7 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
@@ -28,24 +29,36 @@ namespace {
 // full-size window are slow on a busy machine; every wait ends as soon as the window shows it.
 constexpr int kShows = 30000;
 
-// The program as its main() builds it, on a data folder and keychain items of its own, in a real
-// window of 1920 by 1080: the composition root, the root object and the window's QML.
+// What stays of the program between two starts on one computer: its data folder and its items in
+// the keychain.
+struct Home
+{
+    QTemporaryDir folder;
+    QString service = QStringLiteral("ch.zuvo.ondivo.test.%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+
+    UserDefaults defaults() const { return UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini"))); }
+};
+
+// The program as its main() builds it, on a home of its own, in a real window of 1920 by 1080:
+// the composition root, the root object and the window's QML.
 class Program
 {
 public:
-    Program()
+    explicit Program(std::shared_ptr<Home> home)
+        : m_home(std::move(home))
     {
         AppEnvironment::Options options;
-        options.dataFolder = m_folder.path();
-        options.defaults = defaults();
-        options.credentialsService = m_service + QStringLiteral(".credentials");
-        options.parentalService = m_service + QStringLiteral(".parental");
+        options.dataFolder = m_home->folder.path();
+        options.defaults = m_home->defaults();
+        options.credentialsService = m_home->service + QStringLiteral(".credentials");
+        options.parentalService = m_home->service + QStringLiteral(".parental");
         options.syncEnabled = false;
         // The real engine pair; libvlc without a sound card, as on a build machine.
         options.platform.makeEngine = [] { return realEngine(); };
         m_environment = AppEnvironment::live(options);
         m_shell = std::make_unique<AppShell>(m_environment->appModel(), m_environment->settings(),
-            m_environment->loginModel(), m_environment->backup(), m_environment->makeSession(), nullptr, defaults());
+            m_environment->loginModel(), m_environment->backup(), m_environment->makeSession(), nullptr,
+            m_home->defaults());
         QQmlEngine::setObjectOwnership(m_shell.get(), QQmlEngine::CppOwnership);
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -71,11 +84,7 @@ public:
     QQuickWindow *window() const { return m_window; }
 
 private:
-    UserDefaults defaults() const { return UserDefaults::inFile(m_folder.filePath(QStringLiteral("defaults.ini"))); }
-
-    QTemporaryDir m_folder;
-    QString m_service
-        = QStringLiteral("ch.zuvo.ondivo.test.%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const std::shared_ptr<Home> m_home;
     std::unique_ptr<AppEnvironment> m_environment;
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -120,7 +129,7 @@ private Q_SLOTS:
     void anEvening()
     {
         ONDIVO_REQUIRE_SECRET_SERVICE();
-        m_program = std::make_unique<Program>();
+        m_program = std::make_unique<Program>(m_home);
         QVERIFY(m_program->window());
 
 #define TOUR_STEP(step)                                                                                                \
@@ -142,12 +151,15 @@ private Q_SLOTS:
         TOUR_STEP(backToLive);
         TOUR_STEP(multiviewOfFour);
         TOUR_STEP(favouriteMovedFirst);
+        TOUR_STEP(categoryLockedWithANewPIN);
+        TOUR_STEP(lockedAfterARestartAndUnlocked);
         TOUR_STEP(filmLeftAndResumed);
         TOUR_STEP(searchProgrammeAndFilm);
-        // The settings screen's steps join here: the guide offset, a backup export.
+        TOUR_STEP(guideOffsetChanged);
+        TOUR_STEP(backupExported);
         TOUR_STEP(signOut);
         TOUR_STEP(secondHomeSignsIn);
-        // And here: restoring the backup brings back the favourites, the locks and the progress.
+        TOUR_STEP(backupRestored);
     }
 
     void cleanup()
@@ -397,6 +409,88 @@ private:
         shot(QStringLiteral("favourite-first"));
     }
 
+    // The PIN is new, so the settings ask for it once more before they show the categories to
+    // lock; the sports channels are locked.
+    void categoryLockedWithANewPIN()
+    {
+        openSettings();
+        if (QTest::currentTestFailed())
+            return;
+        click(shown(QStringLiteral("settingsTile2")));
+        QQuickItem *link = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (link = shown(QStringLiteral("parentalLink"))) != nullptr; }, kShows));
+        click(link);
+        QQuickItem *create = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (create = shown(QStringLiteral("createPIN"))) != nullptr; }, kShows));
+        shot(QStringLiteral("parental-control"));
+        click(create);
+        QQuickItem *sheet = nullptr;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (sheet = openPopup(QStringLiteral("pinManageSheet"))) != nullptr; }, kShows));
+        click(shown(QStringLiteral("newField"), sheet));
+        type(pin());
+        click(shown(QStringLiteral("repeatedField"), sheet));
+        type(pin());
+        shot(QStringLiteral("new-pin"));
+        click(shown(QStringLiteral("submitButton"), sheet));
+        QVERIFY(QTest::qWaitFor([&] { return !openPopup(QStringLiteral("pinManageSheet")); }, kShows));
+
+        QQuickItem *enter = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (enter = shown(QStringLiteral("enterPIN"))) != nullptr; }, kShows));
+        click(enter);
+        enterPIN(QString());
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *sport = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (sport = labelled(QStringLiteral("Sport"), shown(QStringLiteral("area0")))) != nullptr; },
+            kShows));
+        QVERIFY(!sport->property("checked").toBool());
+        click(sport);
+        QTRY_VERIFY_WITH_TIMEOUT(sport->property("checked").toBool(), kShows);
+        shot(QStringLiteral("category-locked"));
+        closeSettings();
+    }
+
+    // The window the PIN opened does not outlive the program: started again on the same
+    // computer, it shows the sports channels locked until the PIN is entered.
+    void lockedAfterARestartAndUnlocked()
+    {
+        m_program.reset();
+        m_program = std::make_unique<Program>(m_home);
+        QVERIFY(m_program->window());
+        launchWithSplash();
+        if (QTest::currentTestFailed())
+            return;
+        // With its channels at hand from the start, the program plays the first one.
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("playerScreen")) != nullptr; }, kShows));
+        revealPlayerBar();
+        QTRY_COMPARE_WITH_TIMEOUT(playerTitle(), QStringLiteral("Das Erste"), kShows);
+        shot(QStringLiteral("started-again"));
+        closePlayer();
+        click(shown(QStringLiteral("tab-live")));
+        QQuickItem *locked = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (locked = shown(QStringLiteral("lockedRow"), shown(QStringLiteral("row-group:Sport")))); },
+            kShows));
+        // The group's channels are not drawn; the one beside it is open.
+        QVERIFY(shownWithPrefix(QStringLiteral("tile-"), shown(QStringLiteral("row-group:Sport"))).isEmpty());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return tileNamed(QStringLiteral("ZDF"), shown(QStringLiteral("row-group:Nachrichten"))); }, kShows));
+        shot(QStringLiteral("locked-category"));
+        click(shown(QStringLiteral("unlockButton"), locked));
+        enterPIN(QStringLiteral("pin-prompt"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QQuickItem *row = shown(QStringLiteral("row-group:Sport"));
+                return row && !shown(QStringLiteral("lockedRow"), row) && tileNamed(QStringLiteral("Bergsport"), row);
+            },
+            kShows));
+        shot(QStringLiteral("unlocked-category"));
+    }
+
     void filmLeftAndResumed()
     {
         click(shown(QStringLiteral("tab-movies")));
@@ -492,6 +586,52 @@ private:
         QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("movieDetail")); }, kShows));
     }
 
+    // The portal sends its guide an hour behind: the settings shift every time by an hour.
+    void guideOffsetChanged()
+    {
+        openSettings();
+        if (QTest::currentTestFailed())
+            return;
+        click(shown(QStringLiteral("settingsTile5")));
+        QQuickItem *row = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (row = shown(QStringLiteral("offsetRow"))) != nullptr; }, kShows));
+        QCOMPARE(row->property("value").toString(), QStringLiteral("Kein Versatz"));
+        click(row);
+        QQuickItem *picker = nullptr;
+        QQuickItem *choice = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                picker = openPopup(QStringLiteral("offsetPicker"));
+                return picker && (choice = labelled(QStringLiteral("+1 Std."), picker));
+            },
+            kShows));
+        shot(QStringLiteral("guide-offsets"));
+        click(choice);
+        QVERIFY(QTest::qWaitFor([&] { return !openPopup(QStringLiteral("offsetPicker")); }, kShows));
+        QTRY_COMPARE_WITH_TIMEOUT(row->property("value").toString(), QStringLiteral("+1 Std."), kShows);
+        shot(QStringLiteral("guide-offset"));
+        click(shown(QStringLiteral("settingsBack")));
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("settingsHubGrid")) != nullptr; }, kShows));
+    }
+
+    // The backup goes into a file whose name is typed into the save dialog.
+    void backupExported()
+    {
+        click(shown(QStringLiteral("settingsTile8")));
+        QQuickItem *exportRow = nullptr;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (exportRow = shown(QStringLiteral("backupExport"))) != nullptr; }, kShows));
+        click(exportRow);
+        chooseInFileDialog(true, QStringLiteral("backup-save"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(backupFile()).size() > 0, kShows);
+        // A saved backup says nothing.
+        QVERIFY(!openPopup(QStringLiteral("backupAlert")));
+        shot(QStringLiteral("backup-saved"));
+        closeSettings();
+    }
+
     void signOut()
     {
         click(shown(QStringLiteral("tab-live")));
@@ -511,7 +651,8 @@ private:
     void secondHomeSignsIn()
     {
         m_program.reset();
-        m_program = std::make_unique<Program>();
+        m_home = std::make_shared<Home>();
+        m_program = std::make_unique<Program>(m_home);
         QVERIFY(m_program->window());
         launchWithSplash();
         if (QTest::currentTestFailed())
@@ -524,7 +665,199 @@ private:
         QVERIFY(!titled(QStringLiteral("row:"), QStringLiteral("Weiterschauen")));
     }
 
+    // The second home takes the first one's backup: its favourites, its lock (in force once this
+    // home has a PIN of its own, which no backup carries), its film half seen and its offset.
+    void backupRestored()
+    {
+        openSettings();
+        if (QTest::currentTestFailed())
+            return;
+        click(shown(QStringLiteral("settingsTile8")));
+        QQuickItem *importRow = nullptr;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (importRow = shown(QStringLiteral("backupImport"))) != nullptr; }, kShows));
+        click(importRow);
+        chooseInFileDialog(false, QStringLiteral("backup-open"));
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *alert = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (alert = openPopup(QStringLiteral("backupAlert"))) != nullptr; }, kShows));
+        const QString report = popupNamed(QStringLiteral("backupAlert"))->property("message").toString();
+        QVERIFY2(report.startsWith(QStringLiteral("Wiederhergestellt für: ")), qPrintable(report));
+        shot(QStringLiteral("backup-restored"));
+        click(shown(QStringLiteral("confirmButton"), alert));
+        QVERIFY(QTest::qWaitFor([&] { return !openPopup(QStringLiteral("backupAlert")); }, kShows));
+
+        // The settings came back with the profile's data.
+        click(shown(QStringLiteral("settingsBack")));
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("settingsHubGrid")) != nullptr; }, kShows));
+        click(shown(QStringLiteral("settingsTile5")));
+        QQuickItem *offset = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (offset = shown(QStringLiteral("offsetRow"))) != nullptr; }, kShows));
+        QCOMPARE(offset->property("value").toString(), QStringLiteral("+1 Std."));
+
+        // A PIN of this home's own puts the restored lock in force.
+        click(shown(QStringLiteral("settingsBack")));
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("settingsHubGrid")) != nullptr; }, kShows));
+        click(shown(QStringLiteral("settingsTile2")));
+        QQuickItem *link = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (link = shown(QStringLiteral("parentalLink"))) != nullptr; }, kShows));
+        click(link);
+        QQuickItem *create = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (create = shown(QStringLiteral("createPIN"))) != nullptr; }, kShows));
+        click(create);
+        QQuickItem *sheet = nullptr;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (sheet = openPopup(QStringLiteral("pinManageSheet"))) != nullptr; }, kShows));
+        click(shown(QStringLiteral("newField"), sheet));
+        type(pin());
+        click(shown(QStringLiteral("repeatedField"), sheet));
+        type(pin());
+        click(shown(QStringLiteral("submitButton"), sheet));
+        QVERIFY(QTest::qWaitFor([&] { return !openPopup(QStringLiteral("pinManageSheet")); }, kShows));
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("enterPIN")) != nullptr; }, kShows));
+        closeSettings();
+
+        // The new home's first catalog import ends by playing its first channel, whenever it
+        // ends; the user closes that player.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                closeAnyPlayer();
+                return shown(QStringLiteral("tab-live")) != nullptr;
+            },
+            kShows));
+        click(shown(QStringLiteral("tab-live")));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                closeAnyPlayer();
+                return shown(QStringLiteral("lockedRow"), shown(QStringLiteral("row-group:Sport"))) != nullptr;
+            },
+            kShows));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            favouriteOrder(), (QStringList { QStringLiteral("ZDF"), QStringLiteral("Das Erste") }), kShows);
+        shot(QStringLiteral("restored-live"));
+
+        click(shown(QStringLiteral("tab-home")));
+        QQuickItem *card = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QQuickItem *row = titled(QStringLiteral("row:"), QStringLiteral("Weiterschauen"));
+                return row && (card = withText(QStringLiteral("card:"), QStringLiteral("Der Film"), row));
+            },
+            kShows));
+        shot(QStringLiteral("restored-continue-watching"));
+        click(card);
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("vodPlayerScreen")) != nullptr; }, kShows));
+        revealMoviePlayerBar();
+        QTRY_VERIFY_WITH_TIMEOUT(moviePosition() >= 10, kShows);
+        QVERIFY(showsPicture());
+        shot(QStringLiteral("restored-film-resumed"));
+        closePlayer();
+    }
+
     // What the window shows, and input at the places it draws things.
+
+    // Opens the settings where the window's form offers them: the sidebar's footer or the tab
+    // bar's avatar.
+    void openSettings()
+    {
+        QQuickItem *opener = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                opener = shown(QStringLiteral("sidebarFooter"));
+                return opener || (opener = shown(QStringLiteral("avatarButton")));
+            },
+            kShows));
+        QVERIFY(
+            clickUntil([&] { return opener; }, [&] { return shown(QStringLiteral("settingsHubGrid")) != nullptr; }));
+    }
+
+    void closeSettings()
+    {
+        click(shown(QStringLiteral("settingsDone")));
+        QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("settingsView")); }, kShows));
+    }
+
+    // The PIN typed into the prompt the window shows, then "Entsperren".
+    void enterPIN(const QString &picture)
+    {
+        QQuickItem *prompt = nullptr;
+        QQuickItem *field = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                prompt = openPopup(QStringLiteral("pinSheet"));
+                return prompt && (field = shown(QStringLiteral("pinField"), prompt));
+            },
+            kShows));
+        click(field);
+        type(pin());
+        if (!picture.isEmpty())
+            shot(picture);
+        click(shown(QStringLiteral("unlockButton"), prompt));
+        QVERIFY(QTest::qWaitFor([&] { return !openPopup(QStringLiteral("pinSheet")); }, kShows));
+    }
+
+    // Qt's own file dialog, as a user who knows where the backup goes: Ctrl+L opens the path
+    // field, the folder is typed and Return goes there; the file's name is typed (to save) or
+    // the file picked (to open), and the dialog's accept button takes it.
+    void chooseInFileDialog(bool saving, const QString &picture)
+    {
+        QQuickItem *list = nullptr;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (list = shown(QStringLiteral("fileDialogListView"))) != nullptr; }, kShows));
+        click(list);
+        press(Qt::Key_L, Qt::ControlModifier);
+        type(m_downloads.path());
+        press(Qt::Key_Return);
+        const QString name = QFileInfo(backupFile()).fileName();
+        if (saving) {
+            QQuickItem *field = nullptr;
+            QVERIFY(QTest::qWaitFor(
+                [&] { return (field = shown(QStringLiteral("fileNameTextField"))) != nullptr; }, kShows));
+            click(field);
+            press(Qt::Key_A, Qt::ControlModifier);
+            type(name);
+            // Return takes the name; the dialog's Return does not save by itself.
+            press(Qt::Key_Return);
+        } else {
+            QQuickItem *file = nullptr;
+            QVERIFY(QTest::qWaitFor(
+                [&] { return (file = withText(QStringLiteral("fileDialogDelegate"), name)) != nullptr; }, kShows));
+            click(file);
+        }
+        shot(picture);
+        QQuickItem *accept = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QQuickItem *item : items()) {
+                    const QString label = item->property("text").toString();
+                    if ((label == QStringLiteral("Open") || label == QStringLiteral("Save")) && isShown(item)
+                        && item->isEnabled())
+                        return (accept = item) != nullptr;
+                }
+                return false;
+            },
+            kShows));
+        click(accept);
+        QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("fileDialogListView")); }, kShows));
+    }
+
+    static QString pin()
+    {
+        return QStringLiteral("2468");
+    }
+
+    QString backupFile() const
+    {
+        return m_downloads.filePath(QStringLiteral("Ondivo+-Backup.json"));
+    }
+
+    // A player the program opened by itself is closed as a user would.
+    void closeAnyPlayer()
+    {
+        if (shown(QStringLiteral("playerScreen")))
+            press(Qt::Key_Escape);
+    }
 
     // Escape leaves any player that fills the window.
     void closePlayer()
@@ -658,14 +991,33 @@ private:
         return nullptr;
     }
 
-    // The content of the open sheet, dialog or menu of that name; null while it is closed.
-    QQuickItem *openPopup(const QString &objectName) const
+    // The open sheet, dialog or menu of that name itself; null while none is open.
+    QObject *popupNamed(const QString &objectName) const
     {
         for (QQuickItem *item : items()) {
             for (QObject *child : item->children()) {
                 if (child->objectName() == objectName && child->property("opened").toBool())
-                    return child->property("contentItem").value<QQuickItem *>();
+                    return child;
             }
+        }
+        return nullptr;
+    }
+
+    // The content of the open sheet, dialog or menu of that name; null while it is closed.
+    QQuickItem *openPopup(const QString &objectName) const
+    {
+        const QObject *popup = popupNamed(objectName);
+        return popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    }
+
+    // The form row on screen with that label.
+    QQuickItem *labelled(const QString &label, QQuickItem *under) const
+    {
+        if (!under)
+            return nullptr;
+        for (QQuickItem *item : items(under)) {
+            if (item->property("label").toString() == label && isShown(item))
+                return item;
         }
         return nullptr;
     }
@@ -830,6 +1182,9 @@ private:
     }
 
     LoopbackPortal m_portal;
+    // Where the user keeps the backup, apart from both homes.
+    QTemporaryDir m_downloads;
+    std::shared_ptr<Home> m_home = std::make_shared<Home>();
     std::unique_ptr<Program> m_program;
     int m_shots = 0;
 };
