@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,12 @@ struct ImageLoader::State
 
     QHash<QString, std::shared_ptr<Inflight>> inflight;
 
+    // Bodies being written to disk after their pictures were handed back. The loader's end and
+    // clear() wait for them, so that no file appears after either.
+    QMutex writesMutex;
+    QWaitCondition writesDone;
+    int writes = 0;
+
     QImage lookup(const QString &key) const
     {
         QMutexLocker locker(&memoryMutex);
@@ -49,6 +56,30 @@ struct ImageLoader::State
     {
         QMutexLocker locker(&memoryMutex);
         memory.insert(key, new QImage(image), image.sizeInBytes());
+    }
+
+    // Keeps the body in memory at once and writes it to disk on the worker pool.
+    static void storeLater(std::shared_ptr<State> state, QString address, std::shared_ptr<QByteArray> body)
+    {
+        state->responses->remember(address, *body);
+        {
+            QMutexLocker locker(&state->writesMutex);
+            ++state->writes;
+        }
+        WorkerPool::start([state, address, body] {
+            state->responses->store(address, *body);
+            QMutexLocker locker(&state->writesMutex);
+            if (--state->writes == 0)
+                state->writesDone.wakeAll();
+        });
+    }
+
+    void waitForWrites()
+    {
+        const WorkerPool::Blocking blocking;
+        QMutexLocker locker(&writesMutex);
+        while (writes > 0)
+            writesDone.wait(&writesMutex);
     }
 };
 
@@ -74,7 +105,10 @@ ImageLoader::ImageLoader(const QString &cacheFolder, std::shared_ptr<NetworkAcce
     : m_state(std::make_shared<State>(cacheFolder, std::move(session)))
 { }
 
-ImageLoader::~ImageLoader() = default;
+ImageLoader::~ImageLoader()
+{
+    m_state->waitForWrites();
+}
 
 ImageLoader &ImageLoader::shared()
 {
@@ -106,7 +140,10 @@ QCoro::Task<> ImageLoader::clear()
         state->memory.clear();
     }
     const std::shared_ptr<ImageResponseCache> responses = state->responses;
-    auto clearing = WorkerPool::run([responses] { responses->clear(); });
+    auto clearing = WorkerPool::run([state, responses] {
+        state->waitForWrites();
+        responses->clear();
+    });
     co_await clearing;
 }
 
@@ -189,11 +226,13 @@ QCoro::Task<QImage> ImageLoader::download(std::shared_ptr<State> state, Url url,
     if (!response || response->statusCode < 200 || response->statusCode > 299)
         co_return QImage();
 
-    auto decoding = WorkerPool::run([responses, address, body, maxPixel] {
+    auto decoding = WorkerPool::run([state, address, body, maxPixel] {
         QImage image = decode(*body, maxPixel);
         // Only pictures are worth keeping: a body that is no image is asked for again next time.
+        // The file is written after the picture is handed back (writing takes milliseconds, a
+        // sync to disk included): the views wait for the picture, not for the disk.
         if (!image.isNull())
-            responses->store(address, *body);
+            State::storeLater(state, address, body);
         return image;
     });
     co_return co_await decoding;

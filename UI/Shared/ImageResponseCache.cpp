@@ -123,13 +123,19 @@ std::optional<QByteArray> ImageResponseCache::lookup(const QString &address)
     return body;
 }
 
+void ImageResponseCache::remember(const QString &address, const QByteArray &body)
+{
+    QMutexLocker locker(&m_mutex);
+    if (body.size() <= m_memoryBudget)
+        m_memory.insert(address, new QByteArray(body), body.size());
+}
+
 void ImageResponseCache::store(const QString &address, const QByteArray &body)
 {
     const QString name = fileName(address);
+    remember(address, body);
     {
         QMutexLocker locker(&m_mutex);
-        if (body.size() <= m_memoryBudget)
-            m_memory.insert(address, new QByteArray(body), body.size());
         loadIndex();
     }
     if (m_folder.isEmpty() || body.size() > m_diskBudget || !makePrivateFolder(m_folder))

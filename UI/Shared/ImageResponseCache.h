@@ -28,6 +28,8 @@ public:
 
     // The stored body of the address, or none.
     std::optional<QByteArray> lookup(const QString &address);
+    // Keeps body as the answer of the address in memory only, at once; store() adds the disk.
+    void remember(const QString &address, const QByteArray &body);
     // Keeps body as the answer of the address, replacing an earlier one. A body larger than a
     // budget is not kept in that part.
     void store(const QString &address, const QByteArray &body);

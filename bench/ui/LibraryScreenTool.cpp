@@ -9,7 +9,9 @@
 //   - a query set in the search field to its results painted, from the moment the search starts
 //     after its 0.3 s pause, and in all, for broad and rare queries,
 //   - a category of 10,000 films chosen to its cards shown (a page holds its first 300) and to
-//     the first and all posters on screen painted, counted with the 0.15 s pause,
+//     the first and all posters on screen painted, counted with the 0.15 s pause, with the
+//     timeline in between (store read, rows, cards made, poster requests at the server, pictures
+//     in their cards, frames with their synchronisation) and the time one poster takes to decode,
 //   - the frame times while scrolling its grid to the end and back (median, 95th percentile),
 //   - the picture requests made on the way (each poster once is the goal),
 //   - the resident memory at its peak, against before the tabs were made.
@@ -22,6 +24,8 @@
 #include "UI/Library/VODCatalogModel.h"
 #include "UI/Search/SearchModel.h"
 #include "UI/Shared/CachedImage.h"
+#include "UI/Shared/ImageLoader.h"
+#include "UI/Shared/ImageResponseCache.h"
 #include "bench/data/StoreRecords.h"
 #include "bench/ui/BenchSession.h"
 #include "bench/ui/ScreenMeter.h"
@@ -33,14 +37,22 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 using namespace ScreenMeter;
 
@@ -78,6 +90,256 @@ QList<QByteArray> posters()
     return made;
 }
 
+// The moments of one category choice on one clock that starts at the choice, stamped by whichever
+// thread sees them (the main thread, the render thread, the poster server's thread): where the
+// time from the choice to the first poster goes.
+class Timeline
+{
+public:
+    void start()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_start = now();
+        m_marks.clear();
+        m_frames.clear();
+        m_requests.clear();
+        m_pictures.clear();
+        m_running = true;
+    }
+
+    void stop()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_running = false;
+    }
+
+    // The first time only.
+    void mark(const QString &what)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_running)
+            return;
+        for (const auto &[name, at] : m_marks) {
+            if (name == what)
+                return;
+        }
+        m_marks.emplace_back(what, since());
+    }
+
+    void syncStarted()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running)
+            m_frames.push_back({ since(), -1, -1 });
+    }
+
+    void syncEnded()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running && !m_frames.empty())
+            m_frames.back().syncEnd = since();
+    }
+
+    void swapped()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running && !m_frames.empty() && m_frames.back().swap < 0)
+            m_frames.back().swap = since();
+    }
+
+    void requested(const QString &path)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running)
+            m_requests.emplace_back(path, since());
+    }
+
+    void pictureSet(const QString &path)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running && !m_pictures.contains(path))
+            m_pictures.insert(path, since());
+    }
+
+    // The swap of the first frame whose synchronisation began after the moment: the frame that
+    // shows what happened then.
+    double shownAt(double at) const
+    {
+        for (const Frame &frame : m_frames) {
+            if (frame.syncStart >= at && frame.swap >= 0)
+                return frame.swap;
+        }
+        return -1;
+    }
+
+    std::optional<double> markAt(const QString &what) const
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const auto &[name, at] : m_marks) {
+            if (name == what)
+                return at;
+        }
+        return std::nullopt;
+    }
+
+    // When the first and the last of those pictures came into their cards; -1 for none.
+    std::pair<double, double> picturesOf(const QSet<QString> &paths) const
+    {
+        QMutexLocker locker(&m_mutex);
+        double first = -1;
+        double last = -1;
+        for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it) {
+            if (!paths.contains(it.key()))
+                continue;
+            first = first < 0 ? it.value() : std::min(first, it.value());
+            last = std::max(last, it.value());
+        }
+        return { first, last };
+    }
+
+    // What happened, in time order, with the frames in between; `visible` are the poster
+    // addresses (paths) of the cards on screen at the end.
+    void print(const QSet<QString> &visible) const
+    {
+        QMutexLocker locker(&m_mutex);
+        std::vector<std::pair<QString, double>> lines = m_marks;
+        double firstVisibleRequest = -1;
+        double lastVisibleRequest = -1;
+        int requestsUntilAllVisible = 0;
+        int visibleRequested = 0;
+        for (const auto &[path, at] : m_requests) {
+            if (visibleRequested < visible.size())
+                ++requestsUntilAllVisible;
+            if (!visible.contains(path))
+                continue;
+            ++visibleRequested;
+            if (firstVisibleRequest < 0)
+                firstVisibleRequest = at;
+            lastVisibleRequest = at;
+        }
+        if (!m_requests.empty())
+            lines.emplace_back(QStringLiteral("first poster request at the server"), m_requests.front().second);
+        if (firstVisibleRequest >= 0)
+            lines.emplace_back(QStringLiteral("first request of a card on screen"), firstVisibleRequest);
+        if (lastVisibleRequest >= 0) {
+            lines.emplace_back(QStringLiteral("last request of a card on screen (%1 of %2 requests made by then)")
+                                   .arg(requestsUntilAllVisible)
+                                   .arg(m_requests.size()),
+                lastVisibleRequest);
+        }
+        double firstPicture = -1;
+        double lastVisiblePicture = -1;
+        for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it) {
+            if (firstPicture < 0 || it.value() < firstPicture)
+                firstPicture = it.value();
+            if (visible.contains(it.key()))
+                lastVisiblePicture = std::max(lastVisiblePicture, it.value());
+        }
+        if (firstPicture >= 0)
+            lines.emplace_back(QStringLiteral("first picture in its card"), firstPicture);
+        if (lastVisiblePicture >= 0)
+            lines.emplace_back(QStringLiteral("last picture of a card on screen"), lastVisiblePicture);
+        std::sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        std::printf("  timeline of the choice (ms from the choice; frames: synchronisation start +its length, "
+                    "swap):\n");
+        size_t frame = 0;
+        const auto framesUntil = [&](double at) {
+            for (; frame < m_frames.size() && m_frames[frame].syncStart <= at; ++frame) {
+                const Frame &f = m_frames[frame];
+                std::printf("    %7.1f   frame: sync +%.1f, swapped at %.1f\n", f.syncStart,
+                    f.syncEnd >= 0 ? f.syncEnd - f.syncStart : -1.0, f.swap);
+            }
+        };
+        for (const auto &[what, at] : lines) {
+            framesUntil(at);
+            std::printf("    %7.1f   %s\n", at, qPrintable(what));
+        }
+        framesUntil(1e12);
+        std::fflush(stdout);
+    }
+
+private:
+    struct Frame
+    {
+        double syncStart;
+        double syncEnd;
+        double swap;
+    };
+
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    double since() const { return double(now() - m_start) / 1e6; }
+
+    mutable QMutex m_mutex;
+    qint64 m_start = 0;
+    bool m_running = false;
+    std::vector<std::pair<QString, double>> m_marks;
+    std::vector<Frame> m_frames;
+    std::vector<std::pair<QString, double>> m_requests;
+    QHash<QString, double> m_pictures;
+};
+
+Timeline timeline;
+
+// The library store as the session reads it, with the reads of a group's items on the timeline.
+class TimedVODRepository : public VODRepository
+{
+public:
+    explicit TimedVODRepository(std::shared_ptr<VODRepository> store)
+        : m_store(std::move(store))
+    { }
+
+    QCoro::Task<> importItems(QUuid profileID, VODKind kind, Stream<VODItem> items) override
+    {
+        const std::shared_ptr<VODRepository> store = m_store;
+        co_await store->importItems(profileID, kind, std::move(items));
+    }
+    QCoro::Task<QList<ChannelGroup>> groups(QUuid profileID, VODKind kind) override
+    {
+        const std::shared_ptr<VODRepository> store = m_store;
+        co_return co_await store->groups(profileID, kind);
+    }
+    QCoro::Task<QList<VODItem>> itemsInGroup(QUuid profileID, VODKind kind, QString groupName, qint64 limit) override
+    {
+        timeline.mark(QStringLiteral("store read of the group's items started (the pause is over)"));
+        const std::shared_ptr<VODRepository> store = m_store;
+        QList<VODItem> items = co_await store->itemsInGroup(profileID, kind, std::move(groupName), limit);
+        timeline.mark(QStringLiteral("store read done, back on the main thread"));
+        co_return items;
+    }
+    QCoro::Task<> deleteAll(QUuid profileID) override
+    {
+        const std::shared_ptr<VODRepository> store = m_store;
+        co_await store->deleteAll(profileID);
+    }
+    QCoro::Task<QList<VODItem>> searchItems(QUuid profileID, VODKind kind, QString query, qint64 limit) override
+    {
+        const std::shared_ptr<VODRepository> store = m_store;
+        co_return co_await store->searchItems(profileID, kind, std::move(query), limit);
+    }
+    QCoro::Task<std::optional<Instant>> lastUpdated(QUuid profileID, VODKind kind) override
+    {
+        const std::shared_ptr<VODRepository> store = m_store;
+        co_return co_await store->lastUpdated(profileID, kind);
+    }
+    QCoro::Task<std::optional<VODItem>> item(QUuid profileID, VODKind kind, qint64 sourceID) override
+    {
+        const std::shared_ptr<VODRepository> store = m_store;
+        co_return co_await store->item(profileID, kind, sourceID);
+    }
+    QCoro::Task<QList<VODItem>> recentlyAdded(QUuid profileID, VODKind kind, qint64 limit) override
+    {
+        const std::shared_ptr<VODRepository> store = m_store;
+        co_return co_await store->recentlyAdded(profileID, kind, limit);
+    }
+
+private:
+    const std::shared_ptr<VODRepository> m_store;
+};
+
 // The loopback server on a thread of its own, answering every path with a poster.
 class PosterServer
 {
@@ -91,6 +353,7 @@ public:
             [this, bodies = posters()] {
                 m_server = new LoopbackHttpServer;
                 m_server->setFallback([bodies](const LoopbackHttpServer::Request &request) {
+                    timeline.requested(request.path);
                     LoopbackHttpServer::Response response;
                     response.headers = { { "Content-Type", "image/jpeg" } };
                     response.body = bodies.at(int(qHash(request.path) % quint64(bodies.size())));
@@ -204,7 +467,7 @@ int main(int argc, char *argv[])
     awaitTask(stores.vod->importItems(kProfile, VODKind::series, films(server, VODKind::series, clock->now())));
 
     BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, stores.catalog,
-        stores.epg, stores.vod);
+        stores.epg, std::make_shared<TimedVODRepository>(stores.vod));
     bench.start();
     QQmlEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/"));
@@ -284,21 +547,134 @@ int main(int argc, char *argv[])
         return choice->items()->count() == shownCards && choice->items()->rows().first().id != firstBefore
             && postersOnScreen(grid).first > 0;
     };
-    const double cardsShown = window.measure(
-        view, [&] { choice->setSelectedID(kLargeCategory); }, largeCategoryShown);
-    const double firstPoster = window.measure(
-        view, [] {}, [&] { return postersOnScreen(grid).second > 0; });
-    const double allPosters = window.measure(
-        view, [] {},
+    // The timeline's hooks: frames, the rows of the list model, the cards as the grid makes them
+    // and their pictures as they arrive.
+    QQuickWindow *quickWindow = window.window();
+    QObject::connect(
+        quickWindow, &QQuickWindow::beforeSynchronizing, quickWindow, [] { timeline.syncStarted(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quickWindow, &QQuickWindow::afterSynchronizing, quickWindow, [] { timeline.syncEnded(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quickWindow, &QQuickWindow::frameSwapped, quickWindow, [] { timeline.swapped(); }, Qt::DirectConnection);
+    // The grid handles a reset of its model before this tool hears of it, by making the cards on
+    // screen there and then.
+    QObject::connect(choice->items(), &QAbstractItemModel::modelAboutToBeReset, view,
+        [] { timeline.mark(QStringLiteral("the group's rows go into the list model")); });
+    QObject::connect(choice->items(), &QAbstractItemModel::modelReset, view,
+        [] { timeline.mark(QStringLiteral("the grid has made the cards on screen")); });
+    QQuickItem *cells = grid->property("contentItem").value<QQuickItem *>();
+    // The cards of the group shown before are no news.
+    QSet<QQuickItem *> cellsSeen;
+    for (QQuickItem *cell : cells->childItems())
+        cellsSeen.insert(cell);
+    const auto followCells = [&] {
+        for (QQuickItem *cell : cells->childItems()) {
+            if (cellsSeen.contains(cell))
+                continue;
+            cellsSeen.insert(cell);
+            CachedImage *image = pictureIn(cell);
+            if (!image)
+                continue;
+            timeline.mark(QStringLiteral("first card made"));
+            const auto seen = [image] {
+                if (image->hasImage())
+                    timeline.pictureSet(QUrl(image->url()).path());
+            };
+            seen();
+            QObject::connect(image, &CachedImage::imageChanged, image, seen);
+        }
+    };
+    QObject::connect(cells, &QQuickItem::childrenChanged, view, followCells);
+    const auto visiblePaths = [&] {
+        QSet<QString> paths;
+        const double top = grid->property("contentY").toDouble();
+        const double bottom = top + grid->height();
+        for (QQuickItem *cell : cells->childItems()) {
+            if (!cell->isVisible() || cell->y() + cell->height() <= top || cell->y() >= bottom)
+                continue;
+            if (CachedImage *image = pictureIn(cell))
+                paths.insert(QUrl(image->url()).path());
+        }
+        return paths;
+    };
+
+    // From the choice on one clock: the cards of the large category shown, the first poster on
+    // screen painted, every poster on screen painted, each with the frame that showed it.
+    double cardsAt = -1;
+    double firstAt = -1;
+    double allAt = -1;
+    QElapsedTimer sinceChoice;
+    window.measure(
+        view,
         [&] {
+            timeline.start();
+            sinceChoice.start();
+            choice->setSelectedID(kLargeCategory);
+        },
+        [&] {
+            if (cardsAt < 0 && largeCategoryShown()) {
+                cardsAt = milliseconds(sinceChoice);
+                timeline.mark(QStringLiteral("the group's cards in the grid"));
+            }
+            if (cardsAt < 0)
+                return false;
             const auto [shown, painted] = postersOnScreen(grid);
-            return shown > 0 && painted == shown;
+            if (firstAt < 0 && painted > 0) {
+                firstAt = milliseconds(sinceChoice);
+                timeline.mark(QStringLiteral("a card on screen holds its picture"));
+            }
+            if (allAt < 0 && shown > 0 && painted == shown) {
+                allAt = milliseconds(sinceChoice);
+                timeline.mark(QStringLiteral("every card on screen holds its picture"));
+            }
+            return allAt >= 0;
         });
+    window.waitForFrame();
+    window.waitForFrame();
+    timeline.stop();
+    // The moments the tool saw between events, made exact where a mark holds them: the reset
+    // that made the cards, the pictures as they came into the cards on screen.
+    const QSet<QString> onScreen = visiblePaths();
+    const auto [firstPicture, lastPicture] = timeline.picturesOf(onScreen);
+    const double cardsShown = timeline.shownAt(
+        std::min(cardsAt, timeline.markAt(QStringLiteral("the grid has made the cards on screen")).value_or(cardsAt)));
+    const double firstPoster = timeline.shownAt(firstPicture >= 0 ? std::min(firstAt, firstPicture) : firstAt);
+    const double allPosters = timeline.shownAt(lastPicture >= 0 ? std::min(allAt, lastPicture) : allAt);
     std::printf("category of %lld films chosen (%d cards shown, a page's limit; from the choice, the 150 ms pause "
                 "included): cards "
-                "painted after %.1f ms, the first poster after %.1f ms, all %d posters on screen after %.1f ms\n",
-        qlonglong(kLargeCategorySize), shownCards, cardsShown, cardsShown + firstPoster, postersOnScreen(grid).first,
-        cardsShown + firstPoster + allPosters);
+                "painted after %.1f ms, the first poster after %.1f ms, all %d posters on screen after %.1f ms; "
+                "after the pause: %.1f, %.1f, %.1f ms\n",
+        qlonglong(kLargeCategorySize), shownCards, cardsShown, firstPoster, postersOnScreen(grid).first, allPosters,
+        cardsShown - 150, firstPoster - 150, allPosters - 150);
+    timeline.print(onScreen);
+    {
+        const QList<QByteArray> bodies = posters();
+        std::vector<double> decoding;
+        for (int round = 0; round < 5; ++round) {
+            for (const QByteArray &body : bodies) {
+                QElapsedTimer timer;
+                timer.start();
+                const QImage decoded = ImageLoader::decode(body, 500);
+                decoding.push_back(milliseconds(timer));
+                Q_UNUSED(decoded);
+            }
+        }
+        std::printf("  one poster decoded at 500 pixels: median %.2f ms, slowest %.2f ms\n", percentile(decoding, 0.5),
+            *std::max_element(decoding.begin(), decoding.end()));
+        QTemporaryDir stored;
+        ImageResponseCache answers(stored.path(), ImageLoader::kResponseMemoryBytes, ImageLoader::kResponseDiskBytes);
+        std::vector<double> storing;
+        for (int i = 0; i < bodies.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            answers.store(QStringLiteral("http://127.0.0.1/poster/%1.jpg").arg(i), bodies.at(i));
+            storing.push_back(milliseconds(timer));
+        }
+        std::printf("  one poster's body stored on disk: median %.2f ms, slowest %.2f ms\n", percentile(storing, 0.5),
+            *std::max_element(storing.begin(), storing.end()));
+    }
     std::fflush(stdout);
 
     onLoop(grid, [&] { grid->setProperty("contentY", topOf(grid)); });

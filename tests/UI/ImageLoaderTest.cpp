@@ -306,7 +306,8 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/logo.png"), ok(png(40, 40)));
         const QString address = m_server->address(QStringLiteral("/logo.png"));
         QVERIFY(!load(*m_loader, address, 100).isNull());
-        QCOMPARE(cacheFiles(m_cacheFolder).size(), 1);
+        // The file follows the picture.
+        QTRY_COMPARE(cacheFiles(m_cacheFolder).size(), 1);
 
         awaitTask(m_loader->clear());
         QVERIFY(m_loader->cachedImage(url(address), 100).isNull());
@@ -314,6 +315,9 @@ private Q_SLOTS:
 
         QVERIFY(!load(*m_loader, address, 100).isNull());
         QCOMPARE(m_server->requestCount(), 2);
+        // Cleared while its file may still be on the way: the file does not come after.
+        awaitTask(m_loader->clear());
+        QVERIFY(cacheFiles(m_cacheFolder).isEmpty());
     }
 
     void storedBodiesOutliveTheLoader()
@@ -321,6 +325,7 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/logo.png"), ok(png(40, 40)));
         const QString address = m_server->address(QStringLiteral("/logo.png"));
         QVERIFY(!load(*m_loader, address, 100).isNull());
+        QTRY_COMPARE(cacheFiles(m_cacheFolder).size(), 1);
 
         // The next start: the source is gone, the stored answer still shows, whatever its age.
         Response gone;
