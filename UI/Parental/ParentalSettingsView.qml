@@ -28,6 +28,8 @@ FocusScope {
     required property VODCatalogModel series
     // The PIN sheet shown, None when none is.
     property int sheet: ParentalSettingsView.None
+    // Off where the view is pushed under a bar that already shows its title.
+    property bool showsHeader: true
 
     // The window depends on the clock; the model reports its opening and closing.
     readonly property bool isUnlocked: view.parental.hasPIN && view.windowOpen(view.parental.unlockedUntil)
@@ -110,6 +112,7 @@ FocusScope {
             spacing: Theme.layout.spacingLarge + 8
 
             BrandTitle {
+                visible: view.showsHeader
                 text: qsTr("Kindersicherung")
                 style: Theme.title1
             }

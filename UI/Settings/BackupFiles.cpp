@@ -5,8 +5,9 @@
 
 QUrl BackupFiles::folder()
 {
+    // A documents folder that the system names but nobody made is common on a bare desktop.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(documents.isEmpty() ? QDir::homePath() : documents);
+    return QUrl::fromLocalFile(documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents);
 }
 
 QUrl BackupFiles::proposedFile()

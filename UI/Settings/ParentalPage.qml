@@ -59,6 +59,7 @@ FocusScope {
         ParentalSettingsView {
             readonly property string title: "Kindersicherung"
 
+            showsHeader: false
             parental: page.session.parental // qmllint disable unqualified
             liveGroups: page.session.live.groups // qmllint disable unqualified
             movies: page.session.movies // qmllint disable unqualified

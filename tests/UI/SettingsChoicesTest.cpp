@@ -1,5 +1,7 @@
 #include "UI/Settings/SettingsChoices.h"
 
+#include "UI/Settings/BackupFiles.h"
+
 #include <QtTest>
 
 // The value lists of the settings pages' pickers and how their rows read.
@@ -159,6 +161,25 @@ private Q_SLOTS:
         QFETCH(QLocale, locale);
         QFETCH(QString, name);
         QCOMPARE(SettingsChoices::languageName(localizations, locale), name);
+    }
+
+    // The backup's file dialogs open in the documents folder, or in the home folder where there
+    // is none: a dialog in a missing folder names it but lists another.
+    void backupDialogsStartInAFolderThatExists()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+        const QUrl withoutDocuments = BackupFiles::folder();
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        const QUrl withDocuments = BackupFiles::folder();
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+
+        QCOMPARE(withoutDocuments, QUrl::fromLocalFile(home.path()));
+        QCOMPARE(withDocuments, QUrl::fromLocalFile(home.path() + QStringLiteral("/Documents")));
     }
 };
 

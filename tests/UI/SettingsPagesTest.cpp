@@ -470,8 +470,7 @@ private Q_SLOTS:
         QCOMPARE(pushed->property(qPrintable(model)).value<QObject *>(),
             session()->property(qPrintable(model)).value<QObject *>());
         // The settings' bar shows the title; the pushed view leaves out its own.
-        if (page == QStringLiteral("ListsPage"))
-            QCOMPARE(pushed->property("showsHeader"), QVariant(false));
+        QCOMPARE(pushed->property("showsHeader"), QVariant(false));
         if (link == QStringLiteral("listEditorLink")) {
             QCOMPARE(pushed->property("shownPage").toString(), QStringLiteral("categories"));
             QCOMPARE(pushed->property("closable").toBool(), false);
