@@ -528,6 +528,13 @@ private:
         closePlayer();
         QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("vodPlayerScreen")); }, kShows));
 
+        filmResumedFromHome(QString());
+    }
+
+    // "Der Film" in the start page's "Weiterschauen", opened: it goes on where it was left, not
+    // from the start. The shots' names begin with prefix.
+    void filmResumedFromHome(const QString &prefix)
+    {
         click(shown(QStringLiteral("tab-home")));
         QQuickItem *card = nullptr;
         QVERIFY(QTest::qWaitFor(
@@ -536,16 +543,14 @@ private:
                 return row && (card = withText(QStringLiteral("card:"), QStringLiteral("Der Film"), row));
             },
             kShows));
-        shot(QStringLiteral("continue-watching"));
+        shot(prefix + QStringLiteral("continue-watching"));
         click(card);
         QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("vodPlayerScreen")) != nullptr; }, kShows));
         revealMoviePlayerBar();
-        // It goes on where it was left, not from the start.
         QTRY_VERIFY_WITH_TIMEOUT(moviePosition() >= 10, kShows);
         QVERIFY(showsPicture());
-        shot(QStringLiteral("film-resumed"));
+        shot(prefix + QStringLiteral("film-resumed"));
         closePlayer();
-        QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("vodPlayerScreen")); }, kShows));
     }
 
     void searchProgrammeAndFilm()
@@ -737,22 +742,7 @@ private:
             favouriteOrder(), (QStringList { QStringLiteral("ZDF"), QStringLiteral("Das Erste") }), kShows);
         shot(QStringLiteral("restored-live"));
 
-        click(shown(QStringLiteral("tab-home")));
-        QQuickItem *card = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QQuickItem *row = titled(QStringLiteral("row:"), QStringLiteral("Weiterschauen"));
-                return row && (card = withText(QStringLiteral("card:"), QStringLiteral("Der Film"), row));
-            },
-            kShows));
-        shot(QStringLiteral("restored-continue-watching"));
-        click(card);
-        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("vodPlayerScreen")) != nullptr; }, kShows));
-        revealMoviePlayerBar();
-        QTRY_VERIFY_WITH_TIMEOUT(moviePosition() >= 10, kShows);
-        QVERIFY(showsPicture());
-        shot(QStringLiteral("restored-film-resumed"));
-        closePlayer();
+        filmResumedFromHome(QStringLiteral("restored-"));
     }
 
     // What the window shows, and input at the places it draws things.
