@@ -161,17 +161,25 @@ void ChannelRowModel::update()
     setLocked(key->isLocked);
     if (!m_active || key == m_answeredKey || key == m_runningKey)
         return;
-    m_runningKey = key;
+    setRunningKey(key);
     QCoro::Task<> loading = runLoad(QPointer<ChannelRowModel>(this), *key, ++m_generation);
+}
+
+void ChannelRowModel::setRunningKey(const std::optional<LoadKey> &key)
+{
+    const bool wasReading = m_runningKey.has_value();
+    m_runningKey = key;
+    if (wasReading != m_runningKey.has_value())
+        Q_EMIT isReadingChanged();
 }
 
 QCoro::Task<> ChannelRowModel::runLoad(QPointer<ChannelRowModel> self, LoadKey key, quint64 generation)
 {
     if (key.isLocked) {
         // What was read before stays for the moment the group opens again; nothing shows.
-        self->m_runningKey.reset();
         self->m_answeredKey = key;
         self->showChannels({}, self->m_loadedIDs);
+        self->setRunningKey(std::nullopt);
         co_return;
     }
     const std::shared_ptr<CatalogRepository> catalog = self->m_live->catalog();
@@ -188,8 +196,8 @@ QCoro::Task<> ChannelRowModel::runLoad(QPointer<ChannelRowModel> self, LoadKey k
         co_return;
     if (failed || !self->m_organization) {
         // Unanswered: the next showing or key change tries again. Nothing is logged.
-        self->m_runningKey.reset();
         self->setLoadFailed(true);
+        self->setRunningKey(std::nullopt);
         if (self->m_packsWhenAnswered && !self->m_active)
             self->pack();
         co_return;
@@ -206,10 +214,11 @@ QCoro::Task<> ChannelRowModel::runLoad(QPointer<ChannelRowModel> self, LoadKey k
         if (!self || self->m_generation != generation)
             co_return;
     }
-    self->m_runningKey.reset();
     self->m_answeredKey = key;
     self->showChannels(shown, std::move(loadedIDs), pairs.value_or(QHash<QString, NowNext>()));
     self->setLoadFailed(false);
+    // Ended only once the tiles are there: whoever waits for the read sees them.
+    self->setRunningKey(std::nullopt);
     if (self->m_packsWhenAnswered && !self->m_active)
         self->pack();
 }

@@ -53,6 +53,8 @@ class ChannelRowModel : public QObject
     Q_PROPERTY(QStringList loadedIDs READ loadedIDs NOTIFY channelsChanged)
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadFailedChanged)
     Q_PROPERTY(bool isLocked READ isLocked NOTIFY isLockedChanged)
+    // Whether a read of the row's channels is under way.
+    Q_PROPERTY(bool isReading READ isReading NOTIFY isReadingChanged)
 
 public:
     // The most channels one group row or page shows.
@@ -92,6 +94,7 @@ public:
     QStringList loadedIDs() const;
     bool loadFailed() const { return m_loadFailed; }
     bool isLocked() const { return m_isLocked; }
+    bool isReading() const { return m_runningKey.has_value(); }
     // How often this row asked the catalog store.
     int storeReads() const { return m_storeReads; }
 
@@ -121,6 +124,7 @@ Q_SIGNALS:
     void channelsChanged();
     void loadFailedChanged();
     void isLockedChanged();
+    void isReadingChanged();
 
 private:
     static QCoro::Task<> runLoad(QPointer<ChannelRowModel> self, LoadKey key, quint64 generation);
@@ -152,6 +156,7 @@ private:
     void unpack();
     void setLoadFailed(bool failed);
     void setLocked(bool locked);
+    void setRunningKey(const std::optional<LoadKey> &key);
 
     QPointer<LiveTVViewModel> m_live;
     QPointer<OrganizationModel> m_organization;

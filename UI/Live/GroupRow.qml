@@ -37,7 +37,11 @@ FocusScope {
         return true;
     }
 
-    implicitHeight: group.row.isLocked ? locked.implicitHeight : column.implicitHeight
+    // Summed here, not read from the column, which lays itself out only before the next frame:
+    // the list places and counts its rows by this height the moment it makes them.
+    // Neither reads `visible`, which stays false until the list has placed the row in the scene.
+    implicitHeight: group.row.isLocked ? locked.implicitHeight : name.implicitHeight + column.spacing
+        + (group.row.loadFailed ? failedText.implicitHeight : strip.implicitHeight)
 
     LockedGroupRow {
         id: locked
@@ -62,7 +66,7 @@ FocusScope {
             objectName: "groupHeader"
             x: 48
             width: Math.min(parent.width - 96, headerRow.implicitWidth)
-            height: headerRow.implicitHeight
+            height: name.implicitHeight
             activeFocusOnTab: true
             Accessible.role: Accessible.Heading
             Accessible.name: group.title
@@ -125,6 +129,8 @@ FocusScope {
         }
 
         Text {
+            id: failedText
+
             objectName: "loadFailed"
             visible: group.row.loadFailed
             x: 48
@@ -141,7 +147,7 @@ FocusScope {
 
             visible: !group.row.loadFailed
             width: parent.width
-            height: visible ? implicitHeight : 0
+            height: group.row.loadFailed ? 0 : implicitHeight
             row: group.row
             tileStyle: group.tileStyle
             now: group.now

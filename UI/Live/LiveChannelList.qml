@@ -10,8 +10,10 @@ import Ondivo.Live
 
 // The "Sender" mode: the last channel, the favourites, the folders and every visible group, one
 // row each, top to bottom. Rows are made as they come into view (and one screen ahead); a group
-// row reads its channels only then, and keeps them when it scrolls away. Up and Down move
-// between the rows' tiles, Left and Right along a row.
+// row reads its channels only then, and keeps them when it scrolls away. The rows on the screen
+// go first: a row made ahead of it starts only once every row on it has its channels, so the
+// screen is filled and painted without waiting for the tiles below it. Up and Down move between
+// the rows' tiles, Left and Right along a row.
 FocusScope {
     id: list
 
@@ -46,6 +48,73 @@ FocusScope {
         return list.focusRow(Math.max(0, sections.currentIndex), 1);
     }
 
+    // The row items made; of them those not yet placed by the list, and those placed off the
+    // screen that wait for it to be filled.
+    property var madeRows: []
+    property var unplacedRows: []
+    property var waitingRows: []
+
+    function isOnScreen(item: var): bool {
+        return item.y + item.height >= sections.contentY && item.y <= sections.contentY + sections.height;
+    }
+
+    function rowMade(item: var) {
+        list.madeRows.push(item);
+        list.unplacedRows.push(item);
+        placement.restart();
+    }
+
+    function placeMadeRows() {
+        for (const item of list.unplacedRows) {
+            if (list.isOnScreen(item))
+                item.row.active = true;
+            else
+                list.waitingRows.push(item);
+        }
+        list.unplacedRows = [];
+        list.startWaitingRows();
+    }
+
+    function rowGone(item: var) {
+        list.madeRows = list.madeRows.filter(made => made !== item);
+        list.unplacedRows = list.unplacedRows.filter(unplaced => unplaced !== item);
+        list.waitingRows = list.waitingRows.filter(waiting => waiting !== item);
+        item.row.active = false;
+    }
+
+    // Starts the rows that are on the screen now, and the others once none on it is still reading.
+    function startWaitingRows() {
+        if (list.waitingRows.length === 0)
+            return;
+        const ahead = [];
+        for (const item of list.waitingRows) {
+            if (list.isOnScreen(item))
+                item.row.active = true;
+            else
+                ahead.push(item);
+        }
+        const filled = !list.madeRows.some(item => item.row.active && item.row.isReading && list.isOnScreen(item));
+        if (filled)
+            ahead.forEach(item => item.row.active = true);
+        list.waitingRows = filled ? [] : ahead;
+    }
+
+    // The list places a row right after making it, before control returns to the event loop.
+    Timer {
+        id: placement
+
+        interval: 0
+        onTriggered: list.placeMadeRows()
+    }
+
+    Connections {
+        target: list.rows
+
+        function onRowReadingChanged() {
+            list.startWaitingRows();
+        }
+    }
+
     ListView {
         id: sections
 
@@ -61,6 +130,8 @@ FocusScope {
         cacheBuffer: Math.max(0, height)
         reuseItems: false
         model: list.rows.sections
+        onContentYChanged: list.startWaitingRows()
+        onHeightChanged: list.startWaitingRows()
 
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             policy: Controls.ScrollBar.AsNeeded
@@ -85,8 +156,8 @@ FocusScope {
                     now: list.now
                     menu: list.channelMenu
                     groupMenu: list.groupMenu
-                    Component.onCompleted: groupRow.row.active = true
-                    Component.onDestruction: groupRow.row.active = false
+                    Component.onCompleted: list.rowMade(groupRow)
+                    Component.onDestruction: list.rowGone(groupRow)
                     onActivated: channelID => list.play(channelID, groupRow.row.channelIDs)
                     onDropped: (draggedID, targetID) => list.organization.dropChannelOnto(draggedID, targetID, groupRow.row.loadedIDs)
                     onUnlockRequested: list.parental.requestUnlock()
@@ -112,8 +183,8 @@ FocusScope {
                     now: list.now
                     menu: list.channelMenu
                     reorderable: kind !== "last"
-                    Component.onCompleted: channelRow.row.active = true
-                    Component.onDestruction: channelRow.row.active = false
+                    Component.onCompleted: list.rowMade(channelRow)
+                    Component.onDestruction: list.rowGone(channelRow)
                     onActivated: channelID => {
                         // The last channel plays alone; the live model fills its queue itself.
                         list.play(channelID, channelRow.kind === "last" ? [channelID] : channelRow.row.channelIDs);

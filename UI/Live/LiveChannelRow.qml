@@ -25,7 +25,9 @@ FocusScope {
         return strip.focusTile();
     }
 
-    implicitHeight: column.implicitHeight
+    // Summed here, not read from the column, which lays itself out only before the next frame:
+    // the list places and counts its rows by this height the moment it makes them.
+    implicitHeight: rowTitle.implicitHeight + column.spacing + strip.implicitHeight
 
     Column {
         id: column
@@ -34,6 +36,8 @@ FocusScope {
         spacing: 12
 
         Text {
+            id: rowTitle
+
             objectName: "rowTitle"
             x: 48
             width: parent.width - 96

@@ -57,6 +57,7 @@ ChannelRowModel *LiveChannelRows::makeRow()
     row->setLive(m_live);
     row->setOrganization(m_organization);
     row->setParental(m_parental);
+    connect(row, &ChannelRowModel::isReadingChanged, this, &LiveChannelRows::rowReadingChanged);
     return row;
 }
 

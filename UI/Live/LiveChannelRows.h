@@ -68,6 +68,8 @@ public:
 Q_SIGNALS:
     void sourcesChanged();
     void groupNamesChanged();
+    // One of the rows started or ended a read.
+    void rowReadingChanged();
 
 private:
     void connectSources();

@@ -12,6 +12,11 @@
 //     (peak and current), and of the current figures the part that is the process's own
 //     ("RssAnon") rather than pages of mapped files ("RssFile": the stores, which are read
 //     through a mapping, and the program's code).
+// The engine has imported every screen's module before the tab is made, as the program's shell
+// has by then (ONDIVO_COLD_MODULES=1 leaves that out). ONDIVO_OPEN_ONLY=1 ends after the opening;
+// ONDIVO_PROFILE_FIFO names a perf control fifo (perf record -D -1 --control fifo:PATH) that is
+// told to record just the opening, and under callgrind with --instr-atstart=no only the opening
+// is counted.
 
 #include "Core/Runtime/Clock.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
@@ -38,6 +43,7 @@
 #include "tests/support/TaskWaiting.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -45,6 +51,12 @@
 
 #include <cstdio>
 #include <malloc.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 using namespace ScreenMeter;
 
@@ -110,6 +122,19 @@ int main(int argc, char *argv[])
     // As the program's window does for its engine: rows and tiles made ahead of the screen are
     // made a slice at a time between frames; without it every one is made at once.
     qml.setIncubationController(window.window()->incubationController());
+    // The program's shell imports every screen's module when it starts, long before a tab is
+    // chosen; so does this engine, or the opening would count loading them.
+    if (!qEnvironmentVariableIsSet("ONDIVO_COLD_MODULES")) {
+        QQmlComponent imports(&qml);
+        imports.setData("import QtQuick\nimport Ondivo.Live\nimport Ondivo.Multiview\nimport Ondivo.Player\n"
+                        "import Ondivo.Shell\nimport Ondivo.SignIn\nimport Ondivo.Parental\nimport Ondivo.ListEditor\n"
+                        "import Ondivo.Home\nimport Ondivo.Library\nimport Ondivo.Search\nimport Ondivo.Settings\n"
+                        "QtObject {}\n",
+            QUrl());
+        delete imports.create();
+        if (imports.isError())
+            std::fprintf(stderr, "%s\n", qPrintable(imports.errorString()));
+    }
     waitFor([] { return false; }, 300);
     // The peak from here on: filling the stores does not count.
     resetPeak();
@@ -126,6 +151,18 @@ int main(int argc, char *argv[])
     const qint64 objectsBefore = liveObjects();
 
     // Choosing the tab: the view is made, the first rows read and painted.
+    // A profiler started disabled (perf record -D -1 --control fifo:PATH) can be told to record just
+    // the opening: the fifo's path in ONDIVO_PROFILE_FIFO.
+    const QByteArray fifo = qgetenv("ONDIVO_PROFILE_FIFO");
+    const auto tellProfiler = [&](const char *command) {
+        if (FILE *control = fifo.isEmpty() ? nullptr : std::fopen(fifo.constData(), "w")) {
+            std::fputs(command, control);
+            std::fclose(control);
+        }
+    };
+    tellProfiler("enable\n");
+    // Under callgrind started with --instr-atstart=no, only the opening is counted.
+    CALLGRIND_START_INSTRUMENTATION;
     QElapsedTimer opening;
     opening.start();
     QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Live\nLiveTVView {}\n",
@@ -136,11 +173,25 @@ int main(int argc, char *argv[])
             { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&now) } });
     if (!view)
         return 1;
+    const double madeMs = milliseconds(opening);
+    const qint64 madeObjects = liveObjects() - objectsBefore;
     auto *rows = view->property("channelRows").value<LiveChannelRows *>();
     const QString first = QStringLiteral("group:Gruppe 0000");
+    waitFor([&] { return rows->rowModel(first) != nullptr; }, 30000);
+    const double rowMs = milliseconds(opening);
     waitFor([&] { return rows->rowModel(first) && !rows->rowModel(first)->channelIDs().isEmpty(); }, 30000);
+    const double readMs = milliseconds(opening);
     window.waitForFrame(5000);
     const double openMs = milliseconds(opening);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    tellProfiler("disable\n");
+    if (qEnvironmentVariableIsSet("ONDIVO_OPEN_ONLY")) {
+        std::printf("view made %.1f ms (objects %+lld), first rows painted %.1f ms, objects %+lld\n", madeMs,
+            qlonglong(madeObjects), openMs, qlonglong(liveObjects() - objectsBefore));
+        return 0;
+    }
+    // Where the opening goes: the view made, its first row asked for, that row's channels read.
+    std::printf("view made %.1f ms, first row there %.1f ms, its channels read %.1f ms\n", madeMs, rowMs, readMs);
     std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB: %s)\n", openMs,
         rows->storeReads(), residentKilobytes("VmRSS:") - before, split().c_str());
     std::fflush(stdout);

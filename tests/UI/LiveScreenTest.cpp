@@ -130,6 +130,19 @@ QList<Channel> standardChannels()
         named(QStringLiteral("nick"), QStringLiteral("Kinder"), QStringLiteral("Nickelodeon")) };
 }
 
+// Sixty groups of three channels: more rows than a screen and the screen ahead hold.
+QList<Channel> sixtyGroups()
+{
+    QList<Channel> channels;
+    for (int group = 0; group < 60; ++group) {
+        for (int index = 0; index < 3; ++index) {
+            const QString id = QStringLiteral("g%1c%2").arg(group).arg(index);
+            channels.append(named(id, QStringLiteral("Gruppe %1").arg(group, 2, 10, QLatin1Char('0')), id));
+        }
+    }
+    return channels;
+}
+
 // The ids of the tiles a row model shows, in order.
 QStringList shownIDs(const ChannelRowModel *row)
 {
@@ -308,14 +321,7 @@ private Q_SLOTS:
 
     void rowsReadOnlyWhenShownAndNotAgainWhenScrolledBack()
     {
-        QList<Channel> channels;
-        for (int group = 0; group < 60; ++group) {
-            for (int index = 0; index < 3; ++index) {
-                const QString id = QStringLiteral("g%1c%2").arg(group).arg(index);
-                channels.append(named(id, QStringLiteral("Gruppe %1").arg(group, 2, 10, QLatin1Char('0')), id));
-            }
-        }
-        LiveFixture fixture(channels);
+        LiveFixture fixture(sixtyGroups());
         ScreenScene scene;
         QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
             qPrintable(scene.errors()));
@@ -347,6 +353,47 @@ private Q_SLOTS:
         QCOMPARE(rows->storeReads(), allRead);
         // A new catalog import makes the shown rows read again.
         QVERIFY(rows->rowModel(QStringLiteral("group:Gruppe 00"))->active());
+    }
+
+    void theRowsOnScreenAreReadBeforeTheRowsAheadOfIt()
+    {
+        LiveFixture fixture(sixtyGroups());
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        LiveChannelRows *rows = rowsOf(scene);
+        auto *view = scene.find<QQuickItem>(QStringLiteral("sections"));
+        QVERIFY(view);
+        const auto onScreen = [view](const QQuickItem *item) {
+            const double top = view->property("contentY").toDouble();
+            return item->y() + item->height() >= top && item->y() <= top + view->height();
+        };
+        // Every time a row starts or ends a read: a row ahead of the screen that reads while a row
+        // on the screen has no channels yet is out of turn.
+        QStringList outOfTurn;
+        QSet<QString> readAhead;
+        QObject watcher;
+        connect(rows, &LiveChannelRows::rowReadingChanged, &watcher, [&] {
+            const QList<QQuickItem *> items = view->property("contentItem").value<QQuickItem *>()->childItems();
+            for (const QQuickItem *item : items) {
+                const auto *row = item->property("row").value<ChannelRowModel *>();
+                if (!row || !row->isReading() || onScreen(item))
+                    continue;
+                readAhead.insert(item->objectName());
+                for (const QQuickItem *shown : items) {
+                    const auto *shownRow = shown->property("row").value<ChannelRowModel *>();
+                    if (shownRow && onScreen(shown) && (shownRow->isReading() || shownRow->channelIDs().isEmpty()))
+                        outOfTurn.append(item->objectName() + QStringLiteral(" before ") + shown->objectName());
+                }
+            }
+        });
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        // The rows ahead are still read, once the screen is filled.
+        QTRY_VERIFY(readAhead.size() >= 2);
+        QVERIFY2(outOfTurn.isEmpty(), qPrintable(outOfTurn.join(QStringLiteral(", "))));
+        QVERIFY(shownIDs(rows->rowModel(QStringLiteral("group:Gruppe 00"))).size() == 3);
+        const QString ahead = *readAhead.begin();
+        QTRY_COMPARE(shownIDs(rows->rowModel(ahead.mid(QStringLiteral("row-").size()))).size(), 3);
     }
 
     void aGroupRowFarAwayIsRebuiltFromItsPackedFormWithoutARead()
