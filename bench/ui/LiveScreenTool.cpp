@@ -177,7 +177,7 @@ int main(int argc, char *argv[])
     const qint64 madeObjects = liveObjects() - objectsBefore;
     auto *rows = view->property("channelRows").value<LiveChannelRows *>();
     const QString first = QStringLiteral("group:Gruppe 0000");
-    waitFor([&] { return rows->rowModel(first) != nullptr; }, 30000);
+    waitFor([&] { return rows->rowModel(first) && rows->rowModel(first)->isReading(); }, 30000);
     const double rowMs = milliseconds(opening);
     waitFor([&] { return rows->rowModel(first) && !rows->rowModel(first)->channelIDs().isEmpty(); }, 30000);
     const double readMs = milliseconds(opening);
@@ -186,12 +186,13 @@ int main(int argc, char *argv[])
     CALLGRIND_STOP_INSTRUMENTATION;
     tellProfiler("disable\n");
     if (qEnvironmentVariableIsSet("ONDIVO_OPEN_ONLY")) {
-        std::printf("view made %.1f ms (objects %+lld), first rows painted %.1f ms, objects %+lld\n", madeMs,
-            qlonglong(madeObjects), openMs, qlonglong(liveObjects() - objectsBefore));
+        std::printf("view made %.1f ms (objects %+lld), first row reading %.1f ms, read %.1f ms, first rows painted "
+                    "%.1f ms, objects %+lld\n",
+            madeMs, qlonglong(madeObjects), rowMs, readMs, openMs, qlonglong(liveObjects() - objectsBefore));
         return 0;
     }
-    // Where the opening goes: the view made, its first row asked for, that row's channels read.
-    std::printf("view made %.1f ms, first row there %.1f ms, its channels read %.1f ms\n", madeMs, rowMs, readMs);
+    // Where the opening goes: the view made, its first row's read started, its channels there.
+    std::printf("view made %.1f ms, first row reading %.1f ms, its channels read %.1f ms\n", madeMs, rowMs, readMs);
     std::printf("first rows painted after opening the tab: %.1f ms (group reads: %d, resident %+lld kB: %s)\n", openMs,
         rows->storeReads(), residentKilobytes("VmRSS:") - before, split().c_str());
     std::fflush(stdout);
