@@ -24,13 +24,18 @@
 #include "tests/support/TaskWaiting.h"
 
 #include <QGuiApplication>
+#include <QMutex>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <string>
+#include <vector>
 
 using namespace ScreenMeter;
 
@@ -47,6 +52,112 @@ constexpr int kGuideMode = 2;
 constexpr int kSteps = 5;
 // Points scrolled per frame: a brisk flick.
 constexpr double kStep = 120;
+
+// The moments of the first switch on one clock that starts at the switch, stamped by the main
+// thread and the render thread: where the time to the first grid goes.
+class Timeline
+{
+public:
+    void start()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_start = now();
+        m_running = true;
+    }
+    void stop()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_running = false;
+    }
+    // The first time only.
+    void mark(const char *what)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_running)
+            return;
+        for (const auto &[name, at] : m_marks) {
+            if (name == what)
+                return;
+        }
+        m_marks.emplace_back(what, since());
+    }
+    // A frame's synchronisation and its swap; `what` names the phase.
+    void frame(const char *what)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running)
+            m_frames.emplace_back(what, since());
+    }
+    void print() const
+    {
+        QMutexLocker locker(&m_mutex);
+        std::vector<std::pair<std::string, double>> lines = m_marks;
+        for (const auto &[what, at] : m_frames)
+            lines.emplace_back(std::string("  frame: ") + what, at);
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        std::printf("  timeline of the first switch (ms from the switch):\n");
+        for (const auto &[what, at] : lines)
+            std::printf("    %7.1f   %s\n", at, what.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    double since() const { return double(now() - m_start) / 1e6; }
+
+    mutable QMutex m_mutex;
+    qint64 m_start = 0;
+    bool m_running = false;
+    std::vector<std::pair<std::string, double>> m_marks;
+    std::vector<std::pair<std::string, double>> m_frames;
+};
+
+Timeline timeline;
+
+// The guide store as the session reads it, with the window reads on the timeline: when a read
+// was asked for and when the store's answer came back.
+class TimedEPGRepository : public EPGRepository
+{
+public:
+    explicit TimedEPGRepository(std::shared_ptr<EPGRepository> store)
+        : m_store(std::move(store))
+    { }
+
+    QCoro::Task<> importProgrammes(QUuid profileID, Stream<EPGProgramme> programmes) override
+    {
+        return m_store->importProgrammes(profileID, std::move(programmes));
+    }
+    QCoro::Task<QList<EPGProgramme>> programmes(
+        QUuid profileID, QStringList channelIDs, Instant from, Instant to) override
+    {
+        timeline.mark("window read asked of the store");
+        const std::shared_ptr<EPGRepository> store = m_store;
+        QList<EPGProgramme> found = co_await store->programmes(profileID, channelIDs, from, to);
+        timeline.mark("window read answered");
+        co_return found;
+    }
+    QCoro::Task<QHash<QString, NowNext>> nowNext(QUuid profileID, QStringList channelIDs, Instant at) override
+    {
+        return m_store->nowNext(profileID, std::move(channelIDs), at);
+    }
+    QCoro::Task<std::optional<Instant>> lastUpdated(QUuid profileID) override
+    {
+        return m_store->lastUpdated(profileID);
+    }
+    QCoro::Task<> deleteAll(QUuid profileID) override { return m_store->deleteAll(profileID); }
+    QCoro::Task<QList<EPGProgramme>> searchProgrammes(
+        QUuid profileID, QString query, Instant from, Instant to, qint64 limit) override
+    {
+        return m_store->searchProgrammes(profileID, std::move(query), from, to, limit);
+    }
+
+private:
+    const std::shared_ptr<EPGRepository> m_store;
+};
 
 void report(const char *what, const std::vector<double> &times)
 {
@@ -77,7 +188,7 @@ int main(int argc, char *argv[])
     }
 
     BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, stores.catalog,
-        stores.epg, stores.vod);
+        std::make_shared<TimedEPGRepository>(stores.epg), stores.vod);
     bench.start();
     LiveTVViewModel *live = bench.session()->live();
     GuideViewModel *grid = bench.session()->guide();
@@ -103,11 +214,47 @@ int main(int argc, char *argv[])
         const QString first = grid->channelIDAt(0);
         return rows && rows->isVisible() && !first.isEmpty() && findItem(rows, QStringLiteral("cell_%1_0").arg(first));
     };
+    QQuickWindow *quickWindow = window.window();
+    QObject::connect(
+        quickWindow, &QQuickWindow::beforeSynchronizing, quickWindow, [&] { timeline.frame("sync starts"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quickWindow, &QQuickWindow::afterSynchronizing, quickWindow, [&] { timeline.frame("sync ends"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] { timeline.frame("swapped"); },
+        Qt::DirectConnection);
+    QObject::connect(grid, &GuideViewModel::channelsChanged, view, [&] { timeline.mark("channels read"); });
+    QObject::connect(grid, &GuideViewModel::programmesChanged, view, [&] { timeline.mark("programmes read"); });
+    const auto gridShownMarked = [&] {
+        if (!rows)
+            rows = findItem(view, QStringLiteral("rows"));
+        if (rows)
+            timeline.mark("grid's list made");
+        if (rows && rows->property("count").toInt() > 0)
+            timeline.mark("list has rows");
+        if (rows && !grid->channelIDAt(0).isEmpty()
+            && findItem(rows, QStringLiteral("row_%1").arg(grid->channelIDAt(0))))
+            timeline.mark("first row made");
+        const bool shown = gridShown();
+        if (shown)
+            timeline.mark("first cell made");
+        return shown;
+    };
     const double firstSwitch = window.measure(
-        view, [&] { view->setProperty("mode", kGuideMode); }, gridShown);
+        view,
+        [&] {
+            timeline.start();
+            view->setProperty("mode", kGuideMode);
+            timeline.mark("mode set (layer made)");
+        },
+        gridShownMarked);
+    // The frame that shows the first cells may still be on its way; the timeline shows it.
+    waitFor([] { return false; }, 150);
+    timeline.stop();
     std::printf("mode switch to the first grid painted, the first time: %.1f ms (%d channels, resident %+lld kB)\n",
         firstSwitch, grid->channelRows()->count(), residentKilobytes("VmRSS:") - before);
-    std::fflush(stdout);
+    timeline.print();
     std::vector<double> switches;
     for (int i = 0; i < 5; ++i) {
         window.measure(
