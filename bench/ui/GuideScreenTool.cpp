@@ -1,4 +1,4 @@
-// Usage: guide_screen [folder]
+// Usage: guide_screen [folder [switches]]
 //
 // The live tab's programme guide on real stores in a folder of its own (a temporary one unless
 // given; a given folder that already holds the stores is used as it is): 2,000 channels in 8
@@ -10,6 +10,7 @@
 //   - the frame times while scrolling through every channel, group after group (median and 95th
 //     percentile), with the rows and QObjects alive on the way,
 //   - the resident memory at its peak and after scrolling, against before the tab was made.
+// With "switches" after the folder it stops after the switches and the steps of the window.
 
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
@@ -33,7 +34,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,7 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         m_start = now();
+        m_cpuStart = mainThreadCPU();
         m_running = true;
     }
     void stop()
@@ -80,6 +84,7 @@ public:
                 return;
         }
         m_marks.emplace_back(what, since());
+        m_cpu.emplace(what, double(mainThreadCPU() - m_cpuStart) / 1e6);
     }
     // A frame's synchronisation and its swap; `what` names the phase.
     void frame(const char *what)
@@ -95,10 +100,38 @@ public:
         for (const auto &[what, at] : m_frames)
             lines.emplace_back(std::string("  frame: ") + what, at);
         std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-        std::printf("  timeline of the first switch (ms from the switch):\n");
-        for (const auto &[what, at] : lines)
-            std::printf("    %7.1f   %s\n", at, what.c_str());
+        std::printf("  timeline of the first switch (ms from the switch; the main thread's processor time "
+                    "by then):\n");
+        for (const auto &[what, at] : lines) {
+            const auto cpu = m_cpu.find(what);
+            if (cpu == m_cpu.end())
+                std::printf("    %7.1f           %s\n", at, what.c_str());
+            else
+                std::printf("    %7.1f (%5.1f)   %s\n", at, cpu->second, what.c_str());
+        }
         std::fflush(stdout);
+    }
+
+    // The swap of the first frame synchronised after the mark: the frame that shows what had
+    // happened by then; -1 when none was recorded.
+    double shownAfter(const char *what) const
+    {
+        QMutexLocker locker(&m_mutex);
+        double at = -1;
+        for (const auto &[name, when] : m_marks) {
+            if (name == what)
+                at = when;
+        }
+        bool synchronised = false;
+        for (const auto &[phase, when] : m_frames) {
+            if (at < 0 || when < at)
+                continue;
+            if (phase == std::string("sync starts"))
+                synchronised = true;
+            else if (synchronised && phase == std::string("swapped"))
+                return when;
+        }
+        return -1;
     }
 
 private:
@@ -108,12 +141,22 @@ private:
             .count();
     }
     double since() const { return double(now() - m_start) / 1e6; }
+    // Marks are made on the main thread, whose processor time shows what the load of the machine
+    // added to the wall time.
+    static qint64 mainThreadCPU()
+    {
+        timespec time {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
 
     mutable QMutex m_mutex;
     qint64 m_start = 0;
+    qint64 m_cpuStart = 0;
     bool m_running = false;
     std::vector<std::pair<std::string, double>> m_marks;
     std::vector<std::pair<std::string, double>> m_frames;
+    std::map<std::string, double> m_cpu;
 };
 
 Timeline timeline;
@@ -250,11 +293,13 @@ int main(int argc, char *argv[])
         },
         gridShownMarked);
     // The frame that shows the first cells may still be on its way; the timeline shows it.
-    waitFor([] { return false; }, 150);
+    waitFor([] { return false; }, 400);
     timeline.stop();
     std::printf("mode switch to the first grid painted, the first time: %.1f ms (%d channels, resident %+lld kB)\n",
         firstSwitch, grid->channelRows()->count(), residentKilobytes("VmRSS:") - before);
     timeline.print();
+    std::printf("  the frame synchronised after the first cell was made swapped at %.1f ms\n",
+        timeline.shownAfter("first cell made"));
     std::vector<double> switches;
     for (int i = 0; i < 5; ++i) {
         window.measure(
@@ -277,6 +322,10 @@ int main(int argc, char *argv[])
     }
     report("3-hour step to the new window painted", steps);
     std::fflush(stdout);
+    if (QCoreApplication::arguments().value(2) == QStringLiteral("switches")) {
+        delete view;
+        return 0;
+    }
 
     // Every group from its first channel to its last.
     std::vector<double> groupChoices;
