@@ -31,6 +31,8 @@ FocusScope {
     readonly property real rulerHeight: 28
     readonly property real rowSpacing: 8
     readonly property real timelineWidth: view.model.timelineWidth(view.width, view.labelWidth, view.sidePadding)
+    // Read once for the six labels: the model formats all six each time it is asked.
+    readonly property var rulerLabels: view.model.rulerLabels
 
     // The grid loads again whenever the guide is imported anew, an unlock begins or ends, or the
     // user's lists change; a newer load always wins over one still running.
@@ -300,7 +302,7 @@ FocusScope {
                         y: 4
                         height: view.rulerHeight
                         verticalAlignment: Text.AlignVCenter
-                        text: view.model.rulerLabels[index] ?? ""
+                        text: view.rulerLabels[index] ?? ""
                         font: Theme.small
                         color: Theme.inkSecondary
                     }
