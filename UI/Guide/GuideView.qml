@@ -31,6 +31,8 @@ FocusScope {
     readonly property real rulerHeight: 28
     readonly property real rowSpacing: 8
     readonly property real timelineWidth: view.model.timelineWidth(view.width, view.labelWidth, view.sidePadding)
+    // Read once for the six labels: the model formats all six each time it is asked.
+    readonly property var rulerLabels: view.model.rulerLabels
 
     // The grid loads again whenever the guide is imported anew, an unlock begins or ends, or the
     // user's lists change; a newer load always wins over one still running.
@@ -50,6 +52,8 @@ FocusScope {
     property string selectedChannelID: ""
     property real selectedStart: 0
     property var pending: null
+    property ProgrammeDetail detail: null
+    property GuideGroupMenu groupMenu: null
 
     // The window depends on the clock; passing both makes the binding follow each.
     function unlockedAt(until: date, now: real): bool {
@@ -114,13 +118,29 @@ FocusScope {
     function openProgramme(channelID: string, start: real): void {
         view.selectedChannelID = channelID;
         view.selectedStart = start;
-        detail.info = view.model.programmeDetail(channelID, start, view.clock.now);
-        detail.open();
+        const sheet = view.programmeSheet();
+        sheet.info = view.model.programmeDetail(channelID, start, view.clock.now);
+        sheet.open();
     }
 
     function choose(kind: string): void {
         view.pending = { kind: kind, channelID: view.selectedChannelID, start: view.selectedStart };
-        detail.close();
+        view.programmeSheet().close();
+    }
+
+    // The sheet and the group menu are made the first time they are needed, so that showing the
+    // grid does not wait for them; once made they stay.
+    function programmeSheet(): ProgrammeDetail {
+        if (!view.detail)
+            view.detail = detailMaker.createObject(view) as ProgrammeDetail;
+        return view.detail;
+    }
+
+    function openGroupMenu(): void {
+        if (!view.groupMenu)
+            view.groupMenu = groupMenuMaker.createObject(view) as GuideGroupMenu;
+        view.groupMenu.names = view.model.allowedGroupNames();
+        view.groupMenu.openBelow(groupButton);
     }
 
     function startPendingPlayback(): void {
@@ -189,10 +209,7 @@ FocusScope {
                         textFormat: Text.PlainText
                     }
                 }
-                onClicked: {
-                    groupMenu.names = view.model.allowedGroupNames();
-                    groupMenu.openBelow(groupButton);
-                }
+                onClicked: view.openGroupMenu()
             }
 
             Item {
@@ -285,7 +302,7 @@ FocusScope {
                         y: 4
                         height: view.rulerHeight
                         verticalAlignment: Text.AlignVCenter
-                        text: view.model.rulerLabels[index] ?? ""
+                        text: view.rulerLabels[index] ?? ""
                         font: Theme.small
                         color: Theme.inkSecondary
                     }
@@ -307,6 +324,9 @@ FocusScope {
                 currentIndex: view.focusRow
                 highlightFollowsCurrentItem: false
 
+                // A row is the label, the timeline with its cells, one focus ring that moves to
+                // what has focus and one mouse area for all of it: items repeat per cell only
+                // where they draw.
                 delegate: Item {
                     id: row
 
@@ -316,12 +336,19 @@ FocusScope {
                     required property int index
 
                     readonly property bool hasFocusRow: grid.activeFocus && view.focusRow === row.index
+                    // The cell under focus in this row; null while focus is elsewhere or on the
+                    // label. The count is read so that cells made later are found.
+                    readonly property Item focusedCell: row.hasFocusRow && view.focusInTimeline
+                                                        && cellRepeater.count > view.focusCell
+                                                        ? cellRepeater.itemAt(view.focusCell) : null
 
                     objectName: "row_" + row.rowID
                     width: rows.width
                     height: view.rowHeight
 
                     Rectangle {
+                        id: label
+
                         objectName: "label_" + row.rowID
                         width: view.labelWidth - 4
                         height: view.rowHeight
@@ -341,111 +368,78 @@ FocusScope {
                             elide: Text.ElideRight
                             textFormat: Text.PlainText
                         }
-
-                        FocusLift {
-                            anchors.fill: parent
-                            radius: 6
-                            isActive: row.hasFocusRow && !view.focusInTimeline
-                        }
-
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: {
-                                view.focusRow = row.index;
-                                view.focusInTimeline = false;
-                                view.focusCell = -1;
-                                grid.forceActiveFocus(Qt.MouseFocusReason);
-                                view.model.playChannel(row.rowID);
-                            }
-                        }
                     }
 
                     Item {
+                        id: timeline
+
                         x: view.labelWidth
                         width: view.timelineWidth
                         height: view.rowHeight
                         clip: true
 
-                        // A moved window gives these cells new values; the items stay.
-                        Repeater {
-                            model: GuideRowCells {
-                                guide: view.model
-                                channelID: row.rowID
-                                timelineWidth: view.timelineWidth
-                                now: view.clock.now
-                            }
+                        // The cells alone, so that a point finds the cell drawn there.
+                        Item {
+                            id: cellLayer
 
-                            delegate: Rectangle {
-                                id: cell
+                            anchors.fill: parent
 
-                                required property int index
-                                required property string title
-                                required property real cellX
-                                required property real cellWidth
-                                required property real start
-                                required property bool airs
-                                required property bool canCatchUp
-                                required property bool shown
+                            // A moved window gives these cells new values; the items stay.
+                            Repeater {
+                                id: cellRepeater
 
-                                readonly property bool isFocused: row.hasFocusRow && view.focusInTimeline
-                                                                 && view.focusCell === cell.index
-
-                                objectName: cell.shown ? "cell_" + row.rowID + "_" + cell.index : ""
-                                visible: cell.shown
-                                x: cell.cellX
-                                width: cell.cellWidth - 3
-                                height: view.rowHeight - 4
-                                radius: 6
-                                color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, cell.isFocused ? 0.16 : 0.08)
-                                border.width: cell.airs ? 2 : 0
-                                border.color: Theme.accent
-
-                                Text {
-                                    anchors.fill: parent
-                                    anchors.margins: 6
-                                    anchors.rightMargin: badge.visible ? badge.width + 6 : 6
-                                    text: cell.title
-                                    font: Theme.small
-                                    color: Theme.ink
-                                    wrapMode: Text.Wrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                    textFormat: Text.PlainText
+                                model: GuideRowCells {
+                                    guide: view.model
+                                    channelID: row.rowID
+                                    timelineWidth: view.timelineWidth
+                                    now: view.clock.now
                                 }
 
-                                Icon {
-                                    id: badge
+                                delegate: ProgrammeCell {
+                                    id: cell
 
-                                    objectName: "catchUpBadge"
-                                    anchors.right: parent.right
-                                    anchors.bottom: parent.bottom
-                                    anchors.margins: 4
-                                    width: 15
-                                    height: 15
-                                    visible: cell.canCatchUp
-                                    symbol: "gobackward"
-                                    color: Theme.inkSecondary
-                                    Accessible.name: qsTr("Aufnahme verfügbar")
-                                }
-
-                                FocusLift {
-                                    anchors.fill: parent
-                                    radius: 6
-                                    isActive: cell.isFocused
-                                }
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: {
-                                        view.focusRow = row.index;
-                                        view.focusInTimeline = true;
-                                        view.focusCell = cell.index;
-                                        view.focusX = cell.cellX + cell.cellWidth / 2;
-                                        grid.forceActiveFocus(Qt.MouseFocusReason);
-                                        view.openProgramme(row.rowID, cell.start);
-                                    }
+                                    objectName: cell.shown ? "cell_" + row.rowID + "_" + cell.index : ""
+                                    height: view.rowHeight - 4
+                                    isFocused: row.focusedCell === cell
                                 }
                             }
+                        }
+                    }
+
+                    // On the label while focus is there, else on the focused cell, inside the
+                    // timeline's clip as the cells' own rings were.
+                    FocusLift {
+                        parent: row.focusedCell ? timeline : label
+                        x: row.focusedCell ? row.focusedCell.x : 0
+                        z: 1
+                        width: row.focusedCell ? row.focusedCell.width : label.width
+                        height: row.focusedCell ? row.focusedCell.height : label.height
+                        radius: 6
+                        isActive: row.hasFocusRow && (row.focusedCell !== null || !view.focusInTimeline)
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: mouse => {
+                            if (mouse.x < label.width) {
+                                view.focusRow = row.index;
+                                view.focusInTimeline = false;
+                                view.focusCell = -1;
+                                grid.forceActiveFocus(Qt.MouseFocusReason);
+                                view.model.playChannel(row.rowID);
+                                return;
+                            }
+                            // The topmost shown cell under the pointer: a later programme covers
+                            // an earlier one.
+                            const cell = cellLayer.childAt(mouse.x - timeline.x, mouse.y) as ProgrammeCell;
+                            if (!cell)
+                                return;
+                            view.focusRow = row.index;
+                            view.focusInTimeline = true;
+                            view.focusCell = cell.index;
+                            view.focusX = cell.cellX + cell.cellWidth / 2;
+                            grid.forceActiveFocus(Qt.MouseFocusReason);
+                            view.openProgramme(row.rowID, cell.start);
                         }
                     }
                 }
@@ -468,38 +462,29 @@ FocusScope {
         }
     }
 
-    ContextMenu {
-        id: groupMenu
+    Component {
+        id: groupMenuMaker
 
-        property list<string> names: []
-
-        objectName: "groupMenu"
-
-        Instantiator {
-            model: groupMenu.names
-            delegate: ContextMenuItem {
-                required property string modelData
-
-                text: modelData
-                onTriggered: view.model.selectGroup(modelData)
-            }
-            onObjectAdded: (index, object) => groupMenu.insertItem(index, object as ContextMenuItem)
-            onObjectRemoved: (index, object) => groupMenu.removeItem(object as ContextMenuItem)
+        GuideGroupMenu {
+            objectName: "groupMenu"
+            onChosen: name => view.model.selectGroup(name)
         }
     }
 
-    ProgrammeDetail {
-        id: detail
+    Component {
+        id: detailMaker
 
-        objectName: "programmeDetail"
-        width: Math.min(620, view.width - 2 * Theme.layout.pagePadding)
-        height: Math.min(520, view.height - 2 * Theme.layout.pagePadding)
-        onWatchNow: view.choose("live")
-        onCatchUp: view.choose("catchup")
-        onClosed: {
-            view.selectedChannelID = "";
-            view.startPendingPlayback();
-            grid.forceActiveFocus(Qt.OtherFocusReason);
+        ProgrammeDetail {
+            objectName: "programmeDetail"
+            width: Math.min(620, view.width - 2 * Theme.layout.pagePadding)
+            height: Math.min(520, view.height - 2 * Theme.layout.pagePadding)
+            onWatchNow: view.choose("live")
+            onCatchUp: view.choose("catchup")
+            onClosed: {
+                view.selectedChannelID = "";
+                view.startPendingPlayback();
+                grid.forceActiveFocus(Qt.OtherFocusReason);
+            }
         }
     }
 }

@@ -314,11 +314,18 @@ QCoro::Task<> GuideViewModel::loadChannels(ChannelGroup group)
         if (m_isVisible(channel))
             visible.append(channel);
     }
+    // The store reads the window while the view makes the new rows.
+    QCoro::Task<> programmes = loadProgrammes(visible);
     setChannels(visible);
-    co_await loadProgrammes();
+    co_await std::move(programmes);
 }
 
 QCoro::Task<> GuideViewModel::loadProgrammes()
+{
+    return loadProgrammes(m_channels);
+}
+
+QCoro::Task<> GuideViewModel::loadProgrammes(QList<Channel> channels)
 {
     const quint64 generation = ++m_programmeGeneration;
     EPGModel *epg = m_live->epg();
@@ -326,7 +333,7 @@ QCoro::Task<> GuideViewModel::loadProgrammes()
     Programmes read;
     bool failed = false;
     try {
-        read = co_await epg->programmes(m_channels, m_windowStart, windowEnd());
+        read = co_await epg->programmes(std::move(channels), m_windowStart, windowEnd());
     } catch (...) {
         failed = true;
     }

@@ -184,6 +184,8 @@ private:
 
     QCoro::Task<> loadChannels(ChannelGroup group);
     QCoro::Task<> loadProgrammes();
+    // Reads the window's programmes of these channels: the ones shown, or about to be.
+    QCoro::Task<> loadProgrammes(QList<Channel> channels);
 
     const std::shared_ptr<LiveGuideSource> m_live;
     const std::shared_ptr<Clock> m_clock;

@@ -1,4 +1,4 @@
-// Usage: guide_screen [folder]
+// Usage: guide_screen [folder [switches]]
 //
 // The live tab's programme guide on real stores in a folder of its own (a temporary one unless
 // given; a given folder that already holds the stores is used as it is): 2,000 channels in 8
@@ -10,6 +10,7 @@
 //   - the frame times while scrolling through every channel, group after group (median and 95th
 //     percentile), with the rows and QObjects alive on the way,
 //   - the resident memory at its peak and after scrolling, against before the tab was made.
+// With "switches" after the folder it stops after the switches and the steps of the window.
 
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
@@ -24,13 +25,20 @@
 #include "tests/support/TaskWaiting.h"
 
 #include <QGuiApplication>
+#include <QMutex>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace ScreenMeter;
 
@@ -47,6 +55,152 @@ constexpr int kGuideMode = 2;
 constexpr int kSteps = 5;
 // Points scrolled per frame: a brisk flick.
 constexpr double kStep = 120;
+
+// The moments of the first switch on one clock that starts at the switch, stamped by the main
+// thread and the render thread: where the time to the first grid goes.
+class Timeline
+{
+public:
+    void start()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_start = now();
+        m_cpuStart = mainThreadCPU();
+        m_running = true;
+    }
+    void stop()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_running = false;
+    }
+    // The first time only.
+    void mark(const char *what)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_running)
+            return;
+        for (const auto &[name, at] : m_marks) {
+            if (name == what)
+                return;
+        }
+        m_marks.emplace_back(what, since());
+        m_cpu.emplace(what, double(mainThreadCPU() - m_cpuStart) / 1e6);
+    }
+    // A frame's synchronisation and its swap; `what` names the phase.
+    void frame(const char *what)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running)
+            m_frames.emplace_back(what, since());
+    }
+    void print() const
+    {
+        QMutexLocker locker(&m_mutex);
+        std::vector<std::pair<std::string, double>> lines = m_marks;
+        for (const auto &[what, at] : m_frames)
+            lines.emplace_back(std::string("  frame: ") + what, at);
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        std::printf("  timeline of the first switch (ms from the switch; the main thread's processor time "
+                    "by then):\n");
+        for (const auto &[what, at] : lines) {
+            const auto cpu = m_cpu.find(what);
+            if (cpu == m_cpu.end())
+                std::printf("    %7.1f           %s\n", at, what.c_str());
+            else
+                std::printf("    %7.1f (%5.1f)   %s\n", at, cpu->second, what.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    // The swap of the first frame synchronised after the mark: the frame that shows what had
+    // happened by then; -1 when none was recorded.
+    double shownAfter(const char *what) const
+    {
+        QMutexLocker locker(&m_mutex);
+        double at = -1;
+        for (const auto &[name, when] : m_marks) {
+            if (name == what)
+                at = when;
+        }
+        bool synchronised = false;
+        for (const auto &[phase, when] : m_frames) {
+            if (at < 0 || when < at)
+                continue;
+            if (phase == std::string("sync starts"))
+                synchronised = true;
+            else if (synchronised && phase == std::string("swapped"))
+                return when;
+        }
+        return -1;
+    }
+
+private:
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    double since() const { return double(now() - m_start) / 1e6; }
+    // Marks are made on the main thread, whose processor time shows what the load of the machine
+    // added to the wall time.
+    static qint64 mainThreadCPU()
+    {
+        timespec time {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
+
+    mutable QMutex m_mutex;
+    qint64 m_start = 0;
+    qint64 m_cpuStart = 0;
+    bool m_running = false;
+    std::vector<std::pair<std::string, double>> m_marks;
+    std::vector<std::pair<std::string, double>> m_frames;
+    std::map<std::string, double> m_cpu;
+};
+
+Timeline timeline;
+
+// The guide store as the session reads it, with the window reads on the timeline: when a read
+// was asked for and when the store's answer came back.
+class TimedEPGRepository : public EPGRepository
+{
+public:
+    explicit TimedEPGRepository(std::shared_ptr<EPGRepository> store)
+        : m_store(std::move(store))
+    { }
+
+    QCoro::Task<> importProgrammes(QUuid profileID, Stream<EPGProgramme> programmes) override
+    {
+        return m_store->importProgrammes(profileID, std::move(programmes));
+    }
+    QCoro::Task<QList<EPGProgramme>> programmes(
+        QUuid profileID, QStringList channelIDs, Instant from, Instant to) override
+    {
+        timeline.mark("window read asked of the store");
+        const std::shared_ptr<EPGRepository> store = m_store;
+        QList<EPGProgramme> found = co_await store->programmes(profileID, channelIDs, from, to);
+        timeline.mark("window read answered");
+        co_return found;
+    }
+    QCoro::Task<QHash<QString, NowNext>> nowNext(QUuid profileID, QStringList channelIDs, Instant at) override
+    {
+        return m_store->nowNext(profileID, std::move(channelIDs), at);
+    }
+    QCoro::Task<std::optional<Instant>> lastUpdated(QUuid profileID) override
+    {
+        return m_store->lastUpdated(profileID);
+    }
+    QCoro::Task<> deleteAll(QUuid profileID) override { return m_store->deleteAll(profileID); }
+    QCoro::Task<QList<EPGProgramme>> searchProgrammes(
+        QUuid profileID, QString query, Instant from, Instant to, qint64 limit) override
+    {
+        return m_store->searchProgrammes(profileID, std::move(query), from, to, limit);
+    }
+
+private:
+    const std::shared_ptr<EPGRepository> m_store;
+};
 
 void report(const char *what, const std::vector<double> &times)
 {
@@ -77,7 +231,7 @@ int main(int argc, char *argv[])
     }
 
     BenchSession bench(Profile { kProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }, stores.catalog,
-        stores.epg, stores.vod);
+        std::make_shared<TimedEPGRepository>(stores.epg), stores.vod);
     bench.start();
     LiveTVViewModel *live = bench.session()->live();
     GuideViewModel *grid = bench.session()->guide();
@@ -103,11 +257,49 @@ int main(int argc, char *argv[])
         const QString first = grid->channelIDAt(0);
         return rows && rows->isVisible() && !first.isEmpty() && findItem(rows, QStringLiteral("cell_%1_0").arg(first));
     };
+    QQuickWindow *quickWindow = window.window();
+    QObject::connect(
+        quickWindow, &QQuickWindow::beforeSynchronizing, quickWindow, [&] { timeline.frame("sync starts"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quickWindow, &QQuickWindow::afterSynchronizing, quickWindow, [&] { timeline.frame("sync ends"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] { timeline.frame("swapped"); },
+        Qt::DirectConnection);
+    QObject::connect(grid, &GuideViewModel::channelsChanged, view, [&] { timeline.mark("channels read"); });
+    QObject::connect(grid, &GuideViewModel::programmesChanged, view, [&] { timeline.mark("programmes read"); });
+    const auto gridShownMarked = [&] {
+        if (!rows)
+            rows = findItem(view, QStringLiteral("rows"));
+        if (rows)
+            timeline.mark("grid's list made");
+        if (rows && rows->property("count").toInt() > 0)
+            timeline.mark("list has rows");
+        if (rows && !grid->channelIDAt(0).isEmpty()
+            && findItem(rows, QStringLiteral("row_%1").arg(grid->channelIDAt(0))))
+            timeline.mark("first row made");
+        const bool shown = gridShown();
+        if (shown)
+            timeline.mark("first cell made");
+        return shown;
+    };
     const double firstSwitch = window.measure(
-        view, [&] { view->setProperty("mode", kGuideMode); }, gridShown);
+        view,
+        [&] {
+            timeline.start();
+            view->setProperty("mode", kGuideMode);
+            timeline.mark("mode set (layer made)");
+        },
+        gridShownMarked);
+    // The frame that shows the first cells may still be on its way; the timeline shows it.
+    waitFor([] { return false; }, 400);
+    timeline.stop();
     std::printf("mode switch to the first grid painted, the first time: %.1f ms (%d channels, resident %+lld kB)\n",
         firstSwitch, grid->channelRows()->count(), residentKilobytes("VmRSS:") - before);
-    std::fflush(stdout);
+    timeline.print();
+    std::printf("  the frame synchronised after the first cell was made swapped at %.1f ms\n",
+        timeline.shownAfter("first cell made"));
     std::vector<double> switches;
     for (int i = 0; i < 5; ++i) {
         window.measure(
@@ -130,6 +322,10 @@ int main(int argc, char *argv[])
     }
     report("3-hour step to the new window painted", steps);
     std::fflush(stdout);
+    if (QCoreApplication::arguments().value(2) == QStringLiteral("switches")) {
+        delete view;
+        return 0;
+    }
 
     // Every group from its first channel to its last.
     std::vector<double> groupChoices;

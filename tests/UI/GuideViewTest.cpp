@@ -152,6 +152,8 @@ private:
     std::unique_ptr<OrganizationModel> m_organization;
     std::unique_ptr<ViewClock> m_viewClock;
     std::unique_ptr<ScreenScene> m_scene;
+    // The groups the grid may show.
+    QStringList m_allowedGroups;
 
     ScreenScene &scene() { return *m_scene; }
 
@@ -210,6 +212,32 @@ private:
     int focusRow() { return scene().root()->property("focusRow").toInt(); }
     int focusCell() { return scene().root()->property("focusCell").toInt(); }
     bool focusInTimeline() { return scene().root()->property("focusInTimeline").toBool(); }
+    // The entries of the group menu, opened from its button.
+    QStringList groupMenuEntries()
+    {
+        scene().click(item(QStringLiteral("groupMenuButton")));
+        QObject *menu = scene().findObject(QStringLiteral("groupMenu"));
+        if (!menu || !ScreenScene::waitFor([&] { return menu->property("opened").toBool(); }))
+            return { QStringLiteral("(no menu)") };
+        QStringList entries;
+        for (int index = 0; index < menu->property("count").toInt(); ++index) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+            entries.append(entry ? entry->property("text").toString() : QString());
+        }
+        return entries;
+    }
+    QQuickItem *groupMenuEntry(const QString &text)
+    {
+        QObject *menu = scene().findObject(QStringLiteral("groupMenu"));
+        for (int index = 0; menu && index < menu->property("count").toInt(); ++index) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+            if (entry && entry->property("text").toString() == text)
+                return entry;
+        }
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("de_CH"))); }
@@ -254,8 +282,9 @@ private Q_SLOTS:
             std::make_shared<FakeOrganizationRepository>(), m_live->store);
         awaitTask(m_organization->reload());
         const QPointer<OrganizationModel> organization = m_organization.get();
+        m_allowedGroups = { QStringLiteral("Sport") };
         m_model = std::make_unique<GuideViewModel>(
-            m_live, m_clock, [](const ChannelGroup &group) { return group.name == QStringLiteral("Sport"); },
+            m_live, m_clock, [this](const ChannelGroup &group) { return m_allowedGroups.contains(group.name); },
             [organization](const Channel &channel) { return !organization->isHidden(channel); });
         m_model->setChannelNamer([organization](const Channel &channel) { return organization->displayName(channel); });
         m_model->setTimeZone(QTimeZone(QByteArrayLiteral("Europe/Zurich")));
@@ -467,6 +496,58 @@ private Q_SLOTS:
         scene().press(Qt::Key_Return);
         QVERIFY(ScreenScene::waitFor([&] { return open(QStringLiteral("programmeDetail")); }));
         QCOMPARE(item(QStringLiteral("detailTitle"))->property("text").toString(), QStringLiteral("Vorbericht"));
+    }
+
+    // A row takes clicks as one: on the label it plays the channel, on a cell it opens the
+    // programme; the row's focus ring follows.
+    void aClickOnTheLabelPlaysAndOnACellOpensItsProgramme()
+    {
+        show();
+        QQuickItem *ring = item(QStringLiteral("row_s3"))->findChild<QQuickItem *>(QStringLiteral("focusRing"));
+        QVERIFY(ring);
+        scene().click(item(QStringLiteral("label_s3")));
+        QCOMPARE(m_live->played, QStringList({ QStringLiteral("s3 live of 3") }));
+        QCOMPARE(focusRow(), 2);
+        QVERIFY(!focusInTimeline());
+        QVERIFY(ring->isVisible());
+        QCOMPARE(ring->parentItem()->parentItem(), item(QStringLiteral("label_s3")));
+
+        QQuickItem *cell = item(QStringLiteral("cell_s3_1"));
+        scene().click(cell);
+        QVERIFY(ScreenScene::waitFor([&] { return open(QStringLiteral("programmeDetail")); }));
+        QCOMPARE(item(QStringLiteral("detailTitle"))->property("text").toString(), QStringLiteral("Spielfilm"));
+        scene().press(Qt::Key_Escape);
+        QVERIFY(ScreenScene::waitFor([&] { return !open(QStringLiteral("programmeDetail")); }));
+        QCOMPARE(m_live->played.size(), 1);
+        QVERIFY(focusInTimeline());
+        QCOMPARE(focusCell(), 1);
+        QVERIFY(cell->property("isFocused").toBool());
+        QVERIFY(ring->isVisible());
+        QCOMPARE(ring->parentItem()->x(), cell->x());
+        QCOMPARE(ring->parentItem()->width(), cell->width());
+    }
+
+    // The menu and the sheet are made when first needed, and work as if they had always been there.
+    void theGroupMenuOffersTheGroupsAllowedWhenItOpens()
+    {
+        show();
+        QVERIFY(!scene().findObject(QStringLiteral("groupMenu")));
+        QVERIFY(!scene().findObject(QStringLiteral("programmeDetail")));
+
+        QCOMPARE(groupMenuEntries(), QStringList({ QStringLiteral("Sport") }));
+        QObject *menu = scene().findObject(QStringLiteral("groupMenu"));
+        scene().press(Qt::Key_Escape);
+        QVERIFY(ScreenScene::waitFor([&] { return !menu->property("visible").toBool(); }));
+
+        // The names are read again at every opening: a group allowed since then is offered.
+        m_allowedGroups.append(QStringLiteral("News"));
+        QCOMPARE(groupMenuEntries(), QStringList({ QStringLiteral("Sport"), QStringLiteral("News") }));
+        QCOMPARE(scene().findObject(QStringLiteral("groupMenu")), menu);
+        scene().click(groupMenuEntry(QStringLiteral("News")));
+        QVERIFY(ScreenScene::waitFor([&] { return item(QStringLiteral("row_n1")) != nullptr; }));
+        QCOMPARE(m_model->selectedGroupName(), QStringLiteral("News"));
+        QCOMPARE(item(QStringLiteral("groupMenuButton"))->property("text").toString(), QStringLiteral("News"));
+        QVERIFY(!menu->property("visible").toBool());
     }
 
     void theSheetOffersWhatTheProgrammeAllows_data()

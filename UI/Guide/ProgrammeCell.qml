@@ -1,0 +1,55 @@
+import QtQuick
+import Ondivo.Theme
+
+// A programme of a guide row: its title in at most two lines, the outline while it airs and the
+// badge while a recording can be watched. The row's one mouse area and focus ring serve every
+// cell, so a cell holds only what it draws.
+Rectangle {
+    id: programme
+
+    required property int index
+    required property string title
+    required property real cellX
+    required property real cellWidth
+    required property real start
+    required property bool airs
+    required property bool canCatchUp
+    required property bool shown
+    property bool isFocused: false
+
+    visible: programme.shown
+    x: programme.cellX
+    width: programme.cellWidth - 3
+    radius: 6
+    color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, programme.isFocused ? 0.16 : 0.08)
+    border.width: programme.airs ? 2 : 0
+    border.color: Theme.accent
+
+    Text {
+        anchors.fill: parent
+        anchors.margins: 6
+        anchors.rightMargin: badge.visible ? badge.width + 6 : 6
+        text: programme.title
+        font: Theme.small
+        color: Theme.ink
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+    }
+
+    Icon {
+        id: badge
+
+        objectName: "catchUpBadge"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        width: 15
+        height: 15
+        visible: programme.canCatchUp
+        symbol: "gobackward"
+        color: Theme.inkSecondary
+        Accessible.name: qsTr("Aufnahme verfügbar")
+    }
+}
