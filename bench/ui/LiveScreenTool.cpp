@@ -165,6 +165,7 @@ int main(int argc, char *argv[])
     CALLGRIND_START_INSTRUMENTATION;
     QElapsedTimer opening;
     opening.start();
+    const qint64 openedAt = window.now();
     QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Live\nLiveTVView {}\n",
         { { QStringLiteral("model"), QVariant::fromValue<QObject *>(&live) },
             { QStringLiteral("parental"), QVariant::fromValue<QObject *>(&parental) },
@@ -181,8 +182,8 @@ int main(int argc, char *argv[])
     const double rowMs = milliseconds(opening);
     waitFor([&] { return rows->rowModel(first) && !rows->rowModel(first)->channelIDs().isEmpty(); }, 30000);
     const double readMs = milliseconds(opening);
-    window.waitForFrame(5000);
-    const double openMs = milliseconds(opening);
+    window.waitForFrameShowingNow();
+    const double openMs = double(window.shownAt() - openedAt) / 1e6;
     CALLGRIND_STOP_INSTRUMENTATION;
     tellProfiler("disable\n");
     if (qEnvironmentVariableIsSet("ONDIVO_OPEN_ONLY")) {

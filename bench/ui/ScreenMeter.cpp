@@ -113,6 +113,17 @@ FramedWindow::FramedWindow(int width, int height)
     m_window->resize(width, height);
     m_window->show();
     waitFor([&] { return m_window->isExposed(); }, 5000);
+    // On the render thread: a frame is synchronised, then drawn and swapped, before the next one
+    // is synchronised.
+    connect(
+        m_window, &QQuickWindow::beforeSynchronizing, this, [this] { ++m_syncs; }, Qt::DirectConnection);
+    connect(
+        m_window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            m_swappedAt = m_clock.nsecsElapsed();
+            m_swappedSync = m_syncs.load();
+        },
+        Qt::DirectConnection);
     connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
         const qint64 at = m_clock.nsecsElapsed();
         if (m_recording && m_lastFrame >= 0)
@@ -135,6 +146,18 @@ bool FramedWindow::waitForFrame(int milliseconds)
     return waitFor([&] { return m_frames > seen; }, milliseconds);
 }
 
+bool FramedWindow::waitForFrameShowingNow(int milliseconds)
+{
+    // No frame is being synchronised while this thread runs: the next one to be is the first
+    // to see the scene as it is now.
+    const int target = m_syncs.load() + 1;
+    m_window->update();
+    if (!waitFor([&] { return m_swappedSync.load() >= target; }, milliseconds))
+        return false;
+    m_shownAt = m_swappedAt.load();
+    return true;
+}
+
 double FramedWindow::measure(
     QObject *context, const std::function<void()> &action, const std::function<bool()> &condition, int milliseconds)
 {
@@ -150,12 +173,10 @@ double FramedWindow::measure(
         Qt::QueuedConnection);
     if (!waitFor([&] { return ran && condition(); }, milliseconds))
         return -1;
-    // The frame under way may have been synchronised before the condition held.
-    const int seen = m_frames;
-    m_window->update();
-    if (!waitFor([&] { return m_frames > seen; }, milliseconds))
+    const qint64 started = m_clock.nsecsElapsed() - timer.nsecsElapsed();
+    if (!waitForFrameShowingNow(milliseconds))
         return -1;
-    return ScreenMeter::milliseconds(timer);
+    return double(m_shownAt - started) / 1e6;
 }
 
 void FramedWindow::setRecording(bool recording)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -45,12 +46,21 @@ public:
 
     QQuickWindow *window() const { return m_window; }
     int frames() const { return m_frames; }
+    // Nanoseconds on the meter's clock now.
+    qint64 now() const { return m_clock.nsecsElapsed(); }
     // Nanoseconds on the meter's clock when the last frame was swapped.
     qint64 lastFrameAt() const { return m_lastFrame; }
     // Waits for the next frame after the current one; false after the time is up.
     bool waitForFrame(int milliseconds = 1000);
+    // Waits until a frame synchronised after this call has been swapped: the first frame that
+    // shows the scene as it is now (a frame under way was synchronised before and does not);
+    // false after the time is up.
+    bool waitForFrameShowingNow(int milliseconds = 5000);
+    // Nanoseconds on the meter's clock when that frame was swapped, taken on the thread that
+    // swapped it.
+    qint64 shownAt() const { return m_shownAt; }
     // Runs the action on the loop, waits until the condition holds, then for the frame that
-    // shows it: the milliseconds from the action to that frame, or -1 after the time is up.
+    // shows it: the milliseconds from the action to that frame's swap, or -1 after the time is up.
     double measure(QObject *context, const std::function<void()> &action, const std::function<bool()> &condition,
         int milliseconds = 30000);
 
@@ -73,6 +83,12 @@ private:
     qint64 m_lastFrame = -1;
     bool m_recording = false;
     int m_frames = 0;
+    // Frames synchronised, and of the last frame swapped the count when it was synchronised and
+    // when it was swapped: written on the render thread.
+    std::atomic<int> m_syncs = 0;
+    std::atomic<int> m_swappedSync = 0;
+    std::atomic<qint64> m_swappedAt = -1;
+    qint64 m_shownAt = -1;
     std::vector<double> m_frameTimes;
 };
 
