@@ -11,7 +11,8 @@
 //   - a category of 10,000 films chosen to its cards shown (a page holds its first 300) and to
 //     the first and all posters on screen painted, counted with the 0.15 s pause, with the
 //     timeline in between (store read, rows, cards made, poster requests at the server, pictures
-//     in their cards, frames with their synchronisation) and the time one poster takes to decode,
+//     in their cards, frames with their synchronisation, the stretches the main thread was busy
+//     without a break) and the time one poster takes to decode,
 //   - the frame times while scrolling its grid to the end and back (median, 95th percentile),
 //   - the picture requests made on the way (each poster once is the goal),
 //   - the resident memory at its peak, against before the tabs were made.
@@ -104,6 +105,7 @@ public:
         m_frames.clear();
         m_requests.clear();
         m_pictures.clear();
+        m_busy.clear();
         m_running = true;
     }
 
@@ -145,6 +147,21 @@ public:
         QMutexLocker locker(&m_mutex);
         if (m_running && !m_frames.empty() && m_frames.back().swap < 0)
             m_frames.back().swap = since();
+    }
+
+    // One event on the main thread that took long: while it ran, no reply, picture or frame could
+    // be taken in.
+    void busy(double from, double to, const QString &what)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running && to - from >= kLongBusy)
+            m_busy.push_back({ from, to, what });
+    }
+
+    double elapsed() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return since();
     }
 
     void requested(const QString &path)
@@ -239,9 +256,18 @@ public:
             lines.emplace_back(QStringLiteral("first picture in its card"), firstPicture);
         if (lastVisiblePicture >= 0)
             lines.emplace_back(QStringLiteral("last picture of a card on screen"), lastVisiblePicture);
+        double busyInAll = 0;
+        for (const Busy &busy : m_busy) {
+            lines.emplace_back(QStringLiteral("main thread busy without a break for %1 ms (%2)")
+                                   .arg(busy.to - busy.from, 0, 'f', 1)
+                                   .arg(busy.what),
+                busy.from);
+            busyInAll += busy.to - busy.from;
+        }
         std::sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
         std::printf("  timeline of the choice (ms from the choice; frames: synchronisation start +its length, "
-                    "swap):\n");
+                    "swap; main thread busy %.0f ms in stretches of %.0f ms or more):\n",
+            busyInAll, kLongBusy);
         size_t frame = 0;
         const auto framesUntil = [&](double at) {
             for (; frame < m_frames.size() && m_frames[frame].syncStart <= at; ++frame) {
@@ -266,6 +292,15 @@ private:
         double swap;
     };
 
+    struct Busy
+    {
+        double from;
+        double to;
+        QString what;
+    };
+
+    static constexpr double kLongBusy = 4;
+
     static qint64 now()
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -280,6 +315,7 @@ private:
     std::vector<Frame> m_frames;
     std::vector<std::pair<QString, double>> m_requests;
     QHash<QString, double> m_pictures;
+    std::vector<Busy> m_busy;
 };
 
 Timeline timeline;
@@ -441,6 +477,34 @@ std::pair<int, int> postersOnScreen(QQuickItem *grid)
     return { shown, painted };
 }
 
+// Times every event that the main thread's loop hands out (not the events sent while one is
+// handled), and puts the long ones on the timeline with their kind and receiver.
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        ++m_depth;
+        const double from = timeline.elapsed();
+        const QEvent::Type type = event->type();
+        const char *receiverClass = receiver->metaObject()->className();
+        const bool handled = QGuiApplication::notify(receiver, event);
+        const double to = timeline.elapsed();
+        --m_depth;
+        if (to - from >= 4)
+            timeline.busy(
+                from, to, QStringLiteral("event %1 for a %2").arg(int(type)).arg(QLatin1String(receiverClass)));
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -448,7 +512,7 @@ int main(int argc, char *argv[])
     // The pictures' stored answers go to a folder of this run, not the user's cache.
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-    QGuiApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     countObjects();
     const QStringList arguments = QCoreApplication::arguments();
     const QString part = arguments.size() > 2 ? arguments[2] : QString();
