@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -106,6 +107,7 @@ public:
         m_requests.clear();
         m_pictures.clear();
         m_busy.clear();
+        m_spent.clear();
         m_running = true;
     }
 
@@ -156,6 +158,17 @@ public:
         QMutexLocker locker(&m_mutex);
         if (m_running && to - from >= kLongBusy)
             m_busy.push_back({ from, to, what });
+    }
+
+    // Every event on the main thread, summed by the class of its receiver.
+    void handled(const char *receiverClass, double milliseconds)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_running)
+            return;
+        Spent &spent = m_spent[QByteArray(receiverClass)];
+        ++spent.events;
+        spent.milliseconds += milliseconds;
     }
 
     double elapsed() const
@@ -281,6 +294,14 @@ public:
             std::printf("    %7.1f   %s\n", at, qPrintable(what));
         }
         framesUntil(1e12);
+        std::vector<std::pair<QByteArray, Spent>> spent(m_spent.cbegin(), m_spent.cend());
+        std::sort(spent.begin(), spent.end(),
+            [](const auto &a, const auto &b) { return a.second.milliseconds > b.second.milliseconds; });
+        std::printf("  the main thread's events by receiver, most time first:\n");
+        for (size_t i = 0; i < std::min<size_t>(spent.size(), 8); ++i) {
+            std::printf("    %7.1f ms in %5d events for a %s\n", spent[i].second.milliseconds, spent[i].second.events,
+                spent[i].first.constData());
+        }
         std::fflush(stdout);
     }
 
@@ -297,6 +318,12 @@ private:
         double from;
         double to;
         QString what;
+    };
+
+    struct Spent
+    {
+        int events = 0;
+        double milliseconds = 0;
     };
 
     static constexpr double kLongBusy = 4;
@@ -316,6 +343,7 @@ private:
     std::vector<std::pair<QString, double>> m_requests;
     QHash<QString, double> m_pictures;
     std::vector<Busy> m_busy;
+    std::map<QByteArray, Spent> m_spent;
 };
 
 Timeline timeline;
@@ -495,6 +523,7 @@ public:
         const bool handled = QGuiApplication::notify(receiver, event);
         const double to = timeline.elapsed();
         --m_depth;
+        timeline.handled(receiverClass, to - from);
         if (to - from >= 4)
             timeline.busy(
                 from, to, QStringLiteral("event %1 for a %2").arg(int(type)).arg(QLatin1String(receiverClass)));
