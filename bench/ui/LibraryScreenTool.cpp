@@ -9,10 +9,11 @@
 //   - a query set in the search field to its results painted, from the moment the search starts
 //     after its 0.3 s pause, and in all, for broad and rare queries,
 //   - a category of 10,000 films chosen to its cards shown (a page holds its first 300) and to
-//     the first and all posters on screen painted, counted with the 0.15 s pause, with the
-//     timeline in between (store read, rows, cards made, poster requests at the server, pictures
-//     in their cards, frames with their synchronisation, the stretches the main thread was busy
-//     without a break) and the time one poster takes to decode,
+//     the first and all posters on screen painted, counted with the 0.15 s pause, six times with
+//     the pictures forgotten in between; for the first choice the timeline in between (store
+//     read, rows, cards made, poster requests at the server, pictures in their cards, frames
+//     with their synchronisation, the events that kept the main thread busy) and the time one
+//     poster takes to decode,
 //   - the frame times while scrolling its grid to the end and back (median, 95th percentile),
 //   - the picture requests made on the way (each poster once is the goal),
 //   - the resident memory at its peak, against before the tabs were made.
@@ -68,6 +69,8 @@ constexpr qint64 kItems = 100'000;
 const QString kLargeCategory = QStringLiteral("Kategorie Gross");
 constexpr qint64 kLargeCategorySize = kItems / 10;
 constexpr int kRounds = 5;
+// Choices of the large category, each with its posters loaded anew.
+constexpr int kChoiceRounds = 6;
 constexpr double kStep = 120;
 
 // A portrait poster as sources send them; a few different ones, so that not every picture
@@ -115,6 +118,12 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         m_running = false;
+    }
+
+    bool isRunning() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_running;
     }
 
     // The first time only.
@@ -631,7 +640,8 @@ int main(int argc, char *argv[])
     auto *choice = split->property("model").value<CategorySplitModel *>();
     waitFor([&] { return films->phaseCase() == LoadPhase::Case::ready && grid->property("count").toInt() > 0; }, 60000);
     waitFor([] { return false; }, 2000);
-    const QHash<QString, int> requestsBefore = server.requests();
+    QHash<QString, int> requestsBefore;
+    const QString firstGroup = choice->selectedName();
     // A category page shows its first items only.
     const int shownCards = int(std::min(kLargeCategorySize, VODCatalogModel::groupItemLimit));
     // The category shown before has no item in common with the large one.
@@ -679,7 +689,10 @@ int main(int argc, char *argv[])
             QObject::connect(image, &CachedImage::imageChanged, image, seen);
         }
     };
-    QObject::connect(cells, &QQuickItem::childrenChanged, view, followCells);
+    QObject::connect(cells, &QQuickItem::childrenChanged, view, [&] {
+        if (timeline.isRunning())
+            followCells();
+    });
     const auto visiblePaths = [&] {
         QSet<QString> paths;
         const double top = grid->property("contentY").toDouble();
@@ -694,54 +707,88 @@ int main(int argc, char *argv[])
     };
 
     // From the choice on one clock: the cards of the large category shown, the first poster on
-    // screen painted, every poster on screen painted, each with the frame that showed it.
-    double cardsAt = -1;
-    double firstAt = -1;
-    double allAt = -1;
-    QElapsedTimer sinceChoice;
-    window.measure(
-        view,
-        [&] {
-            timeline.start();
-            sinceChoice.start();
-            choice->setSelectedID(kLargeCategory);
-        },
-        [&] {
-            if (cardsAt < 0 && largeCategoryShown()) {
-                cardsAt = milliseconds(sinceChoice);
-                timeline.mark(QStringLiteral("the group's cards in the grid"));
-            }
-            if (cardsAt < 0)
-                return false;
-            const auto [shown, painted] = postersOnScreen(grid);
-            if (firstAt < 0 && painted > 0) {
-                firstAt = milliseconds(sinceChoice);
-                timeline.mark(QStringLiteral("a card on screen holds its picture"));
-            }
-            if (allAt < 0 && shown > 0 && painted == shown) {
-                allAt = milliseconds(sinceChoice);
-                timeline.mark(QStringLiteral("every card on screen holds its picture"));
-            }
-            return allAt >= 0;
-        });
-    window.waitForFrame();
-    window.waitForFrame();
-    timeline.stop();
-    // The moments the tool saw between events, made exact where a mark holds them: the reset
-    // that made the cards, the pictures as they came into the cards on screen.
-    const QSet<QString> onScreen = visiblePaths();
-    const auto [firstPicture, lastPicture] = timeline.picturesOf(onScreen);
-    const double cardsShown = timeline.shownAt(
-        std::min(cardsAt, timeline.markAt(QStringLiteral("the grid has made the cards on screen")).value_or(cardsAt)));
-    const double firstPoster = timeline.shownAt(firstPicture >= 0 ? std::min(firstAt, firstPicture) : firstAt);
-    const double allPosters = timeline.shownAt(lastPicture >= 0 ? std::min(allAt, lastPicture) : allAt);
-    std::printf("category of %lld films chosen (%d cards shown, a page's limit; from the choice, the 150 ms pause "
-                "included): cards "
-                "painted after %.1f ms, the first poster after %.1f ms, all %d posters on screen after %.1f ms; "
-                "after the pause: %.1f, %.1f, %.1f ms\n",
-        qlonglong(kLargeCategorySize), shownCards, cardsShown, firstPoster, postersOnScreen(grid).first, allPosters,
-        cardsShown - 150, firstPoster - 150, allPosters - 150);
-    timeline.print(onScreen);
+    // screen painted, every poster on screen painted, each with the frame that showed it. Each
+    // round starts from the category shown before with the pictures forgotten, memory and disk,
+    // so that every round loads its posters anew; the first round is the first time the page
+    // shows these titles, the later ones find the program warmed up.
+    std::vector<double> cardsRounds;
+    std::vector<double> firstRounds;
+    std::vector<double> allRounds;
+    for (int round = 0; round < kChoiceRounds; ++round) {
+        if (round > 0) {
+            onLoop(view, [&] { choice->setSelectedID(firstGroup); });
+            waitFor(
+                [&] {
+                    const auto [shown, painted] = postersOnScreen(grid);
+                    return choice->items()->count() > 0 && choice->items()->rows().first().id == firstBefore
+                        && shown > 0 && painted == shown;
+                },
+                30000);
+            waitFor([] { return false; }, 500);
+            awaitTask(ImageLoader::shared().clear());
+            waitFor([] { return false; }, 500);
+        }
+        cellsSeen.clear();
+        for (QQuickItem *cell : cells->childItems())
+            cellsSeen.insert(cell);
+        requestsBefore = server.requests();
+        double cardsAt = -1;
+        double firstAt = -1;
+        double allAt = -1;
+        QElapsedTimer sinceChoice;
+        window.measure(
+            view,
+            [&] {
+                timeline.start();
+                sinceChoice.start();
+                choice->setSelectedID(kLargeCategory);
+            },
+            [&] {
+                if (cardsAt < 0 && largeCategoryShown()) {
+                    cardsAt = milliseconds(sinceChoice);
+                    timeline.mark(QStringLiteral("the group's cards in the grid"));
+                }
+                if (cardsAt < 0)
+                    return false;
+                const auto [shown, painted] = postersOnScreen(grid);
+                if (firstAt < 0 && painted > 0) {
+                    firstAt = milliseconds(sinceChoice);
+                    timeline.mark(QStringLiteral("a card on screen holds its picture"));
+                }
+                if (allAt < 0 && shown > 0 && painted == shown) {
+                    allAt = milliseconds(sinceChoice);
+                    timeline.mark(QStringLiteral("every card on screen holds its picture"));
+                }
+                return allAt >= 0;
+            });
+        window.waitForFrame();
+        window.waitForFrame();
+        timeline.stop();
+        // The moments the tool saw between events, made exact where a mark holds them: the reset
+        // that made the cards, the pictures as they came into the cards on screen.
+        const QSet<QString> onScreen = visiblePaths();
+        const auto [firstPicture, lastPicture] = timeline.picturesOf(onScreen);
+        const double cardsShown = timeline.shownAt(std::min(
+            cardsAt, timeline.markAt(QStringLiteral("the grid has made the cards on screen")).value_or(cardsAt)));
+        const double firstPoster = timeline.shownAt(firstPicture >= 0 ? std::min(firstAt, firstPicture) : firstAt);
+        const double allPosters = timeline.shownAt(lastPicture >= 0 ? std::min(allAt, lastPicture) : allAt);
+        std::printf("round %d: category of %lld films chosen (%d cards shown, a page's limit; from the choice, the "
+                    "150 ms pause included): cards painted after %.1f ms, the first poster after %.1f ms, all %d "
+                    "posters on screen after %.1f ms; after the pause: %.1f, %.1f, %.1f ms\n",
+            round + 1, qlonglong(kLargeCategorySize), shownCards, cardsShown, firstPoster, postersOnScreen(grid).first,
+            allPosters, cardsShown - 150, firstPoster - 150, allPosters - 150);
+        if (round == 0) {
+            timeline.print(onScreen);
+        } else {
+            cardsRounds.push_back(cardsShown);
+            firstRounds.push_back(firstPoster);
+            allRounds.push_back(allPosters);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("rounds 2 to %d, medians from the choice: cards painted after %.1f ms, the first poster after %.1f "
+                "ms, all posters on screen after %.1f ms\n",
+        kChoiceRounds, percentile(cardsRounds, 0.5), percentile(firstRounds, 0.5), percentile(allRounds, 0.5));
     {
         const QList<QByteArray> bodies = posters();
         std::vector<double> decoding;
