@@ -24,108 +24,104 @@ Item {
     readonly property bool hasSubtitle: subtitle !== undefined && subtitle !== null
 
     implicitWidth: 120
-    implicitHeight: column.implicitHeight
+    implicitHeight: subtitleLine.visible ? subtitleLine.y + subtitleLine.height
+                                         : (titleLine.visible ? titleLine.y + titleLine.height : 180)
 
-    Column {
-        id: column
+    // A grid makes dozens of cards at once when a category is chosen: the card's pieces sit side
+    // by side, with no wrapper or column between them. Bar and badge are plain hidden items: made
+    // only when needed through a loader, they cost a grid more to make than they save.
+    CachedImage {
+        id: image
 
+        objectName: "posterImage"
         width: 120
-        spacing: 6
-
-        Item {
-            id: artwork
-
-            objectName: "posterArtwork"
-            width: 120
-            height: 180
-
-            CachedImage {
-                id: image
-
-                objectName: "posterImage"
-                anchors.fill: parent
-                url: card.posterURL
-                contentMode: CachedImage.ContentMode.fill
-                maxPixel: 500
-                radius: 12
-                placeholder: Component {
-                    Rectangle {
-                        objectName: "posterPlaceholder"
-                        radius: 12
-                        color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
-
-                        Icon {
-                            anchors.centerIn: parent
-                            width: Theme.display.pixelSize
-                            height: Theme.display.pixelSize
-                            symbol: "film"
-                            color: Theme.inkSecondary
-                        }
-                    }
-                }
-            }
-
+        height: 180
+        url: card.posterURL
+        contentMode: CachedImage.ContentMode.fill
+        maxPixel: 500
+        radius: 12
+        placeholder: Component {
             Rectangle {
-                objectName: "posterProgress"
-                visible: card.fraction > 0 && card.fraction < 1
-                x: 8
-                y: parent.height - 8 - height
-                width: parent.width - 16
-                height: 4
-                radius: 2
-                color: Qt.rgba(0, 0, 0, 0.45)
+                objectName: "posterPlaceholder"
+                radius: 12
+                color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
 
-                Rectangle {
-                    width: parent.width * Math.max(0, Math.min(1, card.fraction))
-                    height: parent.height
-                    radius: parent.radius
-                    color: Theme.orange
+                Icon {
+                    anchors.centerIn: parent
+                    width: Theme.display.pixelSize
+                    height: Theme.display.pixelSize
+                    symbol: "film"
+                    color: Theme.inkSecondary
                 }
             }
-
-            Icon {
-                objectName: "posterWatched"
-                visible: card.isWatched
-                x: parent.width - 8 - width
-                y: 8
-                width: 22
-                height: 22
-                symbol: "checkmark.circle.fill"
-                color: Theme.accent
-                Accessible.role: Accessible.Graphic
-                Accessible.name: qsTr("Gesehen")
-            }
-
-            BackdropReporter {
-                url: card.posterURL
-                isFocused: card.isFocused
-                backdrop: card.backdrop
-            }
         }
+    }
 
-        Text {
-            objectName: "posterTitle"
-            width: 120
-            visible: text.length > 0
-            text: card.title
-            textFormat: Text.PlainText
-            font: Theme.smallMedium
-            color: Theme.ink
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-        }
+    Rectangle {
+        objectName: "posterProgress"
+        visible: card.fraction > 0 && card.fraction < 1
+        x: 8
+        y: 180 - 8 - 4
+        width: 120 - 16
+        height: 4
+        radius: 2
+        color: Qt.rgba(0, 0, 0, 0.45)
 
-        Text {
-            objectName: "posterSubtitle"
-            width: 120
-            visible: card.hasSubtitle
-            text: card.hasSubtitle ? card.subtitle : ""
-            textFormat: Text.PlainText
-            font: Theme.small
-            color: Theme.inkSecondary
-            maximumLineCount: 1
-            elide: Text.ElideRight
+        Rectangle {
+            width: parent.width * Math.max(0, Math.min(1, card.fraction))
+            height: parent.height
+            radius: parent.radius
+            color: Theme.orange
         }
+    }
+
+    Icon {
+        objectName: "posterWatched"
+        visible: card.isWatched
+        x: 120 - 8 - 22
+        y: 8
+        width: 22
+        height: 22
+        symbol: "checkmark.circle.fill"
+        color: Theme.accent
+        Accessible.role: Accessible.Graphic
+        Accessible.name: qsTr("Gesehen")
+    }
+
+    BackdropReporter {
+        url: card.posterURL
+        isFocused: card.isFocused
+        backdrop: card.backdrop
+    }
+
+    Text {
+        id: titleLine
+
+        objectName: "posterTitle"
+        y: 180 + 6
+        width: 120
+        visible: text.length > 0
+        text: card.title
+        textFormat: Text.PlainText
+        font: Theme.smallMedium
+        color: Theme.ink
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+
+    Text {
+        id: subtitleLine
+
+        objectName: "posterSubtitle"
+        y: titleLine.visible ? titleLine.y + titleLine.height + 6 : 180 + 6
+        width: 120
+        visible: card.hasSubtitle
+        text: card.hasSubtitle ? card.subtitle : ""
+        textFormat: Text.PlainText
+        font: Theme.small
+        color: Theme.inkSecondary
+        maximumLineCount: 1
+        elide: Text.ElideRight
     }
 }

@@ -1,6 +1,5 @@
 #include "UI/Shared/ImageLoader.h"
 
-#include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/WorkerPool.h"
 #include "Network/Http/NetworkAccess.h"
 #include "UI/Shared/ImageResponseCache.h"
@@ -31,8 +30,6 @@ struct ImageLoader::State
 
     const std::shared_ptr<NetworkAccess> session;
     const std::shared_ptr<ImageResponseCache> responses;
-    // Waiters resume here, on the loader's own thread.
-    CallerThread caller;
 
     mutable QMutex memoryMutex;
     QCache<QString, QImage> memory;
@@ -185,9 +182,11 @@ QCoro::Task<> ImageLoader::runDownload(
         state->remember(key, image);
     inflight->done = true;
     inflight->image = image;
+    // Already on the loader's thread: the waiters go on from here, not one more turn of the
+    // event loop later.
     const QList<std::coroutine_handle<>> waiters = std::exchange(inflight->waiters, {});
     for (const std::coroutine_handle<> waiter : waiters)
-        state->caller.resume(waiter);
+        waiter.resume();
 }
 
 QCoro::Task<QImage> ImageLoader::download(std::shared_ptr<State> state, Url url, int maxPixel)

@@ -9,9 +9,11 @@
 //   - a query set in the search field to its results painted, from the moment the search starts
 //     after its 0.3 s pause, and in all, for broad and rare queries,
 //   - a category of 10,000 films chosen to its cards shown (a page holds its first 300) and to
-//     the first and all posters on screen painted, counted with the 0.15 s pause, with the
-//     timeline in between (store read, rows, cards made, poster requests at the server, pictures
-//     in their cards, frames with their synchronisation) and the time one poster takes to decode,
+//     the first and all posters on screen painted, counted with the 0.15 s pause, six times with
+//     the pictures forgotten in between; for the first choice the timeline in between (store
+//     read, rows, cards made, poster requests at the server, pictures in their cards, frames
+//     with their synchronisation, the events that kept the main thread busy) and the time one
+//     poster takes to decode,
 //   - the frame times while scrolling its grid to the end and back (median, 95th percentile),
 //   - the picture requests made on the way (each poster once is the goal),
 //   - the resident memory at its peak, against before the tabs were made.
@@ -51,6 +53,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -66,6 +69,8 @@ constexpr qint64 kItems = 100'000;
 const QString kLargeCategory = QStringLiteral("Kategorie Gross");
 constexpr qint64 kLargeCategorySize = kItems / 10;
 constexpr int kRounds = 5;
+// Choices of the large category, each with its posters loaded anew.
+constexpr int kChoiceRounds = 6;
 constexpr double kStep = 120;
 
 // A portrait poster as sources send them; a few different ones, so that not every picture
@@ -104,6 +109,8 @@ public:
         m_frames.clear();
         m_requests.clear();
         m_pictures.clear();
+        m_busy.clear();
+        m_spent.clear();
         m_running = true;
     }
 
@@ -111,6 +118,12 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         m_running = false;
+    }
+
+    bool isRunning() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_running;
     }
 
     // The first time only.
@@ -145,6 +158,32 @@ public:
         QMutexLocker locker(&m_mutex);
         if (m_running && !m_frames.empty() && m_frames.back().swap < 0)
             m_frames.back().swap = since();
+    }
+
+    // One event on the main thread that took long: while it ran, no reply, picture or frame could
+    // be taken in.
+    void busy(double from, double to, const QString &what)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_running && to - from >= kLongBusy)
+            m_busy.push_back({ from, to, what });
+    }
+
+    // Every event on the main thread, summed by the class of its receiver.
+    void handled(const char *receiverClass, double milliseconds)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_running)
+            return;
+        Spent &spent = m_spent[QByteArray(receiverClass)];
+        ++spent.events;
+        spent.milliseconds += milliseconds;
+    }
+
+    double elapsed() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return since();
     }
 
     void requested(const QString &path)
@@ -239,9 +278,18 @@ public:
             lines.emplace_back(QStringLiteral("first picture in its card"), firstPicture);
         if (lastVisiblePicture >= 0)
             lines.emplace_back(QStringLiteral("last picture of a card on screen"), lastVisiblePicture);
+        double busyInAll = 0;
+        for (const Busy &busy : m_busy) {
+            lines.emplace_back(QStringLiteral("main thread busy without a break for %1 ms (%2)")
+                                   .arg(busy.to - busy.from, 0, 'f', 1)
+                                   .arg(busy.what),
+                busy.from);
+            busyInAll += busy.to - busy.from;
+        }
         std::sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
         std::printf("  timeline of the choice (ms from the choice; frames: synchronisation start +its length, "
-                    "swap):\n");
+                    "swap; main thread busy %.0f ms in stretches of %.0f ms or more):\n",
+            busyInAll, kLongBusy);
         size_t frame = 0;
         const auto framesUntil = [&](double at) {
             for (; frame < m_frames.size() && m_frames[frame].syncStart <= at; ++frame) {
@@ -255,6 +303,14 @@ public:
             std::printf("    %7.1f   %s\n", at, qPrintable(what));
         }
         framesUntil(1e12);
+        std::vector<std::pair<QByteArray, Spent>> spent(m_spent.cbegin(), m_spent.cend());
+        std::sort(spent.begin(), spent.end(),
+            [](const auto &a, const auto &b) { return a.second.milliseconds > b.second.milliseconds; });
+        std::printf("  the main thread's events by receiver, most time first:\n");
+        for (size_t i = 0; i < std::min<size_t>(spent.size(), 8); ++i) {
+            std::printf("    %7.1f ms in %5d events for a %s\n", spent[i].second.milliseconds, spent[i].second.events,
+                spent[i].first.constData());
+        }
         std::fflush(stdout);
     }
 
@@ -265,6 +321,21 @@ private:
         double syncEnd;
         double swap;
     };
+
+    struct Busy
+    {
+        double from;
+        double to;
+        QString what;
+    };
+
+    struct Spent
+    {
+        int events = 0;
+        double milliseconds = 0;
+    };
+
+    static constexpr double kLongBusy = 4;
 
     static qint64 now()
     {
@@ -280,6 +351,8 @@ private:
     std::vector<Frame> m_frames;
     std::vector<std::pair<QString, double>> m_requests;
     QHash<QString, double> m_pictures;
+    std::vector<Busy> m_busy;
+    std::map<QByteArray, Spent> m_spent;
 };
 
 Timeline timeline;
@@ -441,6 +514,35 @@ std::pair<int, int> postersOnScreen(QQuickItem *grid)
     return { shown, painted };
 }
 
+// Times every event that the main thread's loop hands out (not the events sent while one is
+// handled), and puts the long ones on the timeline with their kind and receiver.
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        ++m_depth;
+        const double from = timeline.elapsed();
+        const QEvent::Type type = event->type();
+        const char *receiverClass = receiver->metaObject()->className();
+        const bool handled = QGuiApplication::notify(receiver, event);
+        const double to = timeline.elapsed();
+        --m_depth;
+        timeline.handled(receiverClass, to - from);
+        if (to - from >= 4)
+            timeline.busy(
+                from, to, QStringLiteral("event %1 for a %2").arg(int(type)).arg(QLatin1String(receiverClass)));
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -448,7 +550,7 @@ int main(int argc, char *argv[])
     // The pictures' stored answers go to a folder of this run, not the user's cache.
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-    QGuiApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     countObjects();
     const QStringList arguments = QCoreApplication::arguments();
     const QString part = arguments.size() > 2 ? arguments[2] : QString();
@@ -538,7 +640,8 @@ int main(int argc, char *argv[])
     auto *choice = split->property("model").value<CategorySplitModel *>();
     waitFor([&] { return films->phaseCase() == LoadPhase::Case::ready && grid->property("count").toInt() > 0; }, 60000);
     waitFor([] { return false; }, 2000);
-    const QHash<QString, int> requestsBefore = server.requests();
+    QHash<QString, int> requestsBefore;
+    const QString firstGroup = choice->selectedName();
     // A category page shows its first items only.
     const int shownCards = int(std::min(kLargeCategorySize, VODCatalogModel::groupItemLimit));
     // The category shown before has no item in common with the large one.
@@ -586,7 +689,10 @@ int main(int argc, char *argv[])
             QObject::connect(image, &CachedImage::imageChanged, image, seen);
         }
     };
-    QObject::connect(cells, &QQuickItem::childrenChanged, view, followCells);
+    QObject::connect(cells, &QQuickItem::childrenChanged, view, [&] {
+        if (timeline.isRunning())
+            followCells();
+    });
     const auto visiblePaths = [&] {
         QSet<QString> paths;
         const double top = grid->property("contentY").toDouble();
@@ -601,54 +707,88 @@ int main(int argc, char *argv[])
     };
 
     // From the choice on one clock: the cards of the large category shown, the first poster on
-    // screen painted, every poster on screen painted, each with the frame that showed it.
-    double cardsAt = -1;
-    double firstAt = -1;
-    double allAt = -1;
-    QElapsedTimer sinceChoice;
-    window.measure(
-        view,
-        [&] {
-            timeline.start();
-            sinceChoice.start();
-            choice->setSelectedID(kLargeCategory);
-        },
-        [&] {
-            if (cardsAt < 0 && largeCategoryShown()) {
-                cardsAt = milliseconds(sinceChoice);
-                timeline.mark(QStringLiteral("the group's cards in the grid"));
-            }
-            if (cardsAt < 0)
-                return false;
-            const auto [shown, painted] = postersOnScreen(grid);
-            if (firstAt < 0 && painted > 0) {
-                firstAt = milliseconds(sinceChoice);
-                timeline.mark(QStringLiteral("a card on screen holds its picture"));
-            }
-            if (allAt < 0 && shown > 0 && painted == shown) {
-                allAt = milliseconds(sinceChoice);
-                timeline.mark(QStringLiteral("every card on screen holds its picture"));
-            }
-            return allAt >= 0;
-        });
-    window.waitForFrame();
-    window.waitForFrame();
-    timeline.stop();
-    // The moments the tool saw between events, made exact where a mark holds them: the reset
-    // that made the cards, the pictures as they came into the cards on screen.
-    const QSet<QString> onScreen = visiblePaths();
-    const auto [firstPicture, lastPicture] = timeline.picturesOf(onScreen);
-    const double cardsShown = timeline.shownAt(
-        std::min(cardsAt, timeline.markAt(QStringLiteral("the grid has made the cards on screen")).value_or(cardsAt)));
-    const double firstPoster = timeline.shownAt(firstPicture >= 0 ? std::min(firstAt, firstPicture) : firstAt);
-    const double allPosters = timeline.shownAt(lastPicture >= 0 ? std::min(allAt, lastPicture) : allAt);
-    std::printf("category of %lld films chosen (%d cards shown, a page's limit; from the choice, the 150 ms pause "
-                "included): cards "
-                "painted after %.1f ms, the first poster after %.1f ms, all %d posters on screen after %.1f ms; "
-                "after the pause: %.1f, %.1f, %.1f ms\n",
-        qlonglong(kLargeCategorySize), shownCards, cardsShown, firstPoster, postersOnScreen(grid).first, allPosters,
-        cardsShown - 150, firstPoster - 150, allPosters - 150);
-    timeline.print(onScreen);
+    // screen painted, every poster on screen painted, each with the frame that showed it. Each
+    // round starts from the category shown before with the pictures forgotten, memory and disk,
+    // so that every round loads its posters anew; the first round is the first time the page
+    // shows these titles, the later ones find the program warmed up.
+    std::vector<double> cardsRounds;
+    std::vector<double> firstRounds;
+    std::vector<double> allRounds;
+    for (int round = 0; round < kChoiceRounds; ++round) {
+        if (round > 0) {
+            onLoop(view, [&] { choice->setSelectedID(firstGroup); });
+            waitFor(
+                [&] {
+                    const auto [shown, painted] = postersOnScreen(grid);
+                    return choice->items()->count() > 0 && choice->items()->rows().first().id == firstBefore
+                        && shown > 0 && painted == shown;
+                },
+                30000);
+            waitFor([] { return false; }, 500);
+            awaitTask(ImageLoader::shared().clear());
+            waitFor([] { return false; }, 500);
+        }
+        cellsSeen.clear();
+        for (QQuickItem *cell : cells->childItems())
+            cellsSeen.insert(cell);
+        requestsBefore = server.requests();
+        double cardsAt = -1;
+        double firstAt = -1;
+        double allAt = -1;
+        QElapsedTimer sinceChoice;
+        window.measure(
+            view,
+            [&] {
+                timeline.start();
+                sinceChoice.start();
+                choice->setSelectedID(kLargeCategory);
+            },
+            [&] {
+                if (cardsAt < 0 && largeCategoryShown()) {
+                    cardsAt = milliseconds(sinceChoice);
+                    timeline.mark(QStringLiteral("the group's cards in the grid"));
+                }
+                if (cardsAt < 0)
+                    return false;
+                const auto [shown, painted] = postersOnScreen(grid);
+                if (firstAt < 0 && painted > 0) {
+                    firstAt = milliseconds(sinceChoice);
+                    timeline.mark(QStringLiteral("a card on screen holds its picture"));
+                }
+                if (allAt < 0 && shown > 0 && painted == shown) {
+                    allAt = milliseconds(sinceChoice);
+                    timeline.mark(QStringLiteral("every card on screen holds its picture"));
+                }
+                return allAt >= 0;
+            });
+        window.waitForFrame();
+        window.waitForFrame();
+        timeline.stop();
+        // The moments the tool saw between events, made exact where a mark holds them: the reset
+        // that made the cards, the pictures as they came into the cards on screen.
+        const QSet<QString> onScreen = visiblePaths();
+        const auto [firstPicture, lastPicture] = timeline.picturesOf(onScreen);
+        const double cardsShown = timeline.shownAt(std::min(
+            cardsAt, timeline.markAt(QStringLiteral("the grid has made the cards on screen")).value_or(cardsAt)));
+        const double firstPoster = timeline.shownAt(firstPicture >= 0 ? std::min(firstAt, firstPicture) : firstAt);
+        const double allPosters = timeline.shownAt(lastPicture >= 0 ? std::min(allAt, lastPicture) : allAt);
+        std::printf("round %d: category of %lld films chosen (%d cards shown, a page's limit; from the choice, the "
+                    "150 ms pause included): cards painted after %.1f ms, the first poster after %.1f ms, all %d "
+                    "posters on screen after %.1f ms; after the pause: %.1f, %.1f, %.1f ms\n",
+            round + 1, qlonglong(kLargeCategorySize), shownCards, cardsShown, firstPoster, postersOnScreen(grid).first,
+            allPosters, cardsShown - 150, firstPoster - 150, allPosters - 150);
+        if (round == 0) {
+            timeline.print(onScreen);
+        } else {
+            cardsRounds.push_back(cardsShown);
+            firstRounds.push_back(firstPoster);
+            allRounds.push_back(allPosters);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("rounds 2 to %d, medians from the choice: cards painted after %.1f ms, the first poster after %.1f "
+                "ms, all posters on screen after %.1f ms\n",
+        kChoiceRounds, percentile(cardsRounds, 0.5), percentile(firstRounds, 0.5), percentile(allRounds, 0.5));
     {
         const QList<QByteArray> bodies = posters();
         std::vector<double> decoding;

@@ -259,6 +259,85 @@ private Q_SLOTS:
         m_store.reset();
     }
 
+    void aPosterCardShowsItsBarAndBadgeOnlyForProgressAndWatched_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<bool>("isWatched");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<bool>("badge");
+        QTest::newRow("not started") << 0.0 << false << false << false;
+        QTest::newRow("half watched") << 0.5 << false << true << false;
+        QTest::newRow("at the end") << 1.0 << false << false << false;
+        QTest::newRow("below nothing") << -0.2 << false << false << false;
+        QTest::newRow("beyond the end") << 1.5 << false << false << false;
+        QTest::newRow("watched") << 0.0 << true << false << true;
+        QTest::newRow("watched and half seen again") << 0.5 << true << true << true;
+    }
+
+    void aPosterCardShowsItsBarAndBadgeOnlyForProgressAndWatched()
+    {
+        QFETCH(double, fraction);
+        QFETCH(bool, isWatched);
+        QFETCH(bool, bar);
+        QFETCH(bool, badge);
+        ScreenScene scene;
+        QQuickItem *card = scene.load(QStringLiteral("Ondivo.Library"), QStringLiteral("PosterCard"),
+            { { QStringLiteral("title"), QStringLiteral("Tatort") }, { QStringLiteral("fraction"), fraction },
+                { QStringLiteral("isWatched"), isWatched } });
+        QVERIFY2(card, qPrintable(scene.errors()));
+        QCOMPARE(shown(scene, QStringLiteral("posterProgress")), bar);
+        QCOMPARE(shown(scene, QStringLiteral("posterWatched")), badge);
+        // Inset 8 from the artwork's edges, filled as far as the progress goes.
+        const QQuickItem *track = scene.find(QStringLiteral("posterProgress"));
+        QCOMPARE(track->x(), 8.0);
+        QCOMPARE(track->y() + track->height(), 180.0 - 8);
+        QCOMPARE(track->width(), 104.0);
+        if (bar)
+            QCOMPARE(track->childItems().first()->width(), 104.0 * fraction);
+        const QQuickItem *check = scene.find(QStringLiteral("posterWatched"));
+        QCOMPARE(check->x() + check->width(), 120.0 - 8);
+        QCOMPARE(check->y(), 8.0);
+    }
+
+    void aPosterCardStacksItsLines_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QVariant>("subtitle");
+        QTest::addColumn<bool>("titleShown");
+        QTest::addColumn<bool>("subtitleShown");
+        QTest::newRow("title and subtitle")
+            << QStringLiteral("Tatort") << QVariant(QStringLiteral("2019 · ★ 7.5")) << true << true;
+        QTest::newRow("an empty subtitle keeps its line")
+            << QStringLiteral("Tatort") << QVariant(QString()) << true << true;
+        QTest::newRow("no subtitle") << QStringLiteral("Tatort") << QVariant() << true << false;
+        QTest::newRow("artwork only") << QString() << QVariant() << false << false;
+    }
+
+    void aPosterCardStacksItsLines()
+    {
+        QFETCH(QString, title);
+        QFETCH(QVariant, subtitle);
+        QFETCH(bool, titleShown);
+        QFETCH(bool, subtitleShown);
+        QVariantMap properties { { QStringLiteral("title"), title } };
+        if (subtitle.isValid())
+            properties.insert(QStringLiteral("subtitle"), subtitle);
+        ScreenScene scene;
+        QQuickItem *card = scene.load(QStringLiteral("Ondivo.Library"), QStringLiteral("PosterCard"), properties);
+        QVERIFY2(card, qPrintable(scene.errors()));
+        QQuickItem *titleLine = scene.find(QStringLiteral("posterTitle"));
+        QQuickItem *subtitleLine = scene.find(QStringLiteral("posterSubtitle"));
+        QCOMPARE(titleLine->isVisible(), titleShown);
+        QCOMPARE(subtitleLine->isVisible(), subtitleShown);
+        // Artwork, title and subtitle 6 apart; the card ends with its last shown line.
+        QCOMPARE(titleLine->y(), 186.0);
+        QCOMPARE(subtitleLine->y(), titleShown ? titleLine->y() + titleLine->height() + 6 : 186.0);
+        const double end = subtitleShown ? subtitleLine->y() + subtitleLine->height()
+            : titleShown                 ? titleLine->y() + titleLine->height()
+                                         : 180.0;
+        QCOMPARE(card->implicitHeight(), end);
+    }
+
     void theSplitViewFollowsTheFocusAfterAPauseAndFetchesWhereItRests()
     {
         importMovies({ vodItem(VODKind::movie, 1, QStringLiteral("Krimi")),
@@ -406,7 +485,7 @@ private Q_SLOTS:
             return scene.find(QStringLiteral("playButton"))->property("text").toString()
                 == QStringLiteral("Fortsetzen ab 20:00");
         }));
-        QVERIFY(scene.find(QStringLiteral("posterProgress"))->isVisible());
+        QVERIFY(shown(scene, QStringLiteral("posterProgress")));
 
         scene.press(Qt::Key_Return);
         QVERIFY(ScreenScene::waitFor([&] { return m_player->isPresented(); }));
@@ -420,8 +499,8 @@ private Q_SLOTS:
             return scene.find(QStringLiteral("watchedButton"))->property("text").toString()
                 == QStringLiteral("Als nicht gesehen markieren");
         }));
-        QVERIFY(scene.find(QStringLiteral("posterWatched"))->isVisible());
-        QVERIFY(!scene.find(QStringLiteral("posterProgress"))->isVisible());
+        QVERIFY(shown(scene, QStringLiteral("posterWatched")));
+        QVERIFY(!shown(scene, QStringLiteral("posterProgress")));
         QCOMPARE(scene.find(QStringLiteral("playButton"))->property("text").toString(), QStringLiteral("Abspielen"));
     }
 

@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -113,6 +114,27 @@ private Q_SLOTS:
         // A symbol that encloses nothing stays as it is.
         QCOMPARE(Icon::tinted(QStringLiteral("star.fill"), orange, QSize(48, 48), ink),
             Icon::tinted(QStringLiteral("star.fill"), orange, QSize(48, 48)));
+    }
+
+    void anIconOnScreenDrawsItsPictureAndFollowsItsColour()
+    {
+        QQuickWindow window;
+        window.resize(64, 64);
+        Icon icon(window.contentItem());
+        icon.setSize(QSizeF(48, 48));
+        icon.setSymbol(QStringLiteral("star.fill"));
+        icon.setColor(Qt::red);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.grabWindow().pixelColor(24, 24), QColor(Qt::red));
+        QCOMPARE(window.grabWindow().pixelColor(60, 60), window.color());
+
+        icon.setColor(Qt::blue);
+        QTRY_COMPARE(window.grabWindow().pixelColor(24, 24), QColor(Qt::blue));
+        // A symbol the table lacks draws nothing.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no\\.such\\.symbol")));
+        icon.setSymbol(QStringLiteral("no.such.symbol"));
+        QTRY_COMPARE(window.grabWindow().pixelColor(24, 24), window.color());
     }
 
     void theTableReadsSymbolAndFilePerLine()
