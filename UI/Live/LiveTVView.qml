@@ -39,9 +39,10 @@ FocusScope {
     property GuideViewModel guide: null
 
     property int mode: LiveTVView.Channels
-    // Set the first time the categories or the guide are shown; they stay made from then on.
+    // Set the first time the categories, the guide or a group's page are shown; they stay made from then on.
     property bool visitedCategories: false
     property bool visitedGuide: false
+    property bool visitedPage: false
     // The group whose page is open; empty while none is.
     property string openedGroup: ""
     property var openedGroupCount: 0
@@ -51,6 +52,10 @@ FocusScope {
     readonly property bool isRefreshBusy: view.model.isRefreshing || view.epg.isUpdating
     readonly property real now: view.clock ? view.clock.now : 0
     readonly property LiveChannelRows channelRows: rows
+    // Made when first needed.
+    property AlertDialog refreshAlert: null
+    property AlertDialog guideAlert: null
+    property ConfirmationDialog signOutDialog: null
 
     // The list editor opens on this page ("categories" or "channels").
     signal listEditorRequested(string page)
@@ -79,7 +84,8 @@ FocusScope {
     function openGroup(name: string, count: var) {
         view.openedGroupCount = count;
         view.openedGroup = name;
-        categoryPage.focusFirst();
+        view.visitedPage = true;
+        (categoryPage.item as CategoryDetailView).focusFirst();
     }
 
     function closeGroup() {
@@ -90,7 +96,15 @@ FocusScope {
     }
 
     function confirmSignOut() {
-        signOutDialog.open();
+        view.signOutDialog = view.openOnce(view.signOutDialog, signOutDialogMaker) as ConfirmationDialog;
+    }
+
+    // Opens the dialog unless it is showing already, made from its component the first time.
+    function openOnce(dialog: Sheet, maker: Component): Sheet {
+        const shown = dialog ?? maker.createObject(view) as Sheet;
+        if (shown && !shown.visible)
+            shown.open();
+        return shown;
     }
 
     ThemeBackground {}
@@ -225,19 +239,22 @@ FocusScope {
                 id: moreMenu
 
                 objectName: "moreMenu"
+                entries: Component {
+                    MenuEntries {
+                        ContextMenuItem {
+                            objectName: "guideRefreshItem"
+                            text: qsTr("Programmführer aktualisieren")
+                            enabled: !view.epg.isUpdating // qmllint disable unqualified
+                            onTriggered: view.epg.refreshGuide() // qmllint disable unqualified
+                        }
 
-                ContextMenuItem {
-                    objectName: "guideRefreshItem"
-                    text: qsTr("Programmführer aktualisieren")
-                    enabled: !view.epg.isUpdating
-                    onTriggered: view.epg.refreshGuide()
-                }
-
-                ContextMenuItem {
-                    objectName: "signOutItem"
-                    text: qsTr("Abmelden")
-                    destructive: true
-                    onTriggered: view.confirmSignOut()
+                        ContextMenuItem {
+                            objectName: "signOutItem"
+                            text: qsTr("Abmelden")
+                            destructive: true
+                            onTriggered: view.confirmSignOut() // qmllint disable unqualified
+                        }
+                    }
                 }
             }
         }
@@ -407,65 +424,84 @@ FocusScope {
         }
     }
 
-    CategoryDetailView {
+    // Made when a group is first opened.
+    Loader {
         id: categoryPage
 
-        objectName: "categoryPage"
+        // The page's own properties hide this file's "tileStyle" and "channelMenu": it reaches
+        // them through the loader.
+        readonly property ChannelTileStyle style: tileStyle
+        readonly property ChannelContextMenu menu: channelMenu
+
         anchors.fill: parent
+        active: view.visitedPage || view.openedGroup.length > 0
         visible: view.openedGroup.length > 0
         enabled: visible
         focus: visible
-        live: view.model
-        organization: view.organization
-        parental: view.parental
-        groupName: view.openedGroup
-        channelCount: view.openedGroupCount
-        tileStyle: tileStyle
-        now: view.now
-        channelMenu: channelMenu
-        onBack: view.closeGroup()
+        sourceComponent: Component {
+            CategoryDetailView {
+                objectName: "categoryPage"
+                focus: true
+                live: view.model // qmllint disable unqualified
+                organization: view.organization // qmllint disable unqualified
+                parental: view.parental // qmllint disable unqualified
+                groupName: view.openedGroup // qmllint disable unqualified
+                channelCount: view.openedGroupCount // qmllint disable unqualified
+                tileStyle: categoryPage.style // qmllint disable unqualified
+                now: view.now // qmllint disable unqualified
+                channelMenu: categoryPage.menu // qmllint disable unqualified
+                onBack: view.closeGroup() // qmllint disable unqualified
+            }
+        }
     }
 
-    AlertDialog {
-        id: refreshAlert
+    // The alerts and the sign-out question are made when first needed, not with the tab.
+    Component {
+        id: refreshAlertMaker
 
-        objectName: "refreshAlert"
-        title: qsTr("Aktualisieren fehlgeschlagen")
-        message: view.model.errorMessage
-        confirmText: qsTr("OK")
-        onClosed: view.model.clearError()
+        AlertDialog {
+            objectName: "refreshAlert"
+            title: qsTr("Aktualisieren fehlgeschlagen")
+            message: view.model.errorMessage // qmllint disable unqualified
+            confirmText: qsTr("OK")
+            onClosed: view.model.clearError() // qmllint disable unqualified
+        }
     }
 
-    AlertDialog {
-        id: guideAlert
+    Component {
+        id: guideAlertMaker
 
-        objectName: "guideAlert"
-        title: qsTr("Programmführer nicht verfügbar")
-        message: view.epg.status === EPGModel.StatusCase.failed ? view.epg.errorMessage : ""
-        confirmText: qsTr("OK")
-        // Clearing the guide's error returns its status to idle.
-        onClosed: view.epg.clearError()
+        AlertDialog {
+            objectName: "guideAlert"
+            title: qsTr("Programmführer nicht verfügbar")
+            message: view.epg.status === EPGModel.StatusCase.failed ? view.epg.errorMessage : "" // qmllint disable unqualified
+            confirmText: qsTr("OK")
+            // Clearing the guide's error returns its status to idle.
+            onClosed: view.epg.clearError() // qmllint disable unqualified
+        }
     }
 
-    ConfirmationDialog {
-        id: signOutDialog
+    Component {
+        id: signOutDialogMaker
 
-        objectName: "signOutDialog"
-        title: qsTr("Abmelden?")
-        message: qsTr("Die Quelle, ihre Zugangsdaten und ihre Listen werden von diesem Gerät entfernt.")
-        actions: [{
-                "text": qsTr("Abmelden"),
-                "destructive": true
-            }]
-        onChosen: view.signOutRequested()
+        ConfirmationDialog {
+            objectName: "signOutDialog"
+            title: qsTr("Abmelden?")
+            message: qsTr("Die Quelle, ihre Zugangsdaten und ihre Listen werden von diesem Gerät entfernt.")
+            actions: [{
+                    "text": qsTr("Abmelden"),
+                    "destructive": true
+                }]
+            onChosen: view.signOutRequested() // qmllint disable unqualified
+        }
     }
 
     Connections {
         target: view.model
 
         function onErrorMessageChanged() {
-            if (view.model.errorMessage.length > 0 && !refreshAlert.visible)
-                refreshAlert.open();
+            if (view.model.errorMessage.length > 0)
+                view.refreshAlert = view.openOnce(view.refreshAlert, refreshAlertMaker) as AlertDialog;
         }
     }
 
@@ -473,8 +509,8 @@ FocusScope {
         target: view.epg
 
         function onStatusChanged() {
-            if (view.epg.status === EPGModel.StatusCase.failed && !guideAlert.visible)
-                guideAlert.open();
+            if (view.epg.status === EPGModel.StatusCase.failed)
+                view.guideAlert = view.openOnce(view.guideAlert, guideAlertMaker) as AlertDialog;
         }
     }
 }

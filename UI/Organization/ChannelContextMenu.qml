@@ -37,57 +37,61 @@ ContextMenu {
         }
     }
 
-    ContextMenuItem {
-        objectName: "multiviewItem"
-        visible: channelMenu.multiview !== null && channelMenu.multiview !== undefined
-        text: "Im Multiview ansehen"
-        symbol: "rectangle.grid.2x2"
-        onTriggered: channelMenu.multiview.presentChannel(channelMenu.channelID)
-    }
-
-    ContextMenuItem {
-        objectName: "favoriteItem"
-        text: channelMenu.isFavorite ? "Aus Favoriten entfernen" : "Zu Favoriten"
-        symbol: channelMenu.isFavorite ? "star.slash" : "star"
-        onTriggered: channelMenu.organization.toggleFavorite(channelMenu.channelID)
-    }
-
-    ContextMenu {
-        id: folderMenu
-
-        objectName: "folderMenu"
-        title: "Zu Ordner hinzufügen"
-
-        Instantiator {
-            model: channelMenu.organization.folderRows
-            delegate: ContextMenuItem {
-                required property string rowID
-                required property string title
-
-                text: title
-                onTriggered: channelMenu.organization.addToFolder(channelMenu.channelID, rowID)
+    entries: Component {
+        MenuEntries {
+            ContextMenuItem {
+                objectName: "multiviewItem"
+                visible: channelMenu.multiview !== null && channelMenu.multiview !== undefined
+                text: "Im Multiview ansehen"
+                symbol: "rectangle.grid.2x2"
+                onTriggered: channelMenu.multiview.presentChannel(channelMenu.channelID)
             }
-            onObjectAdded: (index, object) => folderMenu.insertItem(index, object as ContextMenuItem)
-            onObjectRemoved: (index, object) => folderMenu.removeItem(object as ContextMenuItem)
+
+            ContextMenuItem {
+                objectName: "favoriteItem"
+                text: channelMenu.isFavorite ? "Aus Favoriten entfernen" : "Zu Favoriten"
+                symbol: channelMenu.isFavorite ? "star.slash" : "star"
+                onTriggered: channelMenu.organization.toggleFavorite(channelMenu.channelID)
+            }
+
+            ContextMenu {
+                id: folderMenu
+
+                objectName: "folderMenu"
+                title: "Zu Ordner hinzufügen"
+
+                Instantiator {
+                    model: channelMenu.organization.folderRows
+                    delegate: ContextMenuItem {
+                        required property string rowID
+                        required property string title
+
+                        text: title
+                        onTriggered: channelMenu.organization.addToFolder(channelMenu.channelID, rowID)
+                    }
+                    onObjectAdded: (index, object) => folderMenu.insertItem(index, object as ContextMenuItem)
+                    onObjectRemoved: (index, object) => folderMenu.removeItem(object as ContextMenuItem)
+                }
+
+                ContextMenuItem {
+                    objectName: "newFolderItem"
+                    text: "Ordner anlegen …"
+                    onTriggered: channelMenu.organization.startNewFolder(channelMenu.channelID)
+                }
+            }
+
+            ContextMenuItem {
+                objectName: "renameItem"
+                text: "Sender umbenennen …"
+                onTriggered: channelMenu.organization.editChannelName(channelMenu.channelID)
+            }
+
+            ContextMenuItem {
+                objectName: "hideItem"
+                text: "Ausblenden"
+                destructive: true
+                onTriggered: channelMenu.organization.setChannelHidden(true, channelMenu.channelID)
+            }
         }
-
-        ContextMenuItem {
-            objectName: "newFolderItem"
-            text: "Ordner anlegen …"
-            onTriggered: channelMenu.organization.startNewFolder(channelMenu.channelID)
-        }
-    }
-
-    ContextMenuItem {
-        objectName: "renameItem"
-        text: "Sender umbenennen …"
-        onTriggered: channelMenu.organization.editChannelName(channelMenu.channelID)
-    }
-
-    ContextMenuItem {
-        objectName: "hideItem"
-        text: "Ausblenden"
-        destructive: true
-        onTriggered: channelMenu.organization.setChannelHidden(true, channelMenu.channelID)
     }
 }

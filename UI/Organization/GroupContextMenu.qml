@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Ondivo.Shared
 import Ondivo.Organization
@@ -15,24 +17,28 @@ ContextMenu {
     // The names of all of the area's groups as the provider lists them.
     required property var groupNames
 
-    ContextMenuItem {
-        text: "Nach oben schieben"
-        onTriggered: groupMenu.organization.moveGroupByName(groupMenu.groupName, groupMenu.area, groupMenu.groupNames, -1)
-    }
+    entries: Component {
+        MenuEntries {
+            ContextMenuItem {
+                text: "Nach oben schieben"
+                onTriggered: groupMenu.organization.moveGroupByName(groupMenu.groupName, groupMenu.area, groupMenu.groupNames, -1)
+            }
 
-    ContextMenuItem {
-        text: "Nach unten schieben"
-        onTriggered: groupMenu.organization.moveGroupByName(groupMenu.groupName, groupMenu.area, groupMenu.groupNames, 1)
-    }
+            ContextMenuItem {
+                text: "Nach unten schieben"
+                onTriggered: groupMenu.organization.moveGroupByName(groupMenu.groupName, groupMenu.area, groupMenu.groupNames, 1)
+            }
 
-    ContextMenuItem {
-        text: "Gruppe umbenennen …"
-        onTriggered: groupMenu.organization.editGroupName(groupMenu.area, groupMenu.groupName)
-    }
+            ContextMenuItem {
+                text: "Gruppe umbenennen …"
+                onTriggered: groupMenu.organization.editGroupName(groupMenu.area, groupMenu.groupName)
+            }
 
-    ContextMenuItem {
-        text: "Gruppe ausblenden"
-        destructive: true
-        onTriggered: groupMenu.organization.setGroupHiddenByName(true, groupMenu.groupName, groupMenu.area)
+            ContextMenuItem {
+                text: "Gruppe ausblenden"
+                destructive: true
+                onTriggered: groupMenu.organization.setGroupHiddenByName(true, groupMenu.groupName, groupMenu.area)
+            }
+        }
     }
 }

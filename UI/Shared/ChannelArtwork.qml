@@ -55,6 +55,13 @@ ArtworkFocus {
         interpolation: CachedImage.Interpolation.high
         placeholder: Component {
             Item {
+                id: initialsBox
+
+                // The initials as large as fit: a third of the artwork's height, down to a sixth.
+                readonly property int pixelSize: tileText.fittingPixelSize(tileText.initials, Theme.fontFamily,
+                    Font.Medium, Math.max(1, Math.round(channelArtwork.height * 0.34)),
+                    Math.max(1, Math.round(channelArtwork.height * 0.17)), initialsBox.width, initialsBox.height)
+
                 // A soft copy beneath stands in for the text's shadow.
                 Text {
                     x: 0
@@ -63,8 +70,6 @@ ArtworkFocus {
                     height: parent.height
                     text: initials.text
                     font: initials.font
-                    fontSizeMode: Text.Fit
-                    minimumPixelSize: initials.minimumPixelSize
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
@@ -79,9 +84,7 @@ ArtworkFocus {
                     text: tileText.initials
                     font.family: Theme.fontFamily
                     font.weight: Font.Medium
-                    font.pixelSize: Math.max(1, Math.round(channelArtwork.height * 0.34))
-                    fontSizeMode: Text.Fit
-                    minimumPixelSize: Math.max(1, Math.round(channelArtwork.height * 0.17))
+                    font.pixelSize: initialsBox.pixelSize
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText

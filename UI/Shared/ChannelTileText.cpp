@@ -2,6 +2,9 @@
 
 #include "Core/Records/EPGProgramme.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QTextBoundaryFinder>
 
 ChannelTileText::ChannelTileText(QObject *parent)
@@ -98,4 +101,52 @@ QString ChannelTileText::initials(const QString &name)
         start = end;
     }
     return result.isEmpty() ? QStringLiteral("TV") : result.toUpper();
+}
+
+int ChannelTileText::fittingPixelSize(
+    const QString &text, const QString &family, int weight, int largest, int smallest, qreal width, qreal height)
+{
+    smallest = std::max(1, std::min(smallest, largest));
+    if (width <= 0 || height <= 0)
+        return largest;
+    const auto fits = [&](int pixelSize) {
+        QFont font(family);
+        font.setWeight(QFont::Weight(weight));
+        font.setPixelSize(pixelSize);
+        const QFontMetricsF metrics(font);
+        return metrics.horizontalAdvance(text) <= width && metrics.height() <= height;
+    };
+    static QHash<QString, int> known;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(text, family)
+                            .arg(weight)
+                            .arg(largest)
+                            .arg(smallest)
+                            .arg(width)
+                            .arg(height);
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    int fitting = smallest;
+    if (fits(largest)) {
+        fitting = largest;
+    } else {
+        // The largest size that fits lies between the smallest (taken even when it does not fit)
+        // and one below the largest.
+        int low = smallest;
+        int high = largest - 1;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (fits(middle))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        fitting = low;
+    }
+    // Boxes come in a few sizes and names share initials: the table stays small, but a bound
+    // keeps a long session's resizing from growing it.
+    if (known.size() >= 4096)
+        known.clear();
+    known.insert(key, fitting);
+    return fitting;
 }

@@ -65,6 +65,12 @@ public:
     // A word is a run of user-perceived characters that begin with a letter or a number, so an
     // accent written as a combining mark stays with its letter.
     Q_INVOKABLE static QString initials(const QString &name);
+    // The largest pixel size, from `largest` down to `smallest`, at which the text fits the box on
+    // one line in the family and weight: the size a text shrunk to fit would take, found from the
+    // font's metrics without laying the text out at every size tried. A box not yet sized gets
+    // `largest`. Main thread only (the answers are kept: tiles of one size ask the same).
+    Q_INVOKABLE static int fittingPixelSize(
+        const QString &text, const QString &family, int weight, int largest, int smallest, qreal width, qreal height);
 
 Q_SIGNALS:
     void changed();

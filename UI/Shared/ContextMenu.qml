@@ -26,6 +26,27 @@ T.Menu {
     // The item the menu was opened for; it gets the keyboard focus back when the menu closes,
     // unless the chosen entry gave it to something else (a sheet).
     property Item opener: null
+    // Entries made when the menu first opens, after those declared in it: a screen makes one
+    // menu for all of its tiles together with the screen, and most evenings never open it.
+    property Component entries: null
+    property bool madeEntries: false
+
+    function makeEntries() {
+        if (menu.madeEntries || !menu.entries)
+            return;
+        menu.madeEntries = true;
+        const made = menu.entries.createObject(menu) as MenuEntries;
+        if (!made)
+            return;
+        for (let index = 0; index < made.entries.length; ++index) {
+            const entry = made.entries[index];
+            const submenu = entry as T.Menu;
+            if (submenu)
+                menu.addMenu(submenu);
+            else
+                menu.addItem(entry as T.MenuItem);
+        }
+    }
 
     function openAt(item: Item, x: real, y: real) {
         menu.opener = item;
@@ -36,6 +57,7 @@ T.Menu {
         menu.popup(item, 0, item.height + 4);
     }
 
+    onAboutToShow: menu.makeEntries()
     onClosed: {
         const opener = menu.opener;
         if (!opener || !opener.Window.window)

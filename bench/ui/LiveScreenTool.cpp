@@ -12,9 +12,9 @@
 //     (peak and current), and of the current figures the part that is the process's own
 //     ("RssAnon") rather than pages of mapped files ("RssFile": the stores, which are read
 //     through a mapping, and the program's code).
-// The engine has imported every screen's module before the tab is made, as the program's shell
-// has by then (ONDIVO_COLD_MODULES=1 leaves that out). ONDIVO_OPEN_ONLY=1 ends after the opening;
-// ONDIVO_PROFILE_FIFO names a perf control fifo (perf record -D -1 --control fifo:PATH) that is
+// Before the tab is made, the engine has loaded every screen's types and the window has drawn a
+// piece of the shell's sidebar, as the program has by then (ONDIVO_COLD_MODULES=1 leaves that out). ONDIVO_OPEN_ONLY=1
+// ends after the opening; ONDIVO_PROFILE_FIFO names a perf control fifo (perf record -D -1 --control fifo:PATH) that is
 // told to record just the opening, and under callgrind with --instr-atstart=no only the opening
 // is counted.
 
@@ -122,18 +122,39 @@ int main(int argc, char *argv[])
     // As the program's window does for its engine: rows and tiles made ahead of the screen are
     // made a slice at a time between frames; without it every one is made at once.
     qml.setIncubationController(window.window()->incubationController());
-    // The program's shell imports every screen's module when it starts, long before a tab is
-    // chosen; so does this engine, or the opening would count loading them.
+    // Before a tab is chosen, the program's shell has loaded every screen's types (its slots hold a
+    // component of each screen) and drawn its sidebar: the theme's fonts are loaded and the
+    // renderer has drawn text, symbols and rounded shapes. So has this window, or the opening
+    // would count those (ONDIVO_COLD_MODULES=1 leaves all of it out).
     if (!qEnvironmentVariableIsSet("ONDIVO_COLD_MODULES")) {
-        QQmlComponent imports(&qml);
-        imports.setData("import QtQuick\nimport Ondivo.Live\nimport Ondivo.Multiview\nimport Ondivo.Player\n"
-                        "import Ondivo.Shell\nimport Ondivo.SignIn\nimport Ondivo.Parental\nimport Ondivo.ListEditor\n"
-                        "import Ondivo.Home\nimport Ondivo.Library\nimport Ondivo.Search\nimport Ondivo.Settings\n"
-                        "QtObject {}\n",
-            QUrl());
-        delete imports.create();
-        if (imports.isError())
-            std::fprintf(stderr, "%s\n", qPrintable(imports.errorString()));
+        QQuickItem *shell = window.show(qml,
+            "import QtQuick\nimport Ondivo.Live\nimport Ondivo.Multiview\nimport Ondivo.Player\n"
+            "import Ondivo.Shell\nimport Ondivo.SignIn\nimport Ondivo.Parental\nimport Ondivo.ListEditor\n"
+            "import Ondivo.Home\nimport Ondivo.Library\nimport Ondivo.Search\nimport Ondivo.Settings\n"
+            "import Ondivo.Theme\n"
+            "Column {\n"
+            "    property Component live: Component { LiveTVView {} }\n"
+            "    width: 240\n"
+            "    Repeater {\n"
+            "        model: [['home', 'Jetzt', 'house.fill'], ['live', 'Live', 'dot.radiowaves.left.and.right'],\n"
+            "            ['movies', 'Filme', 'film.fill'], ['series', 'Serien', 'rectangle.stack.fill'],\n"
+            "            ['library', 'Mediathek', 'books.vertical.fill'], ['search', 'Suchen', 'magnifyingglass']]\n"
+            "        SidebarTab {\n"
+            "            required property var modelData\n"
+            "            required property int index\n"
+            "            width: 240; tabID: modelData[0]; title: modelData[1]; symbol: modelData[2]\n"
+            "            isSelected: index === 0\n"
+            "        }\n"
+            "    }\n"
+            "    Text { text: 'Zuhause'; font: Theme.smallMedium; color: Theme.ink }\n"
+            "    Text { text: 'Einstellungen'; font: Theme.small; color: Theme.inkSecondary }\n"
+            "}\n",
+            {});
+        if (!shell)
+            return 1;
+        window.waitForFrameShowingNow();
+        delete shell;
+        window.waitForFrameShowingNow();
     }
     waitFor([] { return false; }, 300);
     // The peak from here on: filling the stores does not count.

@@ -14,6 +14,8 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QDropEvent>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QtTest>
 
@@ -93,6 +95,45 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, initials);
         QCOMPARE(ChannelTileText::initials(name), initials);
+    }
+
+    void initialsTakeTheLargestSizeThatFitsTheirBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<int>("expected");
+        // The artwork of a regular tile: its initials box and a third and a sixth of its height.
+        QTest::newRow("two letters fit at the largest") << QStringLiteral("KE") << QSizeF(126.7, 67.3) << 34;
+        QTest::newRow("wide text shrinks") << QStringLiteral("WWWWW") << QSizeF(126.7, 67.3) << -1;
+        QTest::newRow("low box shrinks") << QStringLiteral("KE") << QSizeF(126.7, 30) << -1;
+        QTest::newRow("nothing fits: the smallest") << QStringLiteral("KE") << QSizeF(4, 4) << 17;
+        QTest::newRow("box not yet sized: the largest") << QStringLiteral("KE") << QSizeF(0, 0) << 34;
+    }
+    void initialsTakeTheLargestSizeThatFitsTheirBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSizeF, box);
+        QFETCH(int, expected);
+        const QString family = QFont().family();
+        const int size
+            = ChannelTileText::fittingPixelSize(text, family, QFont::Medium, 34, 17, box.width(), box.height());
+        const auto fits = [&](int pixelSize) {
+            QFont font(family);
+            font.setWeight(QFont::Medium);
+            font.setPixelSize(pixelSize);
+            const QFontMetricsF metrics(font);
+            return metrics.horizontalAdvance(text) <= box.width() && metrics.height() <= box.height();
+        };
+        if (expected > 0) {
+            QCOMPARE(size, expected);
+        } else {
+            QVERIFY2(size > 17 && size < 34, qPrintable(QString::number(size)));
+            QVERIFY(fits(size));
+            QVERIFY(!fits(size + 1));
+        }
+        // Asked again, the answer is the same.
+        QCOMPARE(
+            ChannelTileText::fittingPixelSize(text, family, QFont::Medium, 34, 17, box.width(), box.height()), size);
     }
 
     void artworkSizeFollowsTheTileSize_data()

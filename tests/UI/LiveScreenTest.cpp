@@ -522,6 +522,8 @@ private Q_SLOTS:
         QCOMPARE(scene.focusName(), QStringLiteral("category-Kinder"));
         scene.press(Qt::Key_Right);
         QCOMPARE(scene.focusName(), QStringLiteral("category-Nachrichten"));
+        // The page is made when a group is first opened.
+        QVERIFY(!scene.find(QStringLiteral("categoryPage")));
         scene.press(Qt::Key_Return);
         QTRY_VERIFY(shows(scene.find(QStringLiteral("categoryPage"))));
         QCOMPARE(scene.find(QStringLiteral("pageTitle"))->property("text").toString(), QStringLiteral("Nachrichten"));
@@ -552,7 +554,9 @@ private Q_SLOTS:
         QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
             qPrintable(scene.errors()));
         QSignalSpy signOut(scene.root(), SIGNAL(signOutRequested()));
-        QObject *dialog = scene.findObject(QStringLiteral("signOutDialog"));
+        // The question is made when first asked, and asked again by the same dialog.
+        QVERIFY(!scene.findObject(QStringLiteral("signOutDialog")));
+        QObject *dialog = nullptr;
         const auto chooseSignOut = [&] {
             scene.click(scene.find(QStringLiteral("moreButton")));
             QObject *menu = scene.findObject(QStringLiteral("moreMenu"));
@@ -560,6 +564,9 @@ private Q_SLOTS:
             QQuickItem *item = scene.find(QStringLiteral("signOutItem"));
             QCOMPARE(item->property("text").toString(), QStringLiteral("Abmelden"));
             QMetaObject::invokeMethod(item, "triggered");
+            QObject *asked = scene.findObject(QStringLiteral("signOutDialog"));
+            QVERIFY(asked && (!dialog || asked == dialog));
+            dialog = asked;
             QTRY_VERIFY(dialog->property("opened").toBool());
         };
         chooseSignOut();
@@ -587,17 +594,19 @@ private Q_SLOTS:
         QVERIFY(refresh->isEnabled());
         fixture.liveProvider->failure = std::make_exception_ptr(LiveTVError::missingCredentials());
         fixture.credentials->deleteCredentials(kProfileID);
+        QVERIFY(!scene.findObject(QStringLiteral("refreshAlert")));
         scene.click(refresh);
-        QObject *alert = scene.findObject(QStringLiteral("refreshAlert"));
-        QTRY_VERIFY(alert->property("opened").toBool());
+        QObject *alert = nullptr;
+        QTRY_VERIFY((alert = scene.findObject(QStringLiteral("refreshAlert"))) && alert->property("opened").toBool());
         QCOMPARE(alert->property("title").toString(), QStringLiteral("Aktualisieren fehlgeschlagen"));
         QVERIFY(!alert->property("message").toString().isEmpty());
         QCOMPARE(scene.find(QStringLiteral("statusDot"))->property("helpText").toString(),
             QStringLiteral("Playlist-Problem: ") + fixture.live->healthMessage());
         // The guide's refresh failed too: its alert follows; Return dismisses one after the
         // other.
-        QObject *guideAlert = scene.findObject(QStringLiteral("guideAlert"));
-        QTRY_VERIFY(guideAlert->property("opened").toBool());
+        QObject *guideAlert = nullptr;
+        QTRY_VERIFY(
+            (guideAlert = scene.findObject(QStringLiteral("guideAlert"))) && guideAlert->property("opened").toBool());
         QCOMPARE(guideAlert->property("title").toString(), QStringLiteral("Programmführer nicht verfügbar"));
         QCOMPARE(guideAlert->property("message").toString(), fixture.epg->errorMessage());
         scene.press(Qt::Key_Return);

@@ -65,11 +65,15 @@ bool isOpen(QObject *menu)
 // entry, then right. The menus are closed again by Escape.
 QStringList shownEntries(ScreenScene &scene, const QString &name)
 {
-    QObject *menu = scene.findObject(name);
-    QObject *top = name == QStringLiteral("folderMenu") ? scene.findObject(QStringLiteral("channelMenu")) : menu;
+    const bool isSubmenu = name == QStringLiteral("folderMenu");
+    QObject *top = scene.findObject(isSubmenu ? QStringLiteral("channelMenu") : name);
     QMetaObject::invokeMethod(scene.root(), "openMenu", Q_ARG(QVariant, QVariant::fromValue(top)));
     if (!ScreenScene::waitFor([&] { return isOpen(top); }))
         return { QStringLiteral("(menu did not open)") };
+    // The submenu is among the entries made when the menu opened.
+    QObject *menu = isSubmenu ? scene.findObject(name) : top;
+    if (!menu)
+        return { QStringLiteral("(no submenu)") };
     for (int step = 0; menu != top && step < 8 && !isOpen(menu); ++step) {
         scene.press(Qt::Key_Down);
         QQuickItem *current = itemAt(top, top->property("currentIndex").toInt());
@@ -93,8 +97,10 @@ QStringList shownEntries(ScreenScene &scene, const QString &name)
     return texts;
 }
 
+// An entry of the menu, as if it had been opened (a menu makes its entries when it first opens).
 QQuickItem *entry(QObject *menu, const QString &text)
 {
+    QMetaObject::invokeMethod(menu, "makeEntries");
     const int count = menu->property("count").toInt();
     for (int index = 0; index < count; ++index) {
         QQuickItem *item = itemAt(menu, index);
@@ -153,6 +159,9 @@ private Q_SLOTS:
                      { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
             qPrintable(scene.errors()));
         QObject *menu = scene.findObject(QStringLiteral("channelMenu"));
+        // A screen holds its menus from the start; their entries are made when one first opens.
+        QCOMPARE(menu->property("count").toInt(), 0);
+        QVERIFY(!scene.findObject(QStringLiteral("folderMenu")));
         QCOMPARE(shownEntries(scene, QStringLiteral("channelMenu")),
             (QStringList { QStringLiteral("Zu Favoriten"), QStringLiteral("Zu Ordner hinzufügen"),
                 QStringLiteral("Sender umbenennen …"), QStringLiteral("Ausblenden") }));
