@@ -263,11 +263,15 @@ int main(int argc, char *argv[])
     window.waitForFrameShowingNow();
     const double openMs = double(window.shownAt() - openedAt) / 1e6;
     const qint64 openedKilobytes = residentKilobytes("VmRSS:");
+    const qint64 openedOwn = residentKilobytes("RssAnon:");
+    const qint64 openedFiles = residentKilobytes("RssFile:");
     const qint64 openedObjects = liveObjects();
     waitFor([] { return false; }, 2000);
-    std::printf("tab opened to its first channel rows painted: %.1f ms; idle for 2 s after: resident %+lld kB, "
-                "objects %+lld\n",
-        openMs, residentKilobytes("VmRSS:") - openedKilobytes, qlonglong(liveObjects() - openedObjects));
+    // The process's own memory apart from the mapped files (the stores are read through a map).
+    std::printf("tab opened to its first channel rows painted: %.1f ms; idle for 2 s after: resident %+lld kB (own "
+                "%+lld kB, mapped files %+lld kB), objects %+lld\n",
+        openMs, residentKilobytes("VmRSS:") - openedKilobytes, residentKilobytes("RssAnon:") - openedOwn,
+        residentKilobytes("RssFile:") - openedFiles, qlonglong(liveObjects() - openedObjects));
 
     // The first switch makes the grid; later ones show it again.
     QQuickItem *rows = nullptr;
