@@ -119,12 +119,13 @@ FocusScope {
         }
     }
 
-    // The next step comes once the reads have been quiet this long.
-    Timer {
+    // The next step comes once the reads have been quiet for a quarter of a second.
+    QuietPeriod {
         id: settling
 
-        interval: 250
-        onTriggered: guideLayer.step()
+        clock: guideLayer.clock
+        seconds: 0.25
+        onElapsed: guideLayer.step()
     }
 
     Text {

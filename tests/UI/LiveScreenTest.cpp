@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace RecordBuilders;
@@ -278,10 +279,25 @@ private Q_SLOTS:
         QVERIFY(guideLayer);
         QSignalSpy faintness(guideLayer, SIGNAL(hiddenOpacityChanged()));
 
-        // While the channels show, the grid is made with its first group's programmes and drawn
-        // once, too faint to see; then it is hidden again.
+        // Once the channel rows have been read and a quarter of a second has passed without a
+        // read, the grid is made while the channels show, with its first group's programmes; once
+        // its own reads have been quiet as long, it is drawn once, too faint to see, and hidden
+        // again.
+        const auto rowsRead = [&] {
+            LiveChannelRows *rows = rowsOf(scene);
+            const QStringList sections = sectionIDs(rows);
+            return sections.size() == 2 && std::all_of(sections.begin(), sections.end(), [&](const QString &id) {
+                return !rows->rowModel(id)->isReading() && !rows->rowModel(id)->channelIDs().isEmpty();
+            });
+        };
+        QTRY_VERIFY(rowsRead());
+        fixture.clock->advance(0.2);
+        QVERIFY(!scene.find(QStringLiteral("rows")));
+        fixture.clock->advance(0.05);
         QTRY_VERIFY(scene.find(QStringLiteral("cell_srf1_0")));
         QCOMPARE(fixture.guideGrid->selectedGroupName(), QStringLiteral("Schweiz"));
+        QCOMPARE(faintness.count(), 0);
+        fixture.clock->advance(0.25);
         QTRY_COMPARE(faintness.count(), 2);
         QCOMPARE(layer->opacity(), 0.0);
         QVERIFY(!layer->isVisible());
@@ -329,17 +345,19 @@ private Q_SLOTS:
         QQuickItem *guideLayer = scene.find(QStringLiteral("guideLayer"))->property("item").value<QQuickItem *>();
         QSignalSpy faintness(guideLayer, SIGNAL(hiddenOpacityChanged()));
         QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
-        // Made ahead, being made in steps or not yet made: the grid is there as the mode shows.
+        // Not yet made ahead: the grid is made as the mode shows.
+        QVERIFY(!scene.find(QStringLiteral("rows")));
         scene.root()->setProperty("mode", 2);
         QVERIFY(scene.find(QStringLiteral("rows")));
-        const qsizetype drawnBefore = faintness.count();
         QTRY_VERIFY(scene.find(QStringLiteral("cell_srf1_0")));
         QTRY_VERIFY(shows(scene.find(QStringLiteral("guideLayer"))));
-        // Once shown, it is not drawn faintly any more, also not after another mode is chosen.
+        // Once shown, it is not drawn faintly any more, also not after another mode is chosen and
+        // the tab has been quiet.
         scene.root()->setProperty("mode", 0);
         QTRY_VERIFY(!shows(scene.find(QStringLiteral("guideLayer"))));
-        QTest::qWait(400);
-        QCOMPARE(faintness.count(), drawnBefore);
+        fixture.clock->advance(1);
+        QCOMPARE(guideLayer->property("hiddenOpacity").toDouble(), 0.0);
+        QCOMPARE(faintness.count(), 0);
         QCOMPARE(warnings.messages(), QStringList());
     }
 
