@@ -14,9 +14,9 @@ import Ondivo.Live
 // "Kategorien", "Programmführer"), around them the catalog's loading and failure states, the
 // toolbar (list editor, multiview, the source's status, refresh, and a menu with the guide
 // refresh and sign-out) and the alerts of failed refreshes. A category tile opens the group's
-// page over the screen; Escape goes back. The categories and the guide are made when first
-// shown, not with the tab; the modes stay made once shown, so their scroll positions and loaded
-// rows survive a switch.
+// page over the screen; Escape goes back. The categories are made when first shown, not with the
+// tab; the guide's layer makes its grid ahead while the tab is idle. The modes stay made once
+// shown, so their scroll positions and loaded rows survive a switch.
 FocusScope {
     id: view
 
@@ -39,9 +39,8 @@ FocusScope {
     property GuideViewModel guide: null
 
     property int mode: LiveTVView.Channels
-    // Set the first time the categories, the guide or a group's page are shown; they stay made from then on.
+    // Set the first time the categories or a group's page are shown; they stay made from then on.
     property bool visitedCategories: false
-    property bool visitedGuide: false
     property bool visitedPage: false
     // The group whose page is open; empty while none is.
     property string openedGroup: ""
@@ -66,8 +65,6 @@ FocusScope {
     onModeChanged: {
         if (view.mode === LiveTVView.Categories)
             view.visitedCategories = true;
-        else if (view.mode === LiveTVView.Guide)
-            view.visitedGuide = true;
     }
     onVisibleChanged: if (view.visible) view.model.loadCatalog()
     Component.onCompleted: view.model.loadCatalog()
@@ -397,15 +394,18 @@ FocusScope {
 
                     objectName: "guideLayer"
                     anchors.fill: parent
-                    active: view.visitedGuide || view.mode === LiveTVView.Guide
                     focus: view.mode === LiveTVView.Guide
-                    opacity: view.mode === LiveTVView.Guide ? 1 : 0
+                    // Hidden, the layer may ask to be drawn for a frame, too faint to see and
+                    // without a fade: it readies its grid for the first switch.
+                    opacity: view.mode === LiveTVView.Guide ? 1 : (guide.item as LiveGuideLayer)?.hiddenOpacity ?? 0
                     visible: opacity > 0
                     enabled: view.mode === LiveTVView.Guide
                     Accessible.ignored: !enabled
                     sourceComponent: Component {
                         LiveGuideLayer {
                             live: view.model // qmllint disable unqualified
+                            channelRows: rows // qmllint disable unqualified
+                            shown: view.mode === LiveTVView.Guide // qmllint disable unqualified
                             guide: view.guide // qmllint disable unqualified
                             organization: view.organization // qmllint disable unqualified
                             parental: view.parental // qmllint disable unqualified
@@ -414,6 +414,8 @@ FocusScope {
                     }
 
                     Behavior on opacity {
+                        enabled: !((guide.item as LiveGuideLayer)?.drawsAhead ?? false)
+
                         NumberAnimation {
                             duration: Theme.reduceMotion ? 0 : 250
                             easing.type: Easing.OutCubic

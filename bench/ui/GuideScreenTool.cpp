@@ -4,6 +4,8 @@
 // given; a given folder that already holds the stores is used as it is): 2,000 channels in 8
 // groups and a guide of 1,000,000 programmes (500 half-hours on every channel). Run under a
 // display (Xvfb) at 1920x1080. Measures
+//   - the tab's opening to the first frame showing channel rows, and what the tab holds more
+//     after it has been idle (the guide readied ahead),
 //   - the time from switching the tab to "Programmführer" to the first grid painted, the first
 //     time (the grid is made) and later times,
 //   - a step of the window by 3 hours, later and back, to the new window painted,
@@ -17,6 +19,7 @@
 #include "Data/Library/PersistedVODRepository.h"
 #include "UI/App/ProfileSession.h"
 #include "UI/Guide/GuideViewModel.h"
+#include "UI/Live/LiveChannelRows.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "bench/data/StoreRecords.h"
 #include "bench/ui/BenchSession.h"
@@ -245,10 +248,30 @@ int main(int argc, char *argv[])
     resetPeak();
     const qint64 before = residentKilobytes("VmRSS:");
     const qint64 objectsBefore = liveObjects();
+    const qint64 openedAt = window.now();
     QQuickItem *view = window.show(qml, "import QtQuick\nimport Ondivo.Live\nLiveTVView {}\n", bench.liveTab());
     if (!view)
         return 1;
+    // The tab as the user sees it: the first group's row of channels painted.
+    auto *channelRows = view->property("channelRows").value<LiveChannelRows *>();
+    const QString firstSection = QStringLiteral("group:Gruppe 0");
+    waitFor(
+        [&] {
+            return channelRows->rowModel(firstSection) && !channelRows->rowModel(firstSection)->channelIDs().isEmpty();
+        },
+        30000);
+    window.waitForFrameShowingNow();
+    const double openMs = double(window.shownAt() - openedAt) / 1e6;
+    const qint64 openedKilobytes = residentKilobytes("VmRSS:");
+    const qint64 openedOwn = residentKilobytes("RssAnon:");
+    const qint64 openedFiles = residentKilobytes("RssFile:");
+    const qint64 openedObjects = liveObjects();
     waitFor([] { return false; }, 2000);
+    // The process's own memory apart from the mapped files (the stores are read through a map).
+    std::printf("tab opened to its first channel rows painted: %.1f ms; idle for 2 s after: resident %+lld kB (own "
+                "%+lld kB, mapped files %+lld kB), objects %+lld\n",
+        openMs, residentKilobytes("VmRSS:") - openedKilobytes, residentKilobytes("RssAnon:") - openedOwn,
+        residentKilobytes("RssFile:") - openedFiles, qlonglong(liveObjects() - openedObjects));
 
     // The first switch makes the grid; later ones show it again.
     QQuickItem *rows = nullptr;

@@ -3,9 +3,11 @@
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "Data/Store/StoreConfiguration.h"
+#include "UI/Guide/GuideViewModel.h"
 #include "UI/Live/CategoryTileText.h"
 #include "UI/Live/ChannelRowModel.h"
 #include "UI/Live/LiveChannelRows.h"
+#include "UI/Live/LiveTVGuideSource.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Live/PlaylistStatusText.h"
 #include "UI/Organization/OrganizationModel.h"
@@ -28,6 +30,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace RecordBuilders;
@@ -90,6 +93,24 @@ struct LiveFixture
             { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&now) } };
     }
 
+    // The tab's properties with the session's guide grid, made as the session makes it: no
+    // locked group while no unlock runs, no hidden group or channel.
+    QVariantMap propertiesWithGuide()
+    {
+        OrganizationModel *lists = organization.get();
+        ParentalControl *locks = parental.get();
+        guideGrid = std::make_unique<GuideViewModel>(
+            std::make_shared<LiveTVGuideSource>(live.get()), clock,
+            [lists, locks](const ChannelGroup &group) {
+                return !locks->isLocked(GroupArea::live, group.name)
+                    && !lists->isGroupHidden(group.name, GroupArea::live);
+            },
+            [lists](const Channel &channel) { return !lists->isHidden(channel); });
+        QVariantMap all = properties();
+        all.insert(QStringLiteral("guide"), QVariant::fromValue<QObject *>(guideGrid.get()));
+        return all;
+    }
+
     // Locks the group behind the PIN; the window closes again.
     void lock(const QString &group)
     {
@@ -118,6 +139,7 @@ struct LiveFixture
     std::unique_ptr<OrganizationModel> organization;
     std::unique_ptr<SettingsModel> settings;
     std::unique_ptr<ParentalControl> parental;
+    std::unique_ptr<GuideViewModel> guideGrid;
 };
 
 QList<Channel> standardChannels()
@@ -186,8 +208,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(scene.find(QStringLiteral("channelsLayer"))));
         QVERIFY(!shows(scene.find(QStringLiteral("loadingView"))));
         QVERIFY(!shows(scene.find(QStringLiteral("categoriesLayer"))));
-        // The guide is not made before it is first shown.
-        QVERIFY(!scene.find(QStringLiteral("guideTitle")));
+        QVERIFY(!shows(scene.find(QStringLiteral("guideLayer"))));
 
         QSignalSpy editor(scene.root(), SIGNAL(listEditorRequested(QString)));
         scene.click(scene.find(QStringLiteral("listEditorButton")));
@@ -209,13 +230,12 @@ private Q_SLOTS:
         scene.click(scene.find(QStringLiteral("listEditorButton")));
         QCOMPARE(editor.takeFirst().first().toString(), QStringLiteral("channels"));
 
-        // Back to the channels: the guide stays made, the list is where it was.
+        // Back to the channels: the list is where it was.
         scene.find(QStringLiteral("modePicker"))->forceActiveFocus(Qt::TabFocusReason);
         scene.press(Qt::Key_Left);
         scene.press(Qt::Key_Left);
         QTRY_VERIFY(shows(scene.find(QStringLiteral("channelsLayer"))));
-        QVERIFY(scene.find(QStringLiteral("guideTitle")));
-        QCOMPARE(scene.root()->property("visitedGuide").toBool(), true);
+        QTRY_VERIFY(!shows(scene.find(QStringLiteral("guideLayer"))));
 
         // The first group's first tile takes focus by keyboard and plays with its row as queue.
         LiveChannelRows *rows = rowsOf(scene);
@@ -234,6 +254,110 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.live->nowPlayingID(), QStringLiteral("srf2"));
         QVERIFY(fixture.live->isPlayerPresented());
         QCOMPARE(fixture.live->queue().size(), 3);
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void theGuideIsMadeAheadUnseenFollowsChangesAndShowsAtOnce()
+    {
+        QtMessageRecorder warnings;
+        const QList<Channel> channels { channel(QStringLiteral("srf1"), QStringLiteral("Schweiz"), 1,
+                                            QStringLiteral("srf1.guide"), QStringLiteral("SRF 1")),
+            channel(QStringLiteral("srf2"), QStringLiteral("Schweiz"), 2, QStringLiteral("srf2.guide"),
+                QStringLiteral("SRF zwei")),
+            channel(QStringLiteral("eurosport"), QStringLiteral("Sport"), 3, QStringLiteral("eurosport.guide"),
+                QStringLiteral("Eurosport")) };
+        LiveFixture fixture(channels);
+        awaitTask(fixture.guide->importProgrammes(kProfileID,
+            FakeStreams::of(QList<EPGProgramme> {
+                programme(QStringLiteral("srf1.guide"), at(19), at(21), QStringLiteral("Tagesschau")),
+                programme(QStringLiteral("eurosport.guide"), at(19, 30), at(21), QStringLiteral("Curling")) })));
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.propertiesWithGuide()),
+            qPrintable(scene.errors()));
+        QQuickItem *layer = scene.find(QStringLiteral("guideLayer"));
+        QQuickItem *guideLayer = layer->property("item").value<QQuickItem *>();
+        QVERIFY(guideLayer);
+        QSignalSpy faintness(guideLayer, SIGNAL(hiddenOpacityChanged()));
+
+        // Once the channel rows have been read and a quarter of a second has passed without a
+        // read, the grid is made while the channels show, with its first group's programmes; once
+        // its own reads have been quiet as long, it is drawn once, too faint to see, and hidden
+        // again.
+        const auto rowsRead = [&] {
+            LiveChannelRows *rows = rowsOf(scene);
+            const QStringList sections = sectionIDs(rows);
+            return sections.size() == 2 && std::all_of(sections.begin(), sections.end(), [&](const QString &id) {
+                return !rows->rowModel(id)->isReading() && !rows->rowModel(id)->channelIDs().isEmpty();
+            });
+        };
+        QTRY_VERIFY(rowsRead());
+        fixture.clock->advance(0.2);
+        QVERIFY(!scene.find(QStringLiteral("rows")));
+        fixture.clock->advance(0.05);
+        QTRY_VERIFY(scene.find(QStringLiteral("cell_srf1_0")));
+        QCOMPARE(fixture.guideGrid->selectedGroupName(), QStringLiteral("Schweiz"));
+        QCOMPARE(faintness.count(), 0);
+        fixture.clock->advance(0.25);
+        QTRY_COMPARE(faintness.count(), 2);
+        QCOMPARE(layer->opacity(), 0.0);
+        QVERIFY(!layer->isVisible());
+        QVERIFY(shows(scene.find(QStringLiteral("channelsLayer"))));
+        QCOMPARE(scene.root()->property("mode").toInt(), 0);
+
+        // Hiding the group in the user's lists reloads the hidden grid: the next group replaces it.
+        awaitTask(fixture.organization->setGroupHidden(true, QStringLiteral("Schweiz"), GroupArea::live));
+        QTRY_COMPARE(fixture.guideGrid->selectedGroupName(), QStringLiteral("Sport"));
+        QTRY_VERIFY(scene.find(QStringLiteral("cell_eurosport_0")));
+        QVERIFY(!scene.find(QStringLiteral("row_srf1")));
+
+        // Chosen, the mode shows the grid made ahead: nothing is made or read anew.
+        QQuickItem *rows = scene.find(QStringLiteral("rows"));
+        QQuickItem *cell = scene.find(QStringLiteral("cell_eurosport_0"));
+        const int revision = fixture.guideGrid->programmeRevision();
+        scene.root()->setProperty("mode", 2);
+        QCOMPARE(scene.find(QStringLiteral("rows")), rows);
+        QCOMPARE(scene.find(QStringLiteral("cell_eurosport_0")), cell);
+        QTRY_VERIFY(shows(layer));
+        QCOMPARE(fixture.guideGrid->programmeRevision(), revision);
+        QCOMPARE(faintness.count(), 2);
+
+        // It takes the keyboard: the programme to the right of the label opens its sheet.
+        scene.find(QStringLiteral("grid"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Right);
+        scene.press(Qt::Key_Return);
+        QTRY_VERIFY(scene.findObject(QStringLiteral("programmeDetail")));
+        QTRY_VERIFY(scene.findObject(QStringLiteral("programmeDetail"))->property("visible").toBool());
+        QCOMPARE(scene.find(QStringLiteral("detailTitle"))->property("text").toString(), QStringLiteral("Curling"));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void theGuideChosenEarlyIsThereAtOnce()
+    {
+        QtMessageRecorder warnings;
+        LiveFixture fixture({ channel(QStringLiteral("srf1"), QStringLiteral("Schweiz"), 1,
+            QStringLiteral("srf1.guide"), QStringLiteral("SRF 1")) });
+        awaitTask(fixture.guide->importProgrammes(kProfileID,
+            FakeStreams::of(QList<EPGProgramme> {
+                programme(QStringLiteral("srf1.guide"), at(19), at(21), QStringLiteral("Tagesschau")) })));
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.propertiesWithGuide()),
+            qPrintable(scene.errors()));
+        QQuickItem *guideLayer = scene.find(QStringLiteral("guideLayer"))->property("item").value<QQuickItem *>();
+        QSignalSpy faintness(guideLayer, SIGNAL(hiddenOpacityChanged()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        // Not yet made ahead: the grid is made as the mode shows.
+        QVERIFY(!scene.find(QStringLiteral("rows")));
+        scene.root()->setProperty("mode", 2);
+        QVERIFY(scene.find(QStringLiteral("rows")));
+        QTRY_VERIFY(scene.find(QStringLiteral("cell_srf1_0")));
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("guideLayer"))));
+        // Once shown, it is not drawn faintly any more, also not after another mode is chosen and
+        // the tab has been quiet.
+        scene.root()->setProperty("mode", 0);
+        QTRY_VERIFY(!shows(scene.find(QStringLiteral("guideLayer"))));
+        fixture.clock->advance(1);
+        QCOMPARE(guideLayer->property("hiddenOpacity").toDouble(), 0.0);
+        QCOMPARE(faintness.count(), 0);
         QCOMPARE(warnings.messages(), QStringList());
     }
 
