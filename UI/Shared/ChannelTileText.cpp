@@ -11,47 +11,57 @@ ChannelTileText::ChannelTileText(QObject *parent)
     : QObject(parent)
 { }
 
-template <class T> void ChannelTileText::assign(T &field, const T &value)
+template <class T> bool ChannelTileText::assign(T &field, const T &value)
 {
     if (field == value)
-        return;
+        return false;
     field = value;
-    Q_EMIT changed();
+    return true;
 }
 
 void ChannelTileText::setName(const QString &name)
 {
-    assign(m_name, name);
+    if (assign(m_name, name))
+        Q_EMIT namingChanged();
 }
 
 void ChannelTileText::setNumber(int number)
 {
-    assign(m_number, number);
+    if (assign(m_number, number))
+        Q_EMIT namingChanged();
 }
 
 void ChannelTileText::setHasProgramme(bool hasProgramme)
 {
-    assign(m_hasProgramme, hasProgramme);
+    if (!assign(m_hasProgramme, hasProgramme))
+        return;
+    Q_EMIT programmeChanged();
+    // Without a programme there is no progress.
+    Q_EMIT progressChanged();
 }
 
 void ChannelTileText::setProgrammeTitle(const QString &title)
 {
-    assign(m_programmeTitle, title);
+    if (assign(m_programmeTitle, title))
+        Q_EMIT programmeChanged();
 }
 
 void ChannelTileText::setProgrammeStart(double seconds)
 {
-    assign(m_programmeStart, seconds);
+    if (assign(m_programmeStart, seconds))
+        Q_EMIT progressChanged();
 }
 
 void ChannelTileText::setProgrammeStop(double seconds)
 {
-    assign(m_programmeStop, seconds);
+    if (assign(m_programmeStop, seconds))
+        Q_EMIT progressChanged();
 }
 
 void ChannelTileText::setNow(double seconds)
 {
-    assign(m_now, seconds);
+    if (assign(m_now, seconds))
+        Q_EMIT progressChanged();
 }
 
 QString ChannelTileText::detail() const

@@ -12,25 +12,25 @@ class ChannelTileText : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY namingChanged)
     // The channel's number; 0 or below when it has none (numbers start at 1).
-    Q_PROPERTY(int number READ number WRITE setNumber NOTIFY changed)
+    Q_PROPERTY(int number READ number WRITE setNumber NOTIFY namingChanged)
     // The programme on air, when the caller knows one.
-    Q_PROPERTY(bool hasProgramme READ hasProgramme WRITE setHasProgramme NOTIFY changed)
-    Q_PROPERTY(QString programmeTitle READ programmeTitle WRITE setProgrammeTitle NOTIFY changed)
+    Q_PROPERTY(bool hasProgramme READ hasProgramme WRITE setHasProgramme NOTIFY programmeChanged)
+    Q_PROPERTY(QString programmeTitle READ programmeTitle WRITE setProgrammeTitle NOTIFY programmeChanged)
     // Seconds since 1970 in display time, as ViewClock.now counts them.
-    Q_PROPERTY(double programmeStart READ programmeStart WRITE setProgrammeStart NOTIFY changed)
-    Q_PROPERTY(double programmeStop READ programmeStop WRITE setProgrammeStop NOTIFY changed)
-    Q_PROPERTY(double now READ now WRITE setNow NOTIFY changed)
+    Q_PROPERTY(double programmeStart READ programmeStart WRITE setProgrammeStart NOTIFY progressChanged)
+    Q_PROPERTY(double programmeStop READ programmeStop WRITE setProgrammeStop NOTIFY progressChanged)
+    Q_PROPERTY(double now READ now WRITE setNow NOTIFY progressChanged)
 
-    Q_PROPERTY(QString caption READ caption NOTIFY changed)
+    Q_PROPERTY(QString caption READ caption NOTIFY namingChanged)
     // The programme's title, or one space so that the line keeps its height.
-    Q_PROPERTY(QString detail READ detail NOTIFY changed)
-    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
-    Q_PROPERTY(QString accessibleValue READ accessibleValue NOTIFY changed)
-    Q_PROPERTY(QString initials READ initials NOTIFY changed)
+    Q_PROPERTY(QString detail READ detail NOTIFY programmeChanged)
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY namingChanged)
+    Q_PROPERTY(QString accessibleValue READ accessibleValue NOTIFY programmeChanged)
+    Q_PROPERTY(QString initials READ initials NOTIFY namingChanged)
     // The elapsed share from 0 to 1; -1 without a programme.
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
     explicit ChannelTileText(QObject *parent = nullptr);
@@ -73,10 +73,15 @@ public:
         const QString &text, const QString &family, int weight, int largest, int smallest, qreal width, qreal height);
 
 Q_SIGNALS:
-    void changed();
+    // Each output changes with its inputs only: the clock moves every tile's progress each
+    // minute, and that alone should not lay out the captions again or tell assistive technology
+    // of a new name.
+    void namingChanged();
+    void programmeChanged();
+    void progressChanged();
 
 private:
-    template <class T> void assign(T &field, const T &value);
+    template <class T> bool assign(T &field, const T &value);
 
     QString m_name;
     int m_number = 0;

@@ -136,6 +136,36 @@ private Q_SLOTS:
             ChannelTileText::fittingPixelSize(text, family, QFont::Medium, 34, 17, box.width(), box.height()), size);
     }
 
+    void eachTextChangesWithItsOwnInputsOnly()
+    {
+        ChannelTileText text;
+        QSignalSpy naming(&text, &ChannelTileText::namingChanged);
+        QSignalSpy programme(&text, &ChannelTileText::programmeChanged);
+        QSignalSpy progress(&text, &ChannelTileText::progressChanged);
+        const auto counts = [&] { return QList<qsizetype> { naming.size(), programme.size(), progress.size() }; };
+        // The clock moves the progress alone.
+        text.setNow(1000);
+        QCOMPARE(counts(), (QList<qsizetype> { 0, 0, 1 }));
+        text.setName(QStringLiteral("Kanal Eins"));
+        text.setNumber(7);
+        QCOMPARE(counts(), (QList<qsizetype> { 2, 0, 1 }));
+        QCOMPARE(text.caption(), QStringLiteral("7  Kanal Eins"));
+        QCOMPARE(text.initials(), QStringLiteral("KE"));
+        // A programme brings its title and its progress.
+        text.setHasProgramme(true);
+        text.setProgrammeTitle(QStringLiteral("Tagesschau"));
+        QCOMPARE(counts(), (QList<qsizetype> { 2, 2, 2 }));
+        text.setProgrammeStart(500);
+        text.setProgrammeStop(1500);
+        QCOMPARE(counts(), (QList<qsizetype> { 2, 2, 4 }));
+        QCOMPARE(text.progress(), 0.5);
+        // The same values again change nothing.
+        text.setName(QStringLiteral("Kanal Eins"));
+        text.setHasProgramme(true);
+        text.setNow(1000);
+        QCOMPARE(counts(), (QList<qsizetype> { 2, 2, 4 }));
+    }
+
     void artworkSizeFollowsTheTileSize_data()
     {
         QTest::addColumn<int>("size");
