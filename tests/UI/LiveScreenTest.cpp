@@ -407,6 +407,11 @@ private Q_SLOTS:
                     id + QStringLiteral(".guide"), QStringLiteral("Kanal %1 – Zürich").arg(id)));
             }
         }
+        // A name longer than one count byte holds, and a logo: every field of a tile goes through
+        // the packed form.
+        const QString longName = QStringLiteral("Kanal g0c0 – Zürich ") + QString(60, QChar(0x00FC));
+        channels[0].name = longName;
+        channels[0].logoURL = Url::parse(QStringLiteral("https://logos.example/g0c0.png"));
         LiveFixture fixture(channels);
         awaitTask(fixture.guide->importProgrammes(kProfileID,
             FakeStreams::of(QList<EPGProgramme> {
@@ -425,8 +430,10 @@ private Q_SLOTS:
         first->setActive(true);
         QTRY_COMPARE(first->channelIDs(), QStringList { QStringLiteral("g0c0") });
         const QList<RowList::Row> tiles = first->channelRows()->rows();
-        QCOMPARE(tiles.first().title, QStringLiteral("Kanal g0c0 – Zürich"));
+        QCOMPARE(tiles.first().title, longName);
+        QCOMPARE(tiles.first().image, QStringLiteral("https://logos.example/g0c0.png"));
         QCOMPARE(tiles.first().extra.value(3).toString(), QStringLiteral("Tagesschau"));
+        QVERIFY(tiles.first().extra.value(2).toBool());
         first->setActive(false);
         // Later rows shown and left push it out of the few that keep their tiles.
         for (int group = 1; group < groups; ++group) {
