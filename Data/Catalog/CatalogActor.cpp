@@ -145,7 +145,6 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
     const auto release = qScopeGuard([this, profileID] { releaseTurn(profileID); });
     throwIfDeleted(profileID, deletions);
 
-    const StoreConnection::UnmappedReads unmapped(connection());
     const qint64 importID = connection().transaction([&](StoreConnection &) { return drawImportID(profileID); });
     QList<ChannelRecord> batch;
     batch.reserve(kBatchSize);

@@ -50,7 +50,7 @@ StoreConnection::StoreConnection(std::shared_ptr<const StoreContainer> container
                     StoreError::Case::openFailed, storeName(), QStringLiteral("switching to the write-ahead journal"));
         }
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        applyMapping();
+        applyPageCache();
         migrate();
     } catch (const StoreError &error) {
         finalizeAll();
@@ -101,44 +101,23 @@ void StoreConnection::execute(const QString &sql) const
 
 namespace {
 
-// Queries over a large store read rows scattered over the file (the programmes of one channel
-// lie a page apart each): mapped pages spare a system call and a copy per page.
-constexpr qint64 kMappedBytes = qint64(1) << 30;
+// Pages are read through SQLite's own page cache, never through a memory mapping of the file:
+// every mapped page a query touches stays resident in the process until the mapping goes, so
+// reading through a large store (every group of a catalog, the guide's now and next of each
+// channel) would show up as the file's size in the program's memory. The cache is bounded and
+// the file's pages stay in the system's cache, which is not the program's. 8 MiB holds the index
+// and row pages that the frequent queries read again, which the 2 MiB default does not.
+constexpr int kPageCacheKiB = 8 * 1024;
 
 } // namespace
 
-void StoreConnection::applyMapping() const
+void StoreConnection::applyPageCache() const
 {
     if (m_container->configuration().inMemory)
         return;
-    // PRAGMA takes no parameters; the number is our own.
-    prepare(QStringLiteral("PRAGMA mmap_size=%1").arg(m_unmappedReads > 0 ? 0 : kMappedBytes)).exec();
-}
-
-qint64 StoreConnection::mappedSize() const
-{
-    SqlStatement statement = prepare(QStringLiteral("PRAGMA mmap_size"));
-    statement.exec();
-    return statement.next() ? statement.int64(0) : 0;
-}
-
-StoreConnection::UnmappedReads::UnmappedReads(StoreConnection &connection)
-    : m_connection(connection)
-{
-    Q_ASSERT_X(!connection.m_inTransaction, "StoreConnection", "the mapping changes between transactions");
-    if (m_connection.m_unmappedReads++ == 0)
-        m_connection.applyMapping();
-}
-
-StoreConnection::UnmappedReads::~UnmappedReads()
-{
-    if (--m_connection.m_unmappedReads > 0)
-        return;
-    try {
-        m_connection.applyMapping();
-    } catch (...) {
-        // Reads go on through the page cache: slower, never wrong.
-    }
+    // PRAGMA takes no parameters; the numbers are our own.
+    execute(QStringLiteral("PRAGMA mmap_size=0"));
+    execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
 }
 
 int StoreConnection::userVersion() const

@@ -17,8 +17,9 @@ struct sqlite3_stmt;
 // opened them, so each executor opens its own on its own thread and nobody else touches it.
 //
 // Opening sets the write-ahead journal with synchronous=NORMAL (a crash loses at most the last
-// commits, never consistency) and brings the schema up to the program's version, one step per
-// transaction. A file of a newer version is refused and left as it is.
+// commits, never consistency), reads the file through a bounded page cache without mapping it,
+// and brings the schema up to the program's version, one step per transaction. A file of a newer
+// version is refused and left as it is.
 class StoreConnection
 {
 public:
@@ -47,27 +48,6 @@ public:
 
     bool inTransaction() const { return m_inTransaction; }
 
-    // While one lives, the connection reads the file through SQLite's own small page cache
-    // instead of the memory mapping that serves the queries. A bulk import touches every page
-    // of the indexes it extends, and each mapped page it touches stays resident in the process
-    // until the mapping goes: the store file's size would show up as the importer's memory.
-    // Guards nest (imports of two profiles may overlap); the mapping returns with the last one.
-    // Made and dropped outside a transaction, on the connection's thread.
-    class UnmappedReads
-    {
-    public:
-        explicit UnmappedReads(StoreConnection &connection);
-        ~UnmappedReads();
-        UnmappedReads(const UnmappedReads &) = delete;
-        UnmappedReads &operator=(const UnmappedReads &) = delete;
-
-    private:
-        StoreConnection &m_connection;
-    };
-
-    // The bytes of the file the connection may map at present (PRAGMA mmap_size).
-    qint64 mappedSize() const;
-
 private:
     enum class Lock { deferred, immediate };
     template <class F> std::invoke_result_t<F &, StoreConnection &> run(Lock lock, F &work);
@@ -76,7 +56,7 @@ private:
     void rollback() noexcept;
     void migrate();
     int userVersion() const;
-    void applyMapping() const;
+    void applyPageCache() const;
 
     struct Prepared
     {
@@ -96,7 +76,6 @@ private:
     // Node-based: a statement's flag stays where it is while others are added.
     mutable std::unordered_map<QString, Prepared, TextHash> m_prepared;
     bool m_inTransaction = false;
-    int m_unmappedReads = 0;
 };
 
 template <class F> std::invoke_result_t<F &, StoreConnection &> StoreConnection::transaction(F &&work)

@@ -7,36 +7,84 @@
 #include "UI/Organization/OrganizationModel.h"
 #include "UI/Parental/ParentalControl.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace {
 
-// The strings of a packed row: each as its UTF-8 bytes after their count, which takes one byte
-// below 128 and seven bits more with each further byte.
-void appendText(QByteArray &texts, QStringView text)
+// A packed row is one zlib stream of its tiles and loaded ids: the strings each as their UTF-8
+// bytes after their count, counts and numbers in seven-bit groups (the high bit says another
+// group follows), times as the eight bytes of their double. Rows hold channels of one portal,
+// whose addresses, names and ids repeat most of their text, so the stream packs to a fraction.
+void appendCount(QByteArray &bytes, quint64 count)
 {
-    const QByteArray bytes = text.toUtf8();
-    quint64 size = quint64(bytes.size());
     do {
-        const char low = char(size & 0x7F);
-        size >>= 7;
-        texts.append(size ? char(low | 0x80) : low);
-    } while (size);
-    texts.append(bytes);
+        const char low = char(count & 0x7F);
+        count >>= 7;
+        bytes.append(count ? char(low | 0x80) : low);
+    } while (count);
 }
 
-QString takeText(const QByteArray &texts, qsizetype &at)
+quint64 takeCount(const QByteArray &bytes, qsizetype &at)
 {
-    quint64 size = 0;
-    for (int shift = 0; at < texts.size(); shift += 7) {
-        const auto byte = quint8(texts[at++]);
-        size |= quint64(byte & 0x7F) << shift;
+    quint64 count = 0;
+    for (int shift = 0; at < bytes.size() && shift < 64; shift += 7) {
+        const auto byte = quint8(bytes[at++]);
+        count |= quint64(byte & 0x7F) << shift;
         if (!(byte & 0x80))
             break;
     }
-    const QString text = Text::fromUtf8(texts.constData() + at, qsizetype(size));
-    at += qsizetype(size);
+    return count;
+}
+
+void appendText(QByteArray &bytes, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    appendCount(bytes, quint64(utf8.size()));
+    bytes.append(utf8);
+}
+
+QString takeText(const QByteArray &bytes, qsizetype &at)
+{
+    const quint64 count = takeCount(bytes, at);
+    // A count past the end leaves the reader past it, which marks the buffer as not read back.
+    if (at > bytes.size() || count > quint64(bytes.size() - at)) {
+        at = bytes.size() + 1;
+        return QString();
+    }
+    const QString text = Text::fromUtf8(bytes.constData() + at, qsizetype(count));
+    at += qsizetype(count);
     return text;
+}
+
+// Channel numbers are not negative, but a number is kept as it came: zig-zag folds the sign in.
+void appendNumber(QByteArray &bytes, qint64 number)
+{
+    appendCount(bytes, (quint64(number) << 1) ^ quint64(number >> 63));
+}
+
+qint64 takeNumber(const QByteArray &bytes, qsizetype &at)
+{
+    const quint64 folded = takeCount(bytes, at);
+    return qint64(folded >> 1) ^ -qint64(folded & 1);
+}
+
+void appendTime(QByteArray &bytes, double seconds)
+{
+    bytes.append(reinterpret_cast<const char *>(&seconds), sizeof seconds);
+}
+
+double takeTime(const QByteArray &bytes, qsizetype &at)
+{
+    double seconds = 0;
+    if (at + qsizetype(sizeof seconds) > bytes.size()) {
+        at = bytes.size() + 1;
+        return seconds;
+    }
+    std::memcpy(&seconds, bytes.constData() + at, sizeof seconds);
+    at += qsizetype(sizeof seconds);
+    return seconds;
 }
 
 } // namespace
@@ -318,13 +366,8 @@ QStringList ChannelRowModel::channelIDs() const
     if (!m_packed)
         return m_channelIDs;
     QStringList ids;
-    ids.reserve(m_packed->tiles.size());
-    qsizetype at = 0;
-    for (qsizetype index = 0; index < m_packed->tiles.size(); ++index) {
-        ids.append(takeText(m_packed->texts, at));
-        for (int skipped = 0; skipped < 3; ++skipped)
-            takeText(m_packed->texts, at);
-    }
+    for (const RowList::Row &row : unpacked(*m_packed).rows)
+        ids.append(row.id);
     return ids;
 }
 
@@ -332,14 +375,7 @@ QStringList ChannelRowModel::loadedIDs() const
 {
     if (!m_packed)
         return m_loadedIDs;
-    qsizetype at = 0;
-    for (qsizetype field = 0; field < 4 * m_packed->tiles.size(); ++field)
-        takeText(m_packed->texts, at);
-    QStringList ids;
-    ids.reserve(m_packed->loadedCount);
-    for (qsizetype index = 0; index < m_packed->loadedCount; ++index)
-        ids.append(takeText(m_packed->texts, at));
-    return ids;
+    return unpacked(*m_packed).loadedIDs;
 }
 
 void ChannelRowModel::pack()
@@ -351,55 +387,73 @@ void ChannelRowModel::pack()
         return;
     }
     m_packsWhenAnswered = false;
-    Packed packed;
     const QList<RowList::Row> &rows = m_channelRows->rows();
-    packed.tiles.reserve(rows.size());
+    QByteArray bytes;
+    appendCount(bytes, quint64(rows.size()));
     for (const RowList::Row &row : rows) {
-        appendText(packed.texts, row.id);
-        appendText(packed.texts, row.title);
-        appendText(packed.texts, row.image);
-        appendText(packed.texts, row.extra.value(3).toString());
-        PackedTile tile;
-        tile.number = row.extra.value(0).toInt();
-        tile.hasProgramme = row.extra.value(2).toBool();
-        tile.programmeStart = row.extra.value(4).toDouble();
-        tile.programmeStop = row.extra.value(5).toDouble();
-        packed.tiles.append(tile);
+        appendText(bytes, row.id);
+        appendText(bytes, row.title);
+        appendText(bytes, row.image);
+        appendNumber(bytes, row.extra.value(0).toInt());
+        const bool hasProgramme = row.extra.value(2).toBool();
+        bytes.append(char(hasProgramme ? 1 : 0));
+        appendText(bytes, row.extra.value(3).toString());
+        appendTime(bytes, row.extra.value(4).toDouble());
+        appendTime(bytes, row.extra.value(5).toDouble());
     }
-    packed.loadedCount = m_loadedIDs.size();
+    appendCount(bytes, quint64(m_loadedIDs.size()));
     for (const QString &id : std::as_const(m_loadedIDs))
-        appendText(packed.texts, id);
-    packed.texts.squeeze();
+        appendText(bytes, id);
+    QByteArray packed = qCompress(bytes);
+    // The compressor sizes its buffer for the worst case: only what it wrote stays.
+    packed.squeeze();
     m_packed = std::move(packed);
     m_channelIDs = QStringList();
     m_loadedIDs = QStringList();
     m_channelRows->setRows({});
 }
 
+ChannelRowModel::Unpacked ChannelRowModel::unpacked(const QByteArray &packed) const
+{
+    const QByteArray bytes = qUncompress(packed);
+    Unpacked result;
+    qsizetype at = 0;
+    const auto rowCount = qsizetype(std::min<quint64>(takeCount(bytes, at), quint64(bytes.size())));
+    result.rows.reserve(rowCount);
+    for (qsizetype index = 0; index < rowCount && at < bytes.size(); ++index) {
+        RowList::Row row;
+        row.id = takeText(bytes, at);
+        row.title = takeText(bytes, at);
+        row.image = takeText(bytes, at);
+        const int number = int(takeNumber(bytes, at));
+        const bool hasProgramme = at < bytes.size() && bytes[at++] != 0;
+        const QString programmeTitle = takeText(bytes, at);
+        const double start = takeTime(bytes, at);
+        const double stop = takeTime(bytes, at);
+        row.extra = { number, m_groupName, hasProgramme, programmeTitle, start, stop };
+        result.rows.append(std::move(row));
+    }
+    const auto loadedCount = qsizetype(std::min<quint64>(takeCount(bytes, at), quint64(bytes.size())));
+    result.loadedIDs.reserve(loadedCount);
+    for (qsizetype index = 0; index < loadedCount && at < bytes.size(); ++index)
+        result.loadedIDs.append(takeText(bytes, at));
+    result.complete = !bytes.isEmpty() && at == bytes.size() && result.rows.size() == rowCount
+        && result.loadedIDs.size() == loadedCount;
+    return result;
+}
+
 void ChannelRowModel::unpack()
 {
-    const Packed packed = std::move(*m_packed);
+    Unpacked restored = unpacked(*m_packed);
     m_packed.reset();
-    QList<RowList::Row> rows;
+    // A buffer that does not read back (it never should) is no answer: the row reads again.
+    if (!restored.complete)
+        m_answeredKey.reset();
     QStringList ids;
-    rows.reserve(packed.tiles.size());
-    ids.reserve(packed.tiles.size());
-    qsizetype at = 0;
-    for (const PackedTile &tile : packed.tiles) {
-        RowList::Row row;
-        row.id = takeText(packed.texts, at);
-        row.title = takeText(packed.texts, at);
-        row.image = takeText(packed.texts, at);
-        row.extra = { tile.number, m_groupName, tile.hasProgramme, takeText(packed.texts, at), tile.programmeStart,
-            tile.programmeStop };
+    ids.reserve(restored.rows.size());
+    for (const RowList::Row &row : std::as_const(restored.rows))
         ids.append(row.id);
-        rows.append(std::move(row));
-    }
-    QStringList loaded;
-    loaded.reserve(packed.loadedCount);
-    for (qsizetype index = 0; index < packed.loadedCount; ++index)
-        loaded.append(takeText(packed.texts, at));
     m_channelIDs = std::move(ids);
-    m_loadedIDs = std::move(loaded);
-    m_channelRows->setRows(std::move(rows));
+    m_loadedIDs = std::move(restored.loadedIDs);
+    m_channelRows->setRows(std::move(restored.rows));
 }

@@ -30,8 +30,9 @@
 // their list and take now and next from the guide model's pairs, which they ask for while active.
 //
 // A group's row keeps the programme on air of its tiles itself, reduced to what a tile draws. A
-// row far from the screen can be packed: its tiles go and what they showed stays in one buffer,
-// from which they are rebuilt, without a read, when the row is shown again. Main thread only.
+// row far from the screen can be packed: its tiles go and what they showed stays in one
+// compressed buffer, from which they are rebuilt, without a read, when the row is shown again.
+// Main thread only.
 class ChannelRowModel : public QObject
 {
     Q_OBJECT
@@ -130,21 +131,14 @@ private:
     static QCoro::Task<> runLoad(QPointer<ChannelRowModel> self, LoadKey key, quint64 generation);
     static QCoro::Task<> askNowNext(QPointer<EPGModel> epg, QList<Channel> channels);
 
-    // What a packed row keeps: the strings of its tiles and its loaded ids, back to back in
-    // UTF-8 with a zero after each, and each tile's numbers.
-    struct PackedTile
+    // A packed row's tiles and loaded ids, as they were when it was packed.
+    struct Unpacked
     {
-        double programmeStart = 0;
-        double programmeStop = 0;
-        int number = 0;
-        bool hasProgramme = false;
+        QList<RowList::Row> rows;
+        QStringList loadedIDs;
+        bool complete = false;
     };
-    struct Packed
-    {
-        QByteArray texts;
-        QList<PackedTile> tiles;
-        qsizetype loadedCount = 0;
-    };
+    Unpacked unpacked(const QByteArray &packed) const;
 
     void connectSources();
     std::optional<LoadKey> currentKey() const;
@@ -182,6 +176,7 @@ private:
     // A fixed row's channels, and the ids whose now and next were last asked for.
     QList<Channel> m_fixedChannels;
     std::optional<QStringList> m_askedNowNext;
-    std::optional<Packed> m_packed;
+    // The tiles and loaded ids of a packed row, compressed.
+    std::optional<QByteArray> m_packed;
     bool m_packsWhenAnswered = false;
 };

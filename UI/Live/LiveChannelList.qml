@@ -11,9 +11,9 @@ import Ondivo.Live
 // The "Sender" mode: the last channel, the favourites, the folders and every visible group, one
 // row each, top to bottom. Rows are made as they come into view (and one screen ahead); a group
 // row reads its channels only then, and keeps them when it scrolls away. The rows on the screen
-// go first: a row made ahead of it starts only once every row on it has its channels, so the
-// screen is filled and painted without waiting for the tiles below it. Up and Down move between
-// the rows' tiles, Left and Right along a row.
+// go first: a row made ahead of it starts only once every row on it has its channels and a frame
+// has taken them, so the screen is filled and painted without waiting for the tiles below it. Up
+// and Down move between the rows' tiles, Left and Right along a row.
 FocusScope {
     id: list
 
@@ -53,6 +53,8 @@ FocusScope {
     property var madeRows: []
     property var unplacedRows: []
     property var waitingRows: []
+    // Whether the rows ahead wait for the next frame to be presented.
+    property bool aheadWaitsForFrame: false
 
     function isOnScreen(item: var): bool {
         return item.y + item.height >= sections.contentY && item.y <= sections.contentY + sections.height;
@@ -82,7 +84,12 @@ FocusScope {
         item.row.active = false;
     }
 
-    // Starts the rows that are on the screen now, and the others once none on it is still reading.
+    function isScreenFilled(): bool {
+        return !list.madeRows.some(item => item.row.active && item.row.isReading && list.isOnScreen(item));
+    }
+
+    // Starts the rows that are on the screen now, and the others once none on it is still reading
+    // and a frame has taken what they show.
     function startWaitingRows() {
         if (list.waitingRows.length === 0)
             return;
@@ -93,10 +100,40 @@ FocusScope {
             else
                 ahead.push(item);
         }
-        const filled = !list.madeRows.some(item => item.row.active && item.row.isReading && list.isOnScreen(item));
-        if (filled)
-            ahead.forEach(item => item.row.active = true);
-        list.waitingRows = filled ? [] : ahead;
+        list.waitingRows = ahead;
+        if (ahead.length === 0 || !list.isScreenFilled())
+            return;
+        const window = list.Window.window;
+        if (!window) {
+            list.startRowsAhead();
+            return;
+        }
+        // The tiles of a row are made on this thread as its channels arrive: rows ahead whose
+        // reads came back before the next frame is drawn would hold back the one that shows the
+        // screen.
+        list.aheadWaitsForFrame = true;
+        window.update();
+    }
+
+    function startRowsAhead() {
+        list.aheadWaitsForFrame = false;
+        // A row that scrolled in meanwhile and still reads goes first; its end starts these.
+        if (!list.isScreenFilled())
+            return;
+        const ahead = list.waitingRows;
+        list.waitingRows = [];
+        ahead.forEach(item => item.row.active = true);
+    }
+
+    // Once the frame that shows the screen's tiles is presented (the renderer's signal reaches
+    // this thread queued), the rows ahead start: their tiles neither hold it back nor take the
+    // processor from its drawing.
+    Connections {
+        target: list.aheadWaitsForFrame ? list.Window.window : null
+
+        function onFrameSwapped() {
+            list.startRowsAhead();
+        }
     }
 
     // The list places a row right after making it, before control returns to the event loop.

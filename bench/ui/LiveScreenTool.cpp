@@ -10,13 +10,14 @@
 //   - the frame times while scrolling (median and 95th percentile),
 //   - the resident memory after scrolling through every group, against before the tab was made
 //     (peak and current), and of the current figures the part that is the process's own
-//     ("RssAnon") rather than pages of mapped files ("RssFile": the stores, which are read
-//     through a mapping, and the program's code).
+//     ("RssAnon") rather than pages of mapped files ("RssFile": the program's code and fonts),
+//     with the highest of each met while scrolling,
+//   - the load average before and after, against which the times are to be read.
 // Before the tab is made, the engine has loaded every screen's types and the window has drawn a
-// piece of the shell's sidebar, as the program has by then (ONDIVO_COLD_MODULES=1 leaves that out). ONDIVO_OPEN_ONLY=1
-// ends after the opening; ONDIVO_PROFILE_FIFO names a perf control fifo (perf record -D -1 --control fifo:PATH) that is
-// told to record just the opening, and under callgrind with --instr-atstart=no only the opening
-// is counted.
+// piece of the shell's sidebar, as the program has by then (ONDIVO_COLD_MODULES=1 leaves that
+// out). ONDIVO_OPEN_ONLY=1 ends after the opening; ONDIVO_PROFILE_FIFO names a perf control fifo
+// (perf record -D -1 --control fifo:PATH) that is told to record just the opening, and under
+// callgrind with --instr-atstart=no only the opening is counted.
 
 #include "Core/Runtime/Clock.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
@@ -42,6 +43,7 @@
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -49,8 +51,10 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <string>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -157,6 +161,12 @@ int main(int argc, char *argv[])
         window.waitForFrameShowingNow();
     }
     waitFor([] { return false; }, 300);
+    // The machine's load: the times are only comparable between runs under a like load.
+    const auto load = [] {
+        QFile average(QStringLiteral("/proc/loadavg"));
+        return average.open(QIODevice::ReadOnly) ? average.readLine().trimmed().toStdString() : std::string();
+    };
+    std::printf("load average before the tab: %s\n", load().c_str());
     // The peak from here on: filling the stores does not count.
     resetPeak();
     const qint64 before = residentKilobytes("VmRSS:");
@@ -222,7 +232,17 @@ int main(int argc, char *argv[])
     // Scrolling: one step per frame, to the last group and back.
     auto *sections = view->findChild<QQuickItem *>(QStringLiteral("sections"));
     const int readsBefore = rows->storeReads();
+    // The highest own and mapped-file parts met on the way, each on its own (the kernel keeps a
+    // peak of their sum only), looked at every few frames.
+    qint64 ownPeak = 0;
+    qint64 filesPeak = 0;
+    const auto samplePeaks = [&] {
+        ownPeak = std::max(ownPeak, residentKilobytes("RssAnon:") - ownBefore);
+        filesPeak = std::max(filesPeak, residentKilobytes("RssFile:") - filesBefore);
+    };
     const auto progress = [&](int steps, double y) {
+        if (steps % 5 == 0)
+            samplePeaks();
         if (steps % 250 != 0)
             return;
         // How far the way is, and whether rows and tiles left behind are let go.
@@ -250,6 +270,7 @@ int main(int argc, char *argv[])
     scrollTo(window, sections, topOf(sections), kStep, progress);
     waitFor([] { return false; }, 300);
     const int readsBoth = rows->storeReads() - readsBefore;
+    samplePeaks();
     const qint64 peak = residentKilobytes("VmHWM:");
     const qint64 after = residentKilobytes("VmRSS:");
 
@@ -260,6 +281,8 @@ int main(int argc, char *argv[])
     std::printf("resident memory before the tab %lld kB; after scrolling down %+lld kB, back %+lld kB (%s), peak "
                 "%+lld kB\n",
         before, afterDown - before, after - before, split().c_str(), peak - before);
+    std::printf("highest while scrolling: own %+lld kB, mapped files %+lld kB\n", ownPeak, filesPeak);
+    std::printf("load average at the end: %s\n", load().c_str());
     // What of that is freed memory the allocator still holds, rather than memory in use.
     malloc_trim(0);
     std::printf("resident memory after handing freed memory back: %+lld kB (%s; objects %+lld)\n",

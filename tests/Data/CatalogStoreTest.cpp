@@ -276,38 +276,6 @@ private Q_SLOTS:
         QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("fresh=9") }));
     }
 
-    void importReadsTheFileUnmappedUntilItEnds_data()
-    {
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("completes") << false;
-        QTest::newRow("stream fails") << true;
-    }
-
-    void importReadsTheFileUnmappedUntilItEnds()
-    {
-        QFETCH(bool, fails);
-        import({ channel(QStringLiteral("old"), QStringLiteral("Alt")) });
-        const auto mappedSize = [this] {
-            return repository().actor()->executor().readBlocking([](StoreConnection &db) { return db.mappedSize(); });
-        };
-        const qint64 mapped = mappedSize();
-        QVERIFY(mapped > 0);
-
-        FakeStreams::Gate<Channel> gate;
-        StartedTask<void> running(repository().importChannels(kProfile,
-            gate.stream(numberedChannels(2500, QStringLiteral("n")), {},
-                fails ? FakeError::make(QStringLiteral("abgebrochen")) : nullptr)));
-        while (rowsOutsideCurrentImport() < 2000)
-            QCoreApplication::processEvents();
-        // Every index page the import touched would otherwise stay resident in the process.
-        QCOMPARE(mappedSize(), qint64(0));
-        QCOMPARE(groupList(awaitTask(repository().groups(kProfile))), QStringList({ QStringLiteral("Alt=1") }));
-
-        gate.open();
-        QCOMPARE(bool(running.failure()), fails);
-        QCOMPARE(mappedSize(), mapped);
-    }
-
     void queriesRunBetweenBatchesOfAnImportThatNeverWaits()
     {
         import({ channel(QStringLiteral("old"), QStringLiteral("Alt")) });

@@ -110,47 +110,31 @@ private Q_SLOTS:
         QCOMPARE(modeOf(file + QStringLiteral("-shm")), mode_t(0600));
     }
 
-    void writeAheadJournalWithNormalSync()
+    void writeAheadJournalWithNormalSyncAndAnUnmappedBoundedPageCache()
     {
         QTemporaryDir root;
         StoreExecutor executor(StoreContainer::open(onDisk(root.path()), notesSchema(1)));
-        const QStringList settings = executor.readBlocking([](StoreConnection &db) {
-            QStringList result;
-            for (const QString &pragma :
-                { QStringLiteral("PRAGMA journal_mode"), QStringLiteral("PRAGMA synchronous") }) {
-                SqlStatement statement = db.prepare(pragma);
-                statement.exec();
-                result.append(statement.next() ? statement.text(0) : QString());
-            }
-            return result;
-        });
-        // synchronous NORMAL is 1.
-        QCOMPARE(settings, QStringList({ QStringLiteral("wal"), QStringLiteral("1") }));
-    }
-
-    void bulkWritesReadUnmappedUntilTheLastGuardGoes()
-    {
-        QTemporaryDir root;
-        StoreExecutor executor(StoreContainer::open(onDisk(root.path()), notesSchema(1)));
-        const QList<qint64> sizes = executor.serial().runBlocking([&executor] {
-            StoreConnection &db = executor.connection();
-            QList<qint64> seen { db.mappedSize() };
-            std::optional<StoreConnection::UnmappedReads> outer(std::in_place, db);
-            seen.append(db.mappedSize());
-            {
-                const StoreConnection::UnmappedReads inner(db);
-                seen.append(db.mappedSize());
-            }
-            // The outer guard still holds: an import of another profile still runs.
-            seen.append(db.mappedSize());
-            db.transaction([](StoreConnection &connection) { addNote(connection, QStringLiteral("unmapped")); });
-            outer.reset();
-            seen.append(db.mappedSize());
-            return seen;
-        });
-        const qint64 mapped = qint64(1) << 30;
-        QCOMPARE(sizes, QList<qint64>({ mapped, 0, 0, 0, mapped }));
-        QCOMPARE(notes(executor), QStringList({ QStringLiteral("unmapped") }));
+        const auto settings = [&executor] {
+            return executor.readBlocking([](StoreConnection &db) {
+                QStringList result;
+                for (const QString &pragma :
+                    { QStringLiteral("PRAGMA journal_mode"), QStringLiteral("PRAGMA synchronous"),
+                        QStringLiteral("PRAGMA mmap_size"), QStringLiteral("PRAGMA cache_size") }) {
+                    SqlStatement statement = db.prepare(pragma);
+                    statement.exec();
+                    result.append(statement.next() ? statement.text(0) : QString());
+                }
+                return result;
+            });
+        };
+        // synchronous NORMAL is 1; a negative cache size counts KiB. No page of the file is
+        // mapped, also not after a write.
+        const QStringList expected { QStringLiteral("wal"), QStringLiteral("1"), QStringLiteral("0"),
+            QStringLiteral("-8192") };
+        QCOMPARE(settings(), expected);
+        executor.writeBlocking([](StoreConnection &db) { addNote(db, QStringLiteral("geschrieben")); });
+        QCOMPARE(settings(), expected);
+        QCOMPARE(notes(executor), QStringList({ QStringLiteral("geschrieben") }));
     }
 
     void rowsOutliveTheExecutorOnDiskButNotInMemory()

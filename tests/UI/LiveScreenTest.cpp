@@ -483,6 +483,10 @@ private Q_SLOTS:
     {
         LiveFixture fixture(sixtyGroups());
         ScreenScene scene;
+        // Frames begun so far.
+        int frames = 0;
+        QObject counter;
+        connect(scene.window(), &QQuickWindow::afterAnimating, &counter, [&frames] { ++frames; });
         QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
             qPrintable(scene.errors()));
         LiveChannelRows *rows = rowsOf(scene);
@@ -493,21 +497,44 @@ private Q_SLOTS:
             return item->y() + item->height() >= top && item->y() <= top + view->height();
         };
         // Every time a row starts or ends a read: a row ahead of the screen that reads while a row
-        // on the screen has no channels yet is out of turn.
+        // on the screen has no channels yet is out of turn, and so is one whose channels arrive
+        // before a frame has begun since the last read on the screen ended: its tiles, made on
+        // the main thread, would hold back the frame that shows the screen's.
         QStringList outOfTurn;
         QSet<QString> readAhead;
+        QSet<QString> answeredAhead;
+        QSet<const ChannelRowModel *> readingOnScreen;
+        int screenReadEndedAt = -1;
         QObject watcher;
         connect(rows, &LiveChannelRows::rowReadingChanged, &watcher, [&] {
             const QList<QQuickItem *> items = view->property("contentItem").value<QQuickItem *>()->childItems();
             for (const QQuickItem *item : items) {
                 const auto *row = item->property("row").value<ChannelRowModel *>();
-                if (!row || !row->isReading() || onScreen(item))
+                if (row && onScreen(item)) {
+                    if (row->isReading())
+                        readingOnScreen.insert(row);
+                    else if (readingOnScreen.remove(row))
+                        screenReadEndedAt = frames;
+                }
+            }
+            for (const QQuickItem *item : items) {
+                const auto *row = item->property("row").value<ChannelRowModel *>();
+                if (!row || onScreen(item))
                     continue;
-                readAhead.insert(item->objectName());
+                const QString name = item->objectName();
+                if (!row->isReading()) {
+                    if (readAhead.contains(name) && !answeredAhead.contains(name)) {
+                        answeredAhead.insert(name);
+                        if (frames == screenReadEndedAt)
+                            outOfTurn.append(name + QStringLiteral(" answered before the screen's frame"));
+                    }
+                    continue;
+                }
+                readAhead.insert(name);
                 for (const QQuickItem *shown : items) {
                     const auto *shownRow = shown->property("row").value<ChannelRowModel *>();
                     if (shownRow && onScreen(shown) && (shownRow->isReading() || shownRow->channelIDs().isEmpty()))
-                        outOfTurn.append(item->objectName() + QStringLiteral(" before ") + shown->objectName());
+                        outOfTurn.append(name + QStringLiteral(" before ") + shown->objectName());
                 }
             }
         });
@@ -518,6 +545,13 @@ private Q_SLOTS:
         QVERIFY(shownIDs(rows->rowModel(QStringLiteral("group:Gruppe 00"))).size() == 3);
         const QString ahead = *readAhead.begin();
         QTRY_COMPARE(shownIDs(rows->rowModel(ahead.mid(QStringLiteral("row-").size()))).size(), 3);
+
+        // Far down, the rows on the screen and those ahead of it are made at once, and the ones
+        // ahead wait for the screen's reads to end.
+        const qsizetype answeredAtTop = answeredAhead.size();
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 30), Q_ARG(int, 0));
+        QTRY_VERIFY(answeredAhead.size() >= answeredAtTop + 2);
+        QVERIFY2(outOfTurn.isEmpty(), qPrintable(outOfTurn.join(QStringLiteral(", "))));
     }
 
     void aGroupRowFarAwayIsRebuiltFromItsPackedFormWithoutARead()
@@ -531,6 +565,11 @@ private Q_SLOTS:
                     id + QStringLiteral(".guide"), QStringLiteral("Kanal %1 – Zürich").arg(id)));
             }
         }
+        // A name longer than one count byte holds, and a logo: every field of a tile goes through
+        // the packed form.
+        const QString longName = QStringLiteral("Kanal g0c0 – Zürich ") + QString(60, QChar(0x00FC));
+        channels[0].name = longName;
+        channels[0].logoURL = Url::parse(QStringLiteral("https://logos.example/g0c0.png"));
         LiveFixture fixture(channels);
         awaitTask(fixture.guide->importProgrammes(kProfileID,
             FakeStreams::of(QList<EPGProgramme> {
@@ -549,8 +588,10 @@ private Q_SLOTS:
         first->setActive(true);
         QTRY_COMPARE(first->channelIDs(), QStringList { QStringLiteral("g0c0") });
         const QList<RowList::Row> tiles = first->channelRows()->rows();
-        QCOMPARE(tiles.first().title, QStringLiteral("Kanal g0c0 – Zürich"));
+        QCOMPARE(tiles.first().title, longName);
+        QCOMPARE(tiles.first().image, QStringLiteral("https://logos.example/g0c0.png"));
         QCOMPARE(tiles.first().extra.value(3).toString(), QStringLiteral("Tagesschau"));
+        QVERIFY(tiles.first().extra.value(2).toBool());
         first->setActive(false);
         // Later rows shown and left push it out of the few that keep their tiles.
         for (int group = 1; group < groups; ++group) {
