@@ -9,11 +9,11 @@
 
 // A profile's channel numbers: channel id to number, and each number to the one channel that
 // holds it. The map of a large catalog stays in memory as long as the profile is shown, so it is
-// held compactly: the ids one after another in one buffer, in ascending order (one byte per
-// character when every id is Latin-1, else UTF-16), found by binary search, their numbers beside
-// them, and the positions of the holders ordered by number.
+// held compactly: the ids one after another in one buffer (one byte per character when every id
+// is Latin-1, else UTF-16), their numbers beside them, an open-addressing table of entry
+// positions to find an id, and the positions of the holders ordered by number.
 //
-// When the map gives two channels one number, the number's holder is the one whose id comes
+// When the map gives two channels one number, the number's holder is the one whose id sorts
 // first. Copies share their data until one of them is changed.
 class ChannelNumberMap
 {

@@ -124,6 +124,9 @@ private Q_SLOTS:
                                                  << QStringLiteral("a=4 b=5 c=1 | 1:c 4:a 5:b");
         QTest::newRow("the freed number stays with another that shares it") << QStringLiteral(
             "a=4 b=4 c=7") << QStringLiteral("a") << qint64(9) << QStringLiteral("a=9 b=4 c=7 | 4:b 7:c 9:a");
+        QTest::newRow("the freed number goes to the first of the others by id")
+            << QStringLiteral("e=4 c=4 a=4 d=4 b=4") << QStringLiteral("a") << qint64(9)
+            << QStringLiteral("a=9 b=4 c=4 d=4 e=4 | 4:b 9:a");
         QTest::newRow("a sharer that does not hold the number leaves") << QStringLiteral(
             "a=4 b=4 c=7") << QStringLiteral("b") << qint64(9) << QStringLiteral("a=4 b=9 c=7 | 4:a 7:c 9:b");
         QTest::newRow("swap with the holder of a shared number") << QStringLiteral(
