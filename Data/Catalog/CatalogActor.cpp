@@ -174,10 +174,11 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         insertRows(batch);
         batch = {};
         // Read only now, so that numbers set while the stream was read carry over.
-        QHash<QString, qint64> stored = numbers(profileID).toHash();
-        // The cached form goes now rather than with the write below: the numbering's peak
-        // then holds the previous map once. A rollback leaves nothing to restore, as the next
-        // read loads the map again.
+        // The numbering takes a hash of the map; the cached form goes now rather than with the
+        // write below, so that the numbering's peak holds the previous map once. A rollback
+        // leaves nothing to restore, as the next read loads the map again.
+        const auto cached = m_numberCache.constFind(profileID);
+        QHash<QString, qint64> stored = cached != m_numberCache.cend() ? cached->toHash() : storedNumbers(profileID);
         m_numberCache.remove(profileID);
         ChannelNumbering::Result assigned = ChannelNumbering::assign(inOneList(candidates), stored, {});
         // The previous map is the size of the catalog as well: it goes before the new map is
@@ -568,7 +569,13 @@ ChannelNumberMap &CatalogActor::cachedNumbers(QUuid profileID)
     const auto cached = m_numberCache.find(profileID);
     if (cached != m_numberCache.end())
         return cached.value();
-    ChannelNumberMap map = connection().readTransaction([&](StoreConnection &db) {
+    ChannelNumberMap map(storedNumbers(profileID));
+    return m_numberCache.insert(profileID, std::move(map)).value();
+}
+
+QHash<QString, qint64> CatalogActor::storedNumbers(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) {
         const QByteArray profile = key(profileID);
         SqlStatement statement
             = db.prepare(QStringLiteral("SELECT data FROM ChannelNumbersRecord WHERE profileID = ? LIMIT 1"));
@@ -587,9 +594,8 @@ ChannelNumberMap &CatalogActor::cachedNumbers(QUuid profileID)
             while (edits.next())
                 byID.insert(edits.text(0), edits.int64(1));
         }
-        return ChannelNumberMap(byID);
+        return byID;
     });
-    return m_numberCache.insert(profileID, std::move(map)).value();
 }
 
 Channel CatalogActor::applyNumber(Channel channel, const ChannelNumberMap &numbers)

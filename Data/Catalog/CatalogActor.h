@@ -96,6 +96,8 @@ private:
     void insertRows(const QList<ChannelRecord> &rows);
     void writeNumbers(const QHash<QString, qint64> &numbers, QUuid profileID);
     ChannelNumberMap &cachedNumbers(QUuid profileID);
+    // The stored map with the edits made since it was written.
+    QHash<QString, qint64> storedNumbers(QUuid profileID);
     const QSet<QString> &cachedGuideChannelIDs(QUuid profileID, qint64 importID);
     const FoldedNameIndex &cachedFoldedNames(QUuid profileID, qint64 importID);
     QList<Channel> channelsAtPositions(QUuid profileID, qint64 importID, const QList<qint64> &positions);
