@@ -129,9 +129,9 @@ ChannelNumberMap::ChannelNumberMap(const QHash<QString, qint64> &numbers)
     // A stored map is read from one SQLite value, which holds far less than this.
     Q_ASSERT(characters < qsizetype(std::numeric_limits<quint32>::max()));
     const size_t count = size_t(numbers.size());
-    if (map.isWide)
+    if (map.isWide) {
         map.wide.reserve(characters);
-    else {
+    } else {
         // Reserved first: a resize alone would round the block up to the next power of two.
         map.narrow.reserve(characters);
         map.narrow.resize(characters);
