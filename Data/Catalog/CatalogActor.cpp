@@ -78,18 +78,6 @@ struct CatalogActor::TurnAwaiter
     void await_resume() const noexcept { }
 };
 
-CatalogActor::NumberMap CatalogActor::NumberMap::fromIDs(QHash<QString, qint64> ids)
-{
-    NumberMap map;
-    map.byID = std::move(ids);
-    map.byNumber.reserve(map.byID.size());
-    for (auto it = map.byID.cbegin(); it != map.byID.cend(); ++it) {
-        if (!map.byNumber.contains(it.value()))
-            map.byNumber.insert(it.value(), it.key());
-    }
-    return map;
-}
-
 CatalogActor::CatalogActor(std::shared_ptr<const StoreContainer> container, std::shared_ptr<Clock> clock)
     : m_executor(std::move(container))
     , m_clock(std::move(clock))
@@ -186,11 +174,16 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         insertRows(batch);
         batch = {};
         // Read only now, so that numbers set while the stream was read carry over.
-        std::optional<NumberMap> stored = numbers(profileID);
-        ChannelNumbering::Result assigned = ChannelNumbering::assign(inOneList(candidates), stored->byID, {});
+        // The numbering takes a hash of the map; the cached form goes now rather than with the
+        // write below, so that the numbering's peak holds the previous map once. A rollback
+        // leaves nothing to restore, as the next read loads the map again.
+        const auto cached = m_numberCache.constFind(profileID);
+        QHash<QString, qint64> stored = cached != m_numberCache.cend() ? cached->toHash() : storedNumbers(profileID);
+        m_numberCache.remove(profileID);
+        ChannelNumbering::Result assigned = ChannelNumbering::assign(inOneList(candidates), stored, {});
         // The previous map is the size of the catalog as well: it goes before the new map is
         // encoded, so that the import's peak holds one map of it, not two.
-        stored.reset();
+        stored = {};
         writeNumbers(assigned.numbers, profileID);
 
         const QByteArray profile = key(profileID);
@@ -221,7 +214,7 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
             .exec();
         return std::move(assigned.numbers);
     });
-    m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(saved)));
+    m_numberCache.insert(profileID, ChannelNumberMap(saved));
     m_guideIDCache.remove(profileID);
     m_nameCache.remove(profileID);
 }
@@ -342,14 +335,14 @@ QList<Channel> CatalogActor::channelsInGroup(QUuid profileID, QString groupName,
         const std::optional<qint64> importID = currentImportID(profileID);
         if (!importID || limit <= 0)
             return {};
-        const NumberMap map = numbers(profileID);
+        const ChannelNumberMap map = numbers(profileID);
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
             + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND groupName = ? "
                              "ORDER BY sortIndex LIMIT ?"));
         statement.bind(0, key(profileID)).bind(1, *importID).bind(2, groupName).bind(3, limit).exec();
         QList<Channel> result = readChannels(statement);
         for (Channel &channel : result)
-            channel = applyNumber(std::move(channel), map.byID);
+            channel = applyNumber(std::move(channel), map);
         std::stable_sort(result.begin(), result.end(), [](const Channel &a, const Channel &b) {
             if (!a.number || !b.number)
                 return a.number.has_value() && !b.number.has_value();
@@ -374,7 +367,7 @@ std::optional<Channel> CatalogActor::channel(QString channelID, QUuid profileID)
         statement.finish();
         if (!found)
             return std::nullopt;
-        return applyNumber(std::move(*found), numbers(profileID).byID);
+        return applyNumber(std::move(*found), numbers(profileID));
     });
 }
 
@@ -384,7 +377,7 @@ QHash<QString, Channel> CatalogActor::channels(QStringList channelIDs, QUuid pro
         const std::optional<qint64> importID = currentImportID(profileID);
         if (!importID)
             return {};
-        const NumberMap map = numbers(profileID);
+        const ChannelNumberMap map = numbers(profileID);
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
             + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND channelID = ? LIMIT 1"));
         const QByteArray profile = key(profileID);
@@ -399,7 +392,7 @@ QHash<QString, Channel> CatalogActor::channels(QStringList channelIDs, QUuid pro
             std::optional<Channel> found = readRecord(statement).channel();
             statement.finish();
             if (found)
-                result.insert(id, applyNumber(std::move(*found), map.byID));
+                result.insert(id, applyNumber(std::move(*found), map));
         }
         return result;
     });
@@ -408,11 +401,11 @@ QHash<QString, Channel> CatalogActor::channels(QStringList channelIDs, QUuid pro
 std::optional<Channel> CatalogActor::channelWithNumber(qint64 number, QUuid profileID)
 {
     return connection().readTransaction([&](StoreConnection &) -> std::optional<Channel> {
-        const NumberMap map = numbers(profileID);
-        const auto holder = map.byNumber.constFind(number);
-        if (holder == map.byNumber.cend())
+        const ChannelNumberMap map = numbers(profileID);
+        const std::optional<QString> holder = map.holder(number);
+        if (!holder)
             return std::nullopt;
-        return channel(holder.value(), profileID);
+        return channel(*holder, profileID);
     });
 }
 
@@ -421,13 +414,11 @@ std::optional<Channel> CatalogActor::firstNumberedChannel(QUuid profileID)
     return connection().readTransaction([&](StoreConnection &) -> std::optional<Channel> {
         if (!currentImportID(profileID))
             return std::nullopt;
-        const NumberMap map = numbers(profileID);
-        QList<qint64> ascending = map.byNumber.keys();
-        std::sort(ascending.begin(), ascending.end());
+        const ChannelNumberMap map = numbers(profileID);
         // A number can outlive its channel in the current import (stored data written
         // otherwise); the next number up stands in for it.
-        for (const qint64 number : ascending) {
-            if (std::optional<Channel> found = channel(map.byNumber.value(number), profileID))
+        for (qsizetype rank = 0; rank < map.heldCount(); ++rank) {
+            if (std::optional<Channel> found = channel(map.heldBy(rank), profileID))
                 return found;
         }
         return std::nullopt;
@@ -438,18 +429,16 @@ void CatalogActor::setChannelNumber(qint64 number, QString channelID, QUuid prof
 {
     // The cached map is changed in place once the edit has committed; nothing else holds a copy
     // of it on this thread meanwhile, so neither step copies a hundred thousand entries.
-    NumberMap &map = cachedNumbers(profileID);
+    ChannelNumberMap &map = cachedNumbers(profileID);
     if (number < 1)
         return;
-    const auto own = map.byID.constFind(channelID);
-    if (own == map.byID.cend())
+    const std::optional<qint64> own = map.number(channelID);
+    if (!own)
         return;
-    const qint64 old = own.value();
+    const qint64 old = *own;
     if (number == old)
         return;
-    const auto holder = map.byNumber.constFind(number);
-    const std::optional<QString> swapped
-        = holder == map.byNumber.cend() ? std::nullopt : std::optional<QString>(holder.value());
+    const std::optional<QString> swapped = map.holder(number);
 
     const QByteArray profile = key(profileID);
     const bool folded = connection().transaction([&](StoreConnection &db) {
@@ -457,7 +446,7 @@ void CatalogActor::setChannelNumber(qint64 number, QString channelID, QUuid prof
         edits.bind(0, profile).exec();
         if (edits.next() && edits.int64(0) >= kEditsBeforeFolding) {
             edits.finish();
-            QHash<QString, qint64> changed = map.byID;
+            QHash<QString, qint64> changed = map.toHash();
             if (swapped)
                 changed.insert(*swapped, old);
             changed.insert(channelID, number);
@@ -476,28 +465,16 @@ void CatalogActor::setChannelNumber(qint64 number, QString channelID, QUuid prof
         // writeNumbers() dropped the entry; the next read loads the folded map.
         return;
     }
-    map.byID.insert(channelID, number);
-    map.byNumber.insert(number, channelID);
-    if (swapped) {
-        map.byID.insert(*swapped, old);
-        map.byNumber.insert(old, *swapped);
-    } else if (map.byNumber.value(old) == channelID) {
-        // The number is free now, unless stored data gave it to a second channel as well.
-        map.byNumber.remove(old);
-        for (auto it = map.byID.cbegin(); it != map.byID.cend(); ++it) {
-            if (it.value() == old) {
-                map.byNumber.insert(old, it.key());
-                break;
-            }
-        }
-    }
+    // The same swap as the edits written above, or the number freed unless stored data gave
+    // it to a second channel as well.
+    map.give(channelID, number);
 }
 
 void CatalogActor::renumberByGroups(QStringList groupNames, QUuid profileID)
 {
     std::optional<QHash<QString, qint64>> saved
         = connection().transaction([&](StoreConnection &db) -> std::optional<QHash<QString, qint64>> {
-              const NumberMap map = numbers(profileID);
+              const ChannelNumberMap map = numbers(profileID);
               const std::optional<qint64> importID = currentImportID(profileID);
               if (!importID)
                   return std::nullopt;
@@ -517,7 +494,7 @@ void CatalogActor::renumberByGroups(QStringList groupNames, QUuid profileID)
               }
 
               QHash<QString, qint64> renumbered;
-              renumbered.reserve(map.byID.size());
+              renumbered.reserve(map.size());
               qint64 counter = 1;
               SqlStatement members = db.prepare(QStringLiteral(
                   "SELECT channelID FROM ChannelRecord WHERE profileID = ? AND importID = ? AND groupName = ?"));
@@ -532,10 +509,8 @@ void CatalogActor::renumberByGroups(QStringList groupNames, QUuid profileID)
                   QList<Member> ids;
                   while (members.next()) {
                       QString id = members.text(0);
-                      const auto number = map.byID.constFind(id);
-                      ids.append(
-                          Member { id, number == map.byID.cend() ? std::nullopt : std::optional<qint64>(number.value()),
-                              id.toUcs4() });
+                      std::optional<qint64> number = map.number(id);
+                      ids.append(Member { id, number, id.toUcs4() });
                   }
                   std::sort(ids.begin(), ids.end(), [](const Member &a, const Member &b) {
                       if (a.number.has_value() != b.number.has_value())
@@ -553,13 +528,13 @@ void CatalogActor::renumberByGroups(QStringList groupNames, QUuid profileID)
               return renumbered;
           });
     if (saved)
-        m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(*saved)));
+        m_numberCache.insert(profileID, ChannelNumberMap(*saved));
 }
 
 void CatalogActor::saveNumbers(QHash<QString, qint64> numbersByID, QUuid profileID)
 {
     connection().transaction([&](StoreConnection &) { writeNumbers(numbersByID, profileID); });
-    m_numberCache.insert(profileID, NumberMap::fromIDs(std::move(numbersByID)));
+    m_numberCache.insert(profileID, ChannelNumberMap(numbersByID));
 }
 
 void CatalogActor::writeNumbers(const QHash<QString, qint64> &numbersByID, QUuid profileID)
@@ -584,17 +559,23 @@ void CatalogActor::writeNumbers(const QHash<QString, qint64> &numbersByID, QUuid
     connection().prepare(QStringLiteral("DELETE FROM ChannelNumberEdit WHERE profileID = ?")).bind(0, profile).exec();
 }
 
-CatalogActor::NumberMap CatalogActor::numbers(QUuid profileID)
+ChannelNumberMap CatalogActor::numbers(QUuid profileID)
 {
     return cachedNumbers(profileID);
 }
 
-CatalogActor::NumberMap &CatalogActor::cachedNumbers(QUuid profileID)
+ChannelNumberMap &CatalogActor::cachedNumbers(QUuid profileID)
 {
     const auto cached = m_numberCache.find(profileID);
     if (cached != m_numberCache.end())
         return cached.value();
-    NumberMap map = connection().readTransaction([&](StoreConnection &db) {
+    ChannelNumberMap map(storedNumbers(profileID));
+    return m_numberCache.insert(profileID, std::move(map)).value();
+}
+
+QHash<QString, qint64> CatalogActor::storedNumbers(QUuid profileID)
+{
+    return connection().readTransaction([&](StoreConnection &db) {
         const QByteArray profile = key(profileID);
         SqlStatement statement
             = db.prepare(QStringLiteral("SELECT data FROM ChannelNumbersRecord WHERE profileID = ? LIMIT 1"));
@@ -613,15 +594,13 @@ CatalogActor::NumberMap &CatalogActor::cachedNumbers(QUuid profileID)
             while (edits.next())
                 byID.insert(edits.text(0), edits.int64(1));
         }
-        return NumberMap::fromIDs(std::move(byID));
+        return byID;
     });
-    return m_numberCache.insert(profileID, std::move(map)).value();
 }
 
-Channel CatalogActor::applyNumber(Channel channel, const QHash<QString, qint64> &byID)
+Channel CatalogActor::applyNumber(Channel channel, const ChannelNumberMap &numbers)
 {
-    const auto number = byID.constFind(channel.id);
-    channel.number = number == byID.cend() ? std::nullopt : std::optional<qint64>(number.value());
+    channel.number = numbers.number(channel.id);
     return channel;
 }
 
@@ -687,7 +666,7 @@ QList<Channel> CatalogActor::searchChannels(QUuid profileID, QString query, qint
         const std::optional<qint64> importID = currentImportID(profileID);
         if (!importID || limit <= 0)
             return {};
-        const NumberMap map = numbers(profileID);
+        const ChannelNumberMap map = numbers(profileID);
         const QString folded = TextSearch::folded(query);
         QList<Channel> result;
         if (FoldedNameIndex::canFind(folded)) {
@@ -701,7 +680,7 @@ QList<Channel> CatalogActor::searchChannels(QUuid profileID, QString query, qint
             result = readChannels(statement);
         }
         for (Channel &channel : result)
-            channel = applyNumber(std::move(channel), map.byID);
+            channel = applyNumber(std::move(channel), map);
         return result;
     });
 }
@@ -717,7 +696,7 @@ QHash<QString, Channel> CatalogActor::channelsWithIDs(QStringList epgChannelIDs,
             + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND epgChannelID = ? "
                              "ORDER BY sortIndex LIMIT 1"));
         QHash<QString, Channel> result;
-        std::optional<NumberMap> map;
+        std::optional<ChannelNumberMap> map;
         for (const QString &id : wanted) {
             statement.bind(0, key(profileID)).bind(1, *importID).bind(2, id).exec();
             if (!statement.next())
@@ -728,7 +707,7 @@ QHash<QString, Channel> CatalogActor::channelsWithIDs(QStringList epgChannelIDs,
                 continue;
             if (!map)
                 map = numbers(profileID);
-            result.insert(id, applyNumber(std::move(*found), map->byID));
+            result.insert(id, applyNumber(std::move(*found), *map));
         }
         return result;
     });

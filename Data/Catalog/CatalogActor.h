@@ -5,6 +5,7 @@
 #include "Core/Runtime/Clock.h"
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Stream.h"
+#include "Data/Catalog/ChannelNumberMap.h"
 #include "Data/Catalog/ChannelRecord.h"
 #include "Data/Store/FoldedNameIndex.h"
 #include "Data/Store/StoreExecutor.h"
@@ -40,16 +41,6 @@ public:
     // Hand edits kept beside a profile's stored map before they are folded into it.
     static constexpr qint64 kEditsBeforeFolding = 512;
 
-    // A profile's numbers. When stored data gives two channels one number, byNumber holds the
-    // one met first.
-    struct NumberMap
-    {
-        QHash<QString, qint64> byID;
-        QHash<qint64, QString> byNumber;
-
-        static NumberMap fromIDs(QHash<QString, qint64> byID);
-    };
-
     // Opens the connection on the executor's thread; throws StoreError.
     CatalogActor(std::shared_ptr<const StoreContainer> container, std::shared_ptr<Clock> clock);
     ~CatalogActor();
@@ -78,8 +69,8 @@ public:
     // Replaces the profile's stored numbers; throws StoreError (encodingFailed) for a map that
     // cannot be stored as it is.
     void saveNumbers(QHash<QString, qint64> numbers, QUuid profileID);
-    NumberMap numbers(QUuid profileID);
-    static Channel applyNumber(Channel channel, const QHash<QString, qint64> &byID);
+    ChannelNumberMap numbers(QUuid profileID);
+    static Channel applyNumber(Channel channel, const ChannelNumberMap &numbers);
     QSet<QString> epgChannelIDs(QUuid profileID);
     QList<Channel> searchChannels(QUuid profileID, QString query, qint64 limit);
     // channel() for each id, in one transaction and with the number map read once.
@@ -104,7 +95,9 @@ private:
     qint64 drawImportID(QUuid profileID);
     void insertRows(const QList<ChannelRecord> &rows);
     void writeNumbers(const QHash<QString, qint64> &numbers, QUuid profileID);
-    NumberMap &cachedNumbers(QUuid profileID);
+    ChannelNumberMap &cachedNumbers(QUuid profileID);
+    // The stored map with the edits made since it was written.
+    QHash<QString, qint64> storedNumbers(QUuid profileID);
     const QSet<QString> &cachedGuideChannelIDs(QUuid profileID, qint64 importID);
     const FoldedNameIndex &cachedFoldedNames(QUuid profileID, qint64 importID);
     QList<Channel> channelsAtPositions(QUuid profileID, qint64 importID, const QList<qint64> &positions);
@@ -123,7 +116,7 @@ private:
     };
 
     // Touched on the executor's thread only.
-    QHash<QUuid, NumberMap> m_numberCache;
+    QHash<QUuid, ChannelNumberMap> m_numberCache;
     QHash<QUuid, GuideChannelIDs> m_guideIDCache;
     QHash<QUuid, FoldedNameIndex> m_nameCache;
     QHash<QUuid, quint64> m_deletions;

@@ -387,7 +387,40 @@ private Q_SLOTS:
         QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("a=4"), QStringLiteral("b=4") }));
         const std::optional<Channel> four = awaitTask(repository().channelWithNumber(4, kProfile));
         QVERIFY(four);
-        QVERIFY(four->id == QStringLiteral("a") || four->id == QStringLiteral("b"));
+        // The one whose id sorts first, the same on every read.
+        QCOMPARE(four->id, QStringLiteral("a"));
+    }
+
+    // Ids beyond Latin-1 and ids that begin like others, through edits, their replay on reopening
+    // and the next import.
+    void numbersFollowIdsOfAnyText()
+    {
+        const QStringList idList { QStringLiteral("m3u-1"), QStringLiteral("m3u-1a"), QStringLiteral("Zürich"),
+            QStringLiteral("€uro"), QStringLiteral("TV \U0001F4FA") };
+        QList<Channel> channels;
+        for (const QString &id : idList)
+            channels.append(channel(id, QStringLiteral("News"), 1));
+        import(channels);
+        QCOMPARE(numbered(everyChannel()),
+            QStringList({ QStringLiteral("m3u-1=1"), QStringLiteral("m3u-1a=2"), QStringLiteral("Zürich=3"),
+                QStringLiteral("€uro=4"), QStringLiteral("TV \U0001F4FA=5") }));
+        awaitTask(repository().setChannelNumber(1, QStringLiteral("TV \U0001F4FA"), kProfile));
+        awaitTask(repository().setChannelNumber(40, QStringLiteral("m3u-1a"), kProfile));
+        const QStringList expected { QStringLiteral("TV \U0001F4FA=1"), QStringLiteral("Zürich=3"),
+            QStringLiteral("€uro=4"), QStringLiteral("m3u-1=5"), QStringLiteral("m3u-1a=40") };
+        QCOMPARE(numbered(everyChannel()), expected);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(awaitTask(repository().channelWithNumber(1, kProfile))->id, QStringLiteral("TV \U0001F4FA"));
+            QCOMPARE(awaitTask(repository().channelWithNumber(5, kProfile))->id, QStringLiteral("m3u-1"));
+            QCOMPARE(awaitTask(repository().channelWithNumber(40, kProfile))->id, QStringLiteral("m3u-1a"));
+            QVERIFY(!awaitTask(repository().channelWithNumber(2, kProfile)));
+            QCOMPARE(
+                awaitTask(repository().channel(QStringLiteral("€uro"), kProfile))->number, std::optional<qint64>(4));
+            reopen();
+            QCOMPARE(numbered(everyChannel()), expected);
+        }
+        import(channels);
+        QCOMPARE(numbered(everyChannel()), expected);
     }
 
     void firstNumberedChannelPassesOverNumbersWithoutAChannel()
