@@ -8,6 +8,10 @@ import Ondivo.Theme
 // when `caption` is set, a caption in a dark capsule at its bottom leading corner. All of it
 // eases over 0.2 s on the standard curve; with reduced motion nothing scales or animates.
 // The shadow is a few layered rectangles, not a blur, so that a row of many tiles scrolls freely.
+// A list shows hundreds of these at once: the lift eases two numbers, from which scale, shadow
+// and capsule follow, and the capsule is made only for artwork that has a caption. The pointer is
+// followed by a button-less MouseArea rather than a HoverHandler, whose hover deliveries Qt keeps
+// a record of that only grows while the pointer rests over a scrolling list.
 Item {
     id: artworkFocus
 
@@ -16,17 +20,19 @@ Item {
     property string caption: ""
     // Whether the enclosing control has keyboard focus.
     property bool isFocused: false
-    readonly property bool isHovered: hover.hovered
+    readonly property bool isHovered: hover.containsMouse
     readonly property bool isRaised: isFocused || isHovered
     default property alias content: artwork.data
 
-    // Not read-only, so that their changes can ease.
-    property real shadowRadius: isFocused ? 22 : 12
-    property real shadowOffset: isFocused ? 12 : 6
+    // How far focus and hover have lifted the artwork, from 0 to 1; everything else follows them.
+    property real focusLift: isFocused ? 1 : 0
+    property real hoverLift: isHovered ? 1 : 0
+    readonly property real shadowRadius: 12 + 10 * focusLift
+    readonly property real shadowOffset: 6 + 6 * focusLift
 
-    scale: Theme.reduceMotion ? 1 : (isFocused ? 1.04 : (isHovered ? 1.03 : 1))
+    scale: Theme.reduceMotion ? 1 : 1 + 0.04 * focusLift + 0.03 * hoverLift * (1 - focusLift)
 
-    Behavior on scale {
+    Behavior on focusLift {
         enabled: !Theme.reduceMotion
         NumberAnimation {
             duration: Theme.motion.standard
@@ -34,15 +40,7 @@ Item {
             easing.bezierCurve: Theme.motion.standardCurve
         }
     }
-    Behavior on shadowRadius {
-        enabled: !Theme.reduceMotion
-        NumberAnimation {
-            duration: Theme.motion.standard
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.motion.standardCurve
-        }
-    }
-    Behavior on shadowOffset {
+    Behavior on hoverLift {
         enabled: !Theme.reduceMotion
         NumberAnimation {
             duration: Theme.motion.standard
@@ -51,8 +49,12 @@ Item {
         }
     }
 
-    HoverHandler {
+    MouseArea {
         id: hover
+
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
     }
 
     Item {
@@ -60,26 +62,13 @@ Item {
 
         objectName: "artworkShadow"
         anchors.fill: parent
-        opacity: artworkFocus.isRaised ? 1 : 0
+        opacity: Math.max(artworkFocus.focusLift, artworkFocus.hoverLift)
 
-        Behavior on opacity {
-            enabled: !Theme.reduceMotion
-            NumberAnimation {
-                duration: Theme.motion.standard
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Theme.motion.standardCurve
-            }
-        }
-
-        // The layers are made only while the shadow shows: a list keeps hundreds of artworks
-        // of which one is raised at a time.
         Repeater {
-            model: artworkFocus.isRaised || shadow.opacity > 0 ? 5 : 0
+            model: shadow.opacity > 0 ? 5 : 0
 
             Rectangle {
                 required property int index
-                // Each layer a little wider and fainter, so that together they fall off as a
-                // blurred shadow of that radius does; together they reach about 50 % black.
                 readonly property real spread: artworkFocus.shadowRadius * (index + 1) / 5
 
                 x: -spread / 2
@@ -98,40 +87,46 @@ Item {
         anchors.fill: parent
     }
 
-    Rectangle {
-        id: captionCapsule
+    // A Repeater rather than a Loader: a Loader cannot make a bound component of a base type's
+    // file for a derived type (ChannelArtwork).
+    Repeater {
+        model: artworkFocus.caption.length > 0 ? 1 : 0
 
-        objectName: "focusCaption"
-        visible: opacity > 0
-        opacity: artworkFocus.caption.length > 0 && artworkFocus.isRaised ? 1 : 0
-        x: 8
-        y: artworkFocus.height - height - 8
-        width: Math.min(captionText.implicitWidth + 20, artworkFocus.width - 16)
-        height: captionText.implicitHeight + 10
-        radius: height / 2
-        color: Qt.rgba(0, 0, 0, 0.6)
+        Rectangle {
+            id: captionCapsule
 
-        Behavior on opacity {
-            enabled: !Theme.reduceMotion
-            NumberAnimation {
-                duration: Theme.motion.standard
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Theme.motion.standardCurve
+            objectName: "focusCaption"
+            visible: opacity > 0
+            opacity: artworkFocus.isRaised ? 1 : 0
+            x: 8
+            y: artworkFocus.height - height - 8
+            width: Math.min(captionText.implicitWidth + 20, artworkFocus.width - 16)
+            height: captionText.implicitHeight + 10
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.6)
+
+            Behavior on opacity {
+                enabled: !Theme.reduceMotion
+                NumberAnimation {
+                    duration: Theme.motion.standard
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: Theme.motion.standardCurve
+                }
             }
-        }
 
-        Text {
-            id: captionText
+            Text {
+                id: captionText
 
-            x: 10
-            y: 5
-            width: captionCapsule.width - 20
-            text: artworkFocus.caption
-            textFormat: Text.PlainText
-            font: Theme.smallMedium
-            color: "white"
-            elide: Text.ElideRight
-            maximumLineCount: 1
+                x: 10
+                y: 5
+                width: captionCapsule.width - 20
+                text: artworkFocus.caption
+                textFormat: Text.PlainText
+                font: Theme.smallMedium
+                color: "white"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
         }
     }
 

@@ -253,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(scene.find(QStringLiteral("progressBand"))->isVisible(), band);
         QCOMPARE(scene.find(QStringLiteral("captionBlock"))->isVisible(), true);
         QCOMPARE(scene.find(QStringLiteral("artwork"))->size(), QSizeF(176, 99));
-        QCOMPARE(scene.find(QStringLiteral("focusCaption"))->isVisible(), false);
+        // With the name under the artwork there is no capsule to show it in.
+        QCOMPARE(scene.find(QStringLiteral("focusCaption")), nullptr);
     }
 
     void withoutNamesTheNameShowsOnFocus()
@@ -277,6 +278,46 @@ private Q_SLOTS:
         QTRY_COMPARE(focusCaption->opacity(), 1.0);
         QTRY_COMPARE(scene.find(QStringLiteral("artwork"))->scale(), 1.04);
         QCOMPARE(focusCaption->findChildren<QObject *>().isEmpty(), false);
+    }
+
+    // The pointer lifts the tile a little less than focus does and shows the name; leaving lowers
+    // it again. Following the pointer takes no button: a click still activates the tile.
+    void thePointerLiftsTheTileAndItsClickStillActivates()
+    {
+        ChannelTileStyle style;
+        ScreenScene scene;
+        style.setShowsNames(false);
+        QQuickItem *root = scene.loadQml("import QtQuick\n"
+                                         "import Ondivo.Shared\n"
+                                         "Item {\n"
+                                         "    id: root\n"
+                                         "    required property ChannelTileStyle tileStyle\n"
+                                         "    property int activations: 0\n"
+                                         "    ChannelTile { objectName: 'tile'; x: 40; y: 40; name: 'Kanal Eins'; "
+                                         "style: root.tileStyle; onActivated: root.activations += 1 }\n"
+                                         "    Item { objectName: 'elsewhere'; x: 400; y: 300; width: 20; height: 20 }\n"
+                                         "}\n",
+            { { QStringLiteral("tileStyle"), QVariant::fromValue<QObject *>(&style) } });
+        QVERIFY2(root, qPrintable(scene.errors()));
+        QQuickItem *artwork = scene.find(QStringLiteral("artwork"));
+        QQuickItem *shadow = scene.find(QStringLiteral("artworkShadow"));
+        QQuickItem *caption = scene.find(QStringLiteral("focusCaption"));
+        QCOMPARE(shadow->opacity(), 0.0);
+
+        scene.hover(artwork);
+        QTRY_COMPARE(artwork->scale(), 1.03);
+        QTRY_COMPARE(shadow->opacity(), 1.0);
+        QTRY_COMPARE(caption->opacity(), 1.0);
+        // The repeater and its five layers.
+        QCOMPARE(shadow->childItems().size(), 6);
+
+        scene.hover(scene.find(QStringLiteral("elsewhere")));
+        QTRY_COMPARE(artwork->scale(), 1.0);
+        QTRY_COMPARE(shadow->opacity(), 0.0);
+        QTRY_COMPARE(caption->isVisible(), false);
+
+        scene.click(artwork);
+        QTRY_COMPARE(root->property("activations").toInt(), 1);
     }
 
     // With reduced motion focus still shows the caption and the shadow, at once, but never scales.
