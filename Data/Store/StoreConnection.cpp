@@ -105,9 +105,15 @@ namespace {
 // every mapped page a query touches stays resident in the process until the mapping goes, so
 // reading through a large store (every group of a catalog, the guide's now and next of each
 // channel) would show up as the file's size in the program's memory. The cache is bounded and
-// the file's pages stay in the system's cache, which is not the program's. 8 MiB holds the index
-// and row pages that the frequent queries read again, which the 2 MiB default does not.
-constexpr int kPageCacheKiB = 8 * 1024;
+// the file's pages stay in the system's cache, which is not the program's.
+//
+// Reading through a large store fills its connection's cache to the cap, and the live tab keeps
+// two of them full (the catalog's groups, the guide's now and next), so every MiB here is a MiB
+// of the program's memory per store in use. 4 MiB still holds the index and row pages that the
+// frequent queries read again: the guide's now and next of 300 channels takes about a third
+// longer than with 8 MiB, which no screen shows, where with SQLite's 2 MiB default it and a
+// catalog read of channels by their ids take two to three times as long.
+constexpr int kPageCacheKiB = 4 * 1024;
 
 } // namespace
 

@@ -130,7 +130,7 @@ private Q_SLOTS:
         // synchronous NORMAL is 1; a negative cache size counts KiB. No page of the file is
         // mapped, also not after a write.
         const QStringList expected { QStringLiteral("wal"), QStringLiteral("1"), QStringLiteral("0"),
-            QStringLiteral("-8192") };
+            QStringLiteral("-4096") };
         QCOMPARE(settings(), expected);
         executor.writeBlocking([](StoreConnection &db) { addNote(db, QStringLiteral("geschrieben")); });
         QCOMPARE(settings(), expected);
