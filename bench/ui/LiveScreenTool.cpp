@@ -72,6 +72,7 @@ constexpr int kGroups = 1'000;
 constexpr qint64 kProgrammes = 1'000'000;
 // Points scrolled per frame: a brisk flick.
 constexpr double kStep = 120;
+constexpr double kGuideFreshFor = 14 * 86400.0;
 
 } // namespace
 
@@ -100,10 +101,13 @@ int main(int argc, char *argv[])
     auto engine = std::make_shared<FakePlaybackEngine>(clock);
     auto playback
         = std::make_shared<PlaybackController>(engine, ReconnectPolicy { 2, 6, 12, std::nullopt, 30 }, clock, 0.4);
+    // The stored guide reaches twenty days past its filling and is used for two weeks: with the program's
+    // six hours it would turn stale between runs on one folder, and its refresh from the fake provider,
+    // which has no programmes, would replace it with an empty guide.
     EPGModel epg(
         profile, guide, catalog, credentials,
         [provider = std::make_shared<FakeEPGProvider>()](const XtreamCredentials &) { return provider; },
-        EPGModel::PlaylistProviderFactory(), clock, EPGModel::kStaleAfter, [] { return 0.0; });
+        EPGModel::PlaylistProviderFactory(), clock, kGuideFreshFor, [] { return 0.0; });
     auto liveProvider = std::make_shared<FakeLiveChannelProvider>();
     LiveTVViewModel live(
         profile, catalog, std::make_shared<FakeProfileRepository>(), credentials,
