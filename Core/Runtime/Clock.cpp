@@ -122,6 +122,16 @@ public:
 
 } // namespace
 
+QCoro::Task<bool> Clock::sleepsThrough(double seconds, CancellationToken token)
+{
+    try {
+        co_await sleep(seconds, token);
+    } catch (...) {
+        co_return false;
+    }
+    co_return !token.isCancelled();
+}
+
 std::shared_ptr<Clock> Clock::system()
 {
     static const std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();

@@ -25,6 +25,10 @@ public:
     // soon as token is cancelled (at once when it already is); the awaiting coroutine goes on
     // on the thread it awaited from, which must run an event loop.
     virtual QCoro::Task<> sleep(double seconds, CancellationToken token = CancellationToken()) = 0;
+    // sleep() for delayed work: true once the time has passed, false when the token was
+    // cancelled, also when the cancel came just as the sleep ended, so that the work it held
+    // back does not run after all.
+    QCoro::Task<bool> sleepsThrough(double seconds, CancellationToken token);
 
     // The real clock, shared by the whole program.
     static std::shared_ptr<Clock> system();

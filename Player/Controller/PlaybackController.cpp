@@ -118,13 +118,9 @@ QCoro::Task<> PlaybackController::consumeEvents(
 QCoro::Task<> PlaybackController::runTimer(QPointer<PlaybackController> self, std::shared_ptr<Clock> clock,
     double seconds, CancellationToken token, Timer timer)
 {
-    try {
-        co_await clock->sleep(seconds, token);
-    } catch (...) {
-        co_return;
-    }
     // A sleep that ended just as its timer was cancelled must not act either.
-    if (token.isCancelled() || !self)
+    const bool slept = co_await clock->sleepsThrough(seconds, token);
+    if (!slept || !self)
         co_return;
     self->timerFired(timer);
 }

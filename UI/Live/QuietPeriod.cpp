@@ -52,13 +52,9 @@ void QuietPeriod::stop()
 QCoro::Task<> QuietPeriod::wait(
     QPointer<QuietPeriod> self, std::shared_ptr<Clock> clock, double seconds, CancellationToken token)
 {
-    try {
-        co_await clock->sleep(seconds, token);
-    } catch (...) {
-        co_return;
-    }
     // A sleep that ended just as a restart cancelled it is not the end of the newer period.
-    if (token.isCancelled() || !self)
+    const bool slept = co_await clock->sleepsThrough(seconds, token);
+    if (!slept || !self)
         co_return;
     self->finish();
 }

@@ -213,12 +213,8 @@ bool ParentalControl::unlock(const QString &pin)
 QCoro::Task<> ParentalControl::relockAfter(
     QPointer<ParentalControl> self, std::shared_ptr<Clock> clock, double seconds, CancellationSource relock)
 {
-    try {
-        co_await clock->sleep(seconds, relock.token());
-    } catch (...) {
-        co_return;
-    }
-    if (relock.isCancelled() || !self)
+    const bool slept = co_await clock->sleepsThrough(seconds, relock.token());
+    if (!slept || !self)
         co_return;
     self->m_relock.reset();
     self->lockNow();

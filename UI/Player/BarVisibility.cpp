@@ -53,13 +53,9 @@ void BarVisibility::reveal(double delay)
 QCoro::Task<> BarVisibility::hideLater(
     QPointer<BarVisibility> self, std::shared_ptr<Clock> clock, double delay, CancellationToken token)
 {
-    try {
-        co_await clock->sleep(delay, token);
-    } catch (...) {
-        co_return;
-    }
     // A sleep that ended just as a newer reveal cancelled it must not hide the bar either.
-    if (token.isCancelled() || !self || self->m_isHeld)
+    const bool slept = co_await clock->sleepsThrough(delay, token);
+    if (!slept || !self || self->m_isHeld)
         co_return;
     self->setVisible(false);
 }

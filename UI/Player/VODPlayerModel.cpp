@@ -318,12 +318,8 @@ QCoro::Task<> VODPlayerModel::runUpNext(QPointer<VODPlayerModel> self, NextEpiso
         co_return;
     }
     self->setUpNext(next);
-    try {
-        co_await clock->sleep(countdown, token);
-    } catch (...) {
-        co_return;
-    }
-    if (token.isCancelled() || !self)
+    const bool slept = co_await clock->sleepsThrough(countdown, token);
+    if (!slept || !self)
         co_return;
     co_await self->playUpNext();
 }

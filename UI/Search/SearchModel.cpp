@@ -245,12 +245,8 @@ void SearchModel::scheduleSearch()
 QCoro::Task<> SearchModel::searchAfterPause(QPointer<SearchModel> self, CancellationToken token)
 {
     const std::shared_ptr<Clock> clock = self->m_clock;
-    try {
-        co_await clock->sleep(searchPause, token);
-    } catch (...) {
-        co_return;
-    }
-    if (self && !token.isCancelled())
+    const bool slept = co_await clock->sleepsThrough(searchPause, token);
+    if (slept && self)
         co_await self->search();
 }
 

@@ -196,12 +196,8 @@ void SettingsModel::scheduleSave()
 QCoro::Task<> SettingsModel::saveAfterQuiet(QPointer<SettingsModel> self, std::shared_ptr<Clock> clock, double seconds,
     CancellationSource pending, AppSettings settings)
 {
-    try {
-        co_await clock->sleep(seconds, pending.token());
-    } catch (...) {
-        co_return;
-    }
-    if (pending.isCancelled() || !self)
+    const bool slept = co_await clock->sleepsThrough(seconds, pending.token());
+    if (!slept || !self)
         co_return;
     self->m_pendingSave.reset();
     co_await self->save(std::move(settings));

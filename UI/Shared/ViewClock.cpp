@@ -68,12 +68,8 @@ void ViewClock::schedule()
 QCoro::Task<> ViewClock::tick(
     QPointer<ViewClock> self, std::shared_ptr<Clock> clock, double seconds, CancellationToken token)
 {
-    try {
-        co_await clock->sleep(seconds, token);
-    } catch (...) {
-        co_return;
-    }
-    if (!self || token.isCancelled())
+    const bool slept = co_await clock->sleepsThrough(seconds, token);
+    if (!slept || !self)
         co_return;
     self->refresh();
     self->schedule();

@@ -129,6 +129,37 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(zero).cancelled);
     }
 
+    // Delayed work runs only when its time passed and nobody cancelled it, also when the cancel
+    // comes just as the sleep ends.
+    void sleepsThroughOnlyAnUncancelledTime()
+    {
+        ManualClock clock;
+        auto passed = clock.sleepsThrough(2, {});
+        QVERIFY(!passed.isReady());
+        clock.advance(2);
+        QVERIFY(QCoro::waitFor(passed));
+
+        CancellationSource source;
+        auto cancelled = clock.sleepsThrough(2, source.token());
+        source.cancel();
+        QVERIFY(!QCoro::waitFor(cancelled));
+
+        // A clock whose sleep ends normally, but with its token cancelled on the way out.
+        struct CancelledAtTheEnd : ManualClock
+        {
+            CancellationSource *source = nullptr;
+            QCoro::Task<> sleep(double, CancellationToken) override
+            {
+                source->cancel();
+                co_return;
+            }
+        };
+        CancelledAtTheEnd racing;
+        CancellationSource late;
+        racing.source = &late;
+        QVERIFY(!QCoro::waitFor(racing.sleepsThrough(2, late.token())));
+    }
+
     void systemClockEndsAtOnceWithNothingToWait_data()
     {
         QTest::addColumn<double>("seconds");
