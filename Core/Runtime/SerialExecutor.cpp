@@ -1,6 +1,9 @@
 #include "Core/Runtime/SerialExecutor.h"
 
+#include <QSemaphore>
 #include <QThread>
+
+#include <memory>
 
 SerialExecutor::SerialExecutor(const QString &name)
     : m_thread(new QThread)
@@ -32,14 +35,24 @@ bool SerialExecutor::isCurrentThread() const
 void SerialExecutor::stop()
 {
     Q_ASSERT_X(!isCurrentThread(), "SerialExecutor", "an executor cannot be stopped by one of its own jobs");
+    std::shared_ptr<QSemaphore> drained;
     {
         QMutexLocker locker(&m_lock);
         if (!m_stopped) {
             m_stopped = true;
+            drained = std::make_shared<QSemaphore>();
             // Queued behind every job submitted so far, so those still run.
             QMetaObject::invokeMethod(
-                m_context, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+                m_context, [drained] { drained->release(); }, Qt::QueuedConnection);
         }
+    }
+    if (drained) {
+        drained->acquire();
+        // The loop is ended from here, not by a call queued into it: a thread still busy with
+        // a job takes such a call up without being woken, and may end and destroy its event
+        // dispatcher while the queueing thread is still in postEvent() waking that dispatcher.
+        // quit() holds the thread's lock, which its end waits for before the dispatcher goes.
+        m_thread->quit();
     }
     m_thread->wait();
 }

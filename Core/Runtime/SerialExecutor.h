@@ -71,8 +71,8 @@ private:
     QThread *m_thread;
     QObject *m_context;
     mutable QMutex m_lock;
-    // Set, under the lock, in the same step that queues the end of the thread's loop: nothing is
-    // queued behind it.
+    // Set, under the lock, in the same step that queues the last call into the thread, the one
+    // after which stop() ends its loop: nothing is queued behind it.
     bool m_stopped = false;
 };
 
