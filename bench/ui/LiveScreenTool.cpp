@@ -11,7 +11,8 @@
 //   - the resident memory after scrolling through every group, against before the tab was made
 //     (peak and current), and of the current figures the part that is the process's own
 //     ("RssAnon") rather than pages of mapped files ("RssFile": the program's code and fonts),
-//     with the highest of each met while scrolling,
+//     with the highest of each met while scrolling, and the heap in use (the rest of the growth
+//     is freed memory that the allocator keeps, and memory outside it),
 //   - the load average before and after, against which the times are to be read.
 // Before the tab is made, the engine has loaded every screen's types and the window has drawn a
 // piece of the shell's sidebar, as the program has by then (ONDIVO_COLD_MODULES=1 leaves that
@@ -176,6 +177,7 @@ int main(int argc, char *argv[])
     const qint64 before = residentKilobytes("VmRSS:");
     const qint64 ownBefore = residentKilobytes("RssAnon:");
     const qint64 filesBefore = residentKilobytes("RssFile:");
+    const qint64 heapBefore = heapInUseKilobytes();
     // How much of the growth is the process's own memory, how much mapped files.
     const auto split = [&] {
         return QStringLiteral("own %1 kB, mapped files %2 kB")
@@ -286,6 +288,7 @@ int main(int argc, char *argv[])
                 "%+lld kB\n",
         before, afterDown - before, after - before, split().c_str(), peak - before);
     std::printf("highest while scrolling: own %+lld kB, mapped files %+lld kB\n", ownPeak, filesPeak);
+    std::printf("heap in use after scrolling: %+lld kB\n", heapInUseKilobytes() - heapBefore);
     std::printf("load average at the end: %s\n", load().c_str());
     // What of that is freed memory the allocator still holds, rather than memory in use.
     malloc_trim(0);

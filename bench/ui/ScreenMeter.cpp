@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 
 // Qt's hooks for tools: slots 3 and 4 are called as each QObject is made and destroyed.
 extern quintptr Q_CORE_EXPORT qtHookData[];
@@ -55,6 +56,13 @@ qint64 residentKilobytes(const char *field)
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+qint64 heapInUseKilobytes()
+{
+    // Chunks in use in every arena, and the large blocks mapped on their own.
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
 }
 
 void resetPeak()

@@ -25,6 +25,9 @@ qint64 liveObjects();
 qint64 residentKilobytes(const char *field);
 // Lets the peak start again from the current resident set.
 void resetPeak();
+// Kilobytes the allocator has handed out and not had back, on every thread. Set against the
+// resident set, it tells memory in use from freed memory the allocator keeps.
+qint64 heapInUseKilobytes();
 
 // Spins the event loop until the condition holds; false after the time is up.
 bool waitFor(const std::function<bool()> &condition, int milliseconds);
