@@ -391,6 +391,38 @@ private Q_SLOTS:
         QCOMPARE(four->id, QStringLiteral("a"));
     }
 
+    // After every edit the cached map names the same holders as the map read afresh from the
+    // store, which is what the next start reads, also where stored data gave two channels one
+    // number.
+    void numberEditsAnswerAsAFreshReadOfTheStore()
+    {
+        QList<Channel> channels;
+        for (const QString &id : { QStringLiteral("W"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") })
+            channels.append(channel(id, QStringLiteral("News"), 1));
+        import(channels);
+        execute(QStringLiteral("UPDATE ChannelNumbersRecord SET data = ?"),
+            { QByteArray("{\"W\":5,\"X\":5,\"Y\":7,\"Z\":7}") });
+        reopen();
+        StoreConfiguration configuration;
+        configuration.name = QStringLiteral("Catalog");
+        configuration.folder = m_folder.path();
+        const QList<std::pair<qint64, QString>> edits { { 7, QStringLiteral("X") }, { 5, QStringLiteral("X") },
+            { 9, QStringLiteral("W") }, { 5, QStringLiteral("Z") }, { 7, QStringLiteral("W") },
+            { 9, QStringLiteral("Y") }, { 7, QStringLiteral("Y") } };
+        for (const auto &[number, id] : edits) {
+            awaitTask(repository().setChannelNumber(number, id, kProfile));
+            PersistedCatalogRepository fresh = PersistedCatalogRepository::open(configuration, m_clock);
+            for (const qint64 held : { 5, 7, 9 }) {
+                const std::optional<Channel> cached = awaitTask(repository().channelWithNumber(held, kProfile));
+                const std::optional<Channel> read = awaitTask(fresh.channelWithNumber(held, kProfile));
+                QCOMPARE(cached ? cached->id : QString(), read ? read->id : QString());
+            }
+        }
+        QCOMPARE(numbered(everyChannel()),
+            QStringList(
+                { QStringLiteral("X=5"), QStringLiteral("Z=5"), QStringLiteral("Y=7"), QStringLiteral("W=9") }));
+    }
+
     // Ids beyond Latin-1 and ids that begin like others, through edits, their replay on reopening
     // and the next import.
     void numbersFollowIdsOfAnyText()
