@@ -37,6 +37,9 @@ public:
     SqlStatement prepare(const QString &sql) const;
     // A statement without parameters and without rows.
     void execute(const QString &sql) const;
+    // Finalizes the kept statements whose text names the table or index (as a whole word): those
+    // of a table that was dropped would only hold memory. Statements in use are left alone.
+    void forgetStatementsNaming(const QString &name) const;
 
     // Runs work(*this) in one transaction: committed when it returns, rolled back when it
     // throws, so a failed operation leaves nothing behind for a later commit. Called inside a
