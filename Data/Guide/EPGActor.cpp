@@ -208,10 +208,8 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             throwIfDeleted(profileID, deletions);
         }
     }
-    connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
-    batch = QList<ProgrammeRecord>();
-
-    // Each index is built over the finished table in one pass; queued queries run between them.
+    // Each index is built over the table in one pass, before the last rows, which the closing
+    // transaction writes; queued queries run between them.
     for (const QString &sql : EPGSchema::createIndexes(table)) {
         co_await yieldToQueued();
         throwIfDeleted(profileID, deletions);
@@ -220,6 +218,7 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
 
     // One transaction: readers see the previous guide until it commits, the new one afterwards.
     connection().transaction([&](StoreConnection &db) {
+        insertRows(table, batch);
         const QByteArray profile = key(profileID);
         db.prepare(QStringLiteral("DELETE FROM EPGStateRecord WHERE profileID = ?")).bind(0, profile).exec();
         db.prepare(
@@ -231,6 +230,7 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             .bind(3, QVariant(longestProgramme))
             .exec();
     });
+    batch = QList<ProgrammeRecord>();
 
     // The previous guide is invisible from here on; it goes table by table, and from the shared
     // table in chunks, so that queries keep answering. A deleteAll() meanwhile leaves nothing to

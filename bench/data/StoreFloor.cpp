@@ -1,5 +1,7 @@
 #include "bench/data/StoreFloor.h"
 
+#include "Core/Runtime/Text.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -100,8 +102,8 @@ std::optional<Schema> schemaOf(const QString &storeFile, const QString &table)
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_STATIC);
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
+        const QString type = Text::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        const QString sql = Text::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
         if (type == QLatin1String("table"))
             schema.table = sql;
         else if (type == QLatin1String("index"))
