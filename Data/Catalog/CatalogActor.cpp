@@ -146,6 +146,9 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         return drawn;
     });
     const QString table = CatalogSchema::importTable(importID);
+    connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
+    const auto checkpoints
+        = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
     QList<ChannelRecord> batch;
     batch.reserve(kBatchSize);
     // In blocks that never move: a growing list copies itself at each doubling and holds both
@@ -240,6 +243,8 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
     // The statements kept for the tables gone would only hold memory from now on.
     for (const QString &name : std::as_const(dropped))
         connection().forgetStatementsNaming(name);
+    // The log that grew over the import is folded into the file and cut back.
+    connection().prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
     m_numberCache.insert(profileID, ChannelNumberMap(saved));
     m_guideIDCache.remove(profileID);
     m_nameCache.remove(profileID);

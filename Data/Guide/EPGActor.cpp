@@ -187,6 +187,9 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
         return drawn;
     });
     const QString table = EPGSchema::importTable(importID);
+    connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
+    const auto checkpoints
+        = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
     QList<ProgrammeRecord> batch;
     batch.reserve(kBatchSize);
     qint64 rowCount = 0;

@@ -114,6 +114,13 @@ void StoreConnection::forgetStatementsNaming(const QString &name) const
     }
 }
 
+void StoreConnection::setCheckpointPages(int pages) const noexcept
+{
+    // PRAGMA takes no parameters; the number is our own.
+    const QByteArray sql = "PRAGMA wal_autocheckpoint=" + QByteArray::number(pages);
+    sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr);
+}
+
 void StoreConnection::execute(const QString &sql) const
 {
     SqlStatement statement = prepare(sql);

@@ -51,6 +51,14 @@ public:
 
     bool inTransaction() const { return m_inTransaction; }
 
+    // How many pages the write-ahead log may hold before a commit folds it into the file, which
+    // syncs both. SQLite's default suits small writes; an import of hundreds of MiB would pay a
+    // fold and two syncs every 4 MiB, so it lets the log grow and folds it once at its end.
+    static constexpr int kDefaultCheckpointPages = 1000;
+    static constexpr int kImportCheckpointPages = 65536;
+    // Ignores a failure: the setting only changes how often the log is folded.
+    void setCheckpointPages(int pages) const noexcept;
+
 private:
     enum class Lock { deferred, immediate };
     template <class F> std::invoke_result_t<F &, StoreConnection &> run(Lock lock, F &work);
