@@ -4,6 +4,7 @@
 #include "Core/Rules/TextSearch.h"
 #include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/CancellationToken.h"
+#include "Data/Catalog/CatalogSchema.h"
 #include "Data/Catalog/ChannelNumbersRecord.h"
 #include "Data/Store/StoreError.h"
 
@@ -133,7 +134,21 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
     const auto release = qScopeGuard([this, profileID] { releaseTurn(profileID); });
     throwIfDeleted(profileID, deletions);
 
-    const qint64 importID = connection().transaction([&](StoreConnection &) { return drawImportID(profileID); });
+    // The import's table is named in the same transaction that makes it, so that a killed
+    // import's table is found and dropped by the profile's next import.
+    const qint64 importID = connection().transaction([&](StoreConnection &db) {
+        const qint64 drawn = drawImportID(profileID);
+        db.prepare(QStringLiteral("INSERT INTO ChannelTableRecord (importID, profileID) VALUES (?, ?)"))
+            .bind(0, drawn)
+            .bind(1, key(profileID))
+            .exec();
+        db.execute(CatalogSchema::createTable(CatalogSchema::importTable(drawn)));
+        return drawn;
+    });
+    const QString table = CatalogSchema::importTable(importID);
+    connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
+    const auto checkpoints
+        = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
     QList<ChannelRecord> batch;
     batch.reserve(kBatchSize);
     // In blocks that never move: a growing list copies itself at each doubling and holds both
@@ -158,7 +173,7 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         }
         ++rowCount;
         if (rowCount % kBatchSize == 0) {
-            connection().transaction([&](StoreConnection &) { insertRows(batch); });
+            connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
             // Queued queries and edits run now, between two batches, even when the stream
             // never makes the import wait.
@@ -168,10 +183,20 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         }
     }
 
+    // Each index is built over the table in one pass, before the last rows, which the closing
+    // step writes; queued queries and edits run between them.
+    for (const QString &sql : CatalogSchema::createIndexes(table)) {
+        QCoro::Task<> yielding = m_executor.serial().run([] {});
+        co_await yielding;
+        throwIfDeleted(profileID, deletions);
+        connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+    }
+
     // The closing step is one transaction: until it commits, readers see the previous import
     // whole, hand-set numbers included; afterwards the new one whole.
+    QStringList dropped;
     QHash<QString, qint64> saved = connection().transaction([&](StoreConnection &) {
-        insertRows(batch);
+        insertRows(table, batch);
         batch = {};
         // Read only now, so that numbers set while the stream was read carry over.
         // The numbering takes a hash of the map; the cached form goes now rather than with the
@@ -212,8 +237,14 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
             .bind(0, profile)
             .bind(1, importID)
             .exec();
+        dropped = dropImportTables(profileID, importID);
         return std::move(assigned.numbers);
     });
+    // The statements kept for the tables gone would only hold memory from now on.
+    for (const QString &name : std::as_const(dropped))
+        connection().forgetStatementsNaming(name);
+    // The log that grew over the import is folded into the file and cut back.
+    connection().prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
     m_numberCache.insert(profileID, ChannelNumberMap(saved));
     m_guideIDCache.remove(profileID);
     m_nameCache.remove(profileID);
@@ -251,17 +282,55 @@ qint64 CatalogActor::drawImportID(QUuid profileID)
         if (statement.next() && !statement.isNull(0))
             highest = std::max(highest, statement.int64(0));
     }
+    // Above the import tables of every profile as well: the number names the table.
+    SqlStatement tables = connection().prepare(QStringLiteral("SELECT max(importID) FROM ChannelTableRecord"));
+    tables.exec();
+    if (tables.next() && !tables.isNull(0))
+        highest = std::max(highest, tables.int64(0));
     return highest + 1;
 }
 
-void CatalogActor::insertRows(const QList<ChannelRecord> &rows)
+QString CatalogActor::channelTable(QUuid profileID, qint64 importID)
+{
+    SqlStatement statement = connection().prepare(
+        QStringLiteral("SELECT 1 FROM ChannelTableRecord WHERE importID = ? AND profileID = ? LIMIT 1"));
+    statement.bind(0, importID).bind(1, key(profileID)).exec();
+    const bool own = statement.next();
+    statement.finish();
+    return own ? CatalogSchema::importTable(importID) : CatalogSchema::sharedTable();
+}
+
+QStringList CatalogActor::dropImportTables(QUuid profileID, qint64 keptImport)
+{
+    QList<qint64> importIDs;
+    SqlStatement statement = connection().prepare(
+        QStringLiteral("SELECT importID FROM ChannelTableRecord WHERE profileID = ? AND importID <> ?"));
+    statement.bind(0, key(profileID)).bind(1, keptImport).exec();
+    while (statement.next())
+        importIDs.append(statement.int64(0));
+    statement.finish();
+    QStringList dropped;
+    for (const qint64 importID : std::as_const(importIDs)) {
+        const QString table = CatalogSchema::importTable(importID);
+        connection().execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        connection()
+            .prepare(QStringLiteral("DELETE FROM ChannelTableRecord WHERE importID = ?"))
+            .bind(0, importID)
+            .exec();
+        dropped.append(table);
+    }
+    return dropped;
+}
+
+void CatalogActor::insertRows(const QString &table, const QList<ChannelRecord> &rows)
 {
     if (rows.isEmpty())
         return;
     SqlStatement insert = connection().prepare(QStringLiteral(
-        "INSERT INTO ChannelRecord (profileID, importID, channelID, name, xtreamStreamID, urlString, logoURLString, "
+        "INSERT INTO %1 (profileID, importID, channelID, name, xtreamStreamID, urlString, logoURLString, "
         "groupName, epgChannelID, archiveDays, catchupType, catchupTemplate, sortIndex, foldedName) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                                   .arg(table));
     const QByteArray profile = key(rows.first().profileID);
     for (const ChannelRecord &row : rows) {
         insert.bind(0, profile)
@@ -337,8 +406,9 @@ QList<Channel> CatalogActor::channelsInGroup(QUuid profileID, QString groupName,
             return {};
         const ChannelNumberMap map = numbers(profileID);
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
-            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND groupName = ? "
-                             "ORDER BY sortIndex LIMIT ?"));
+            + QStringLiteral(" FROM %1 WHERE profileID = ? AND importID = ? AND groupName = ? "
+                             "ORDER BY sortIndex LIMIT ?")
+                  .arg(channelTable(profileID, *importID)));
         statement.bind(0, key(profileID)).bind(1, *importID).bind(2, groupName).bind(3, limit).exec();
         QList<Channel> result = readChannels(statement);
         for (Channel &channel : result)
@@ -359,7 +429,8 @@ std::optional<Channel> CatalogActor::channel(QString channelID, QUuid profileID)
         if (!importID)
             return std::nullopt;
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
-            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND channelID = ? LIMIT 1"));
+            + QStringLiteral(" FROM %1 WHERE profileID = ? AND importID = ? AND channelID = ? LIMIT 1")
+                  .arg(channelTable(profileID, *importID)));
         statement.bind(0, key(profileID)).bind(1, *importID).bind(2, channelID).exec();
         if (!statement.next())
             return std::nullopt;
@@ -379,7 +450,8 @@ QHash<QString, Channel> CatalogActor::channels(QStringList channelIDs, QUuid pro
             return {};
         const ChannelNumberMap map = numbers(profileID);
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
-            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND channelID = ? LIMIT 1"));
+            + QStringLiteral(" FROM %1 WHERE profileID = ? AND importID = ? AND channelID = ? LIMIT 1")
+                  .arg(channelTable(profileID, *importID)));
         const QByteArray profile = key(profileID);
         QHash<QString, Channel> result;
         result.reserve(channelIDs.size());
@@ -496,8 +568,9 @@ void CatalogActor::renumberByGroups(QStringList groupNames, QUuid profileID)
               QHash<QString, qint64> renumbered;
               renumbered.reserve(map.size());
               qint64 counter = 1;
-              SqlStatement members = db.prepare(QStringLiteral(
-                  "SELECT channelID FROM ChannelRecord WHERE profileID = ? AND importID = ? AND groupName = ?"));
+              SqlStatement members = db.prepare(
+                  QStringLiteral("SELECT channelID FROM %1 WHERE profileID = ? AND importID = ? AND groupName = ?")
+                      .arg(channelTable(profileID, *importID)));
               for (const QString &name : order) {
                   members.bind(0, key(profileID)).bind(1, *importID).bind(2, name).exec();
                   struct Member
@@ -623,8 +696,9 @@ const QSet<QString> &CatalogActor::cachedGuideChannelIDs(QUuid profileID, qint64
     GuideChannelIDs entry;
     entry.importID = importID;
     SqlStatement statement
-        = connection().prepare(QStringLiteral("SELECT DISTINCT epgChannelID FROM ChannelRecord "
-                                              "WHERE profileID = ? AND importID = ? AND epgChannelID IS NOT NULL"));
+        = connection().prepare(QStringLiteral("SELECT DISTINCT epgChannelID FROM %1 "
+                                              "WHERE profileID = ? AND importID = ? AND epgChannelID IS NOT NULL")
+                                   .arg(channelTable(profileID, importID)));
     statement.bind(0, key(profileID)).bind(1, importID).exec();
     while (statement.next())
         entry.ids.insert(statement.text(0));
@@ -638,8 +712,9 @@ const FoldedNameIndex &CatalogActor::cachedFoldedNames(QUuid profileID, qint64 i
         return *cached;
     // The previous import's names go first: two catalogs of one profile are never held at once.
     m_nameCache.remove(profileID);
-    SqlStatement statement = connection().prepare(QStringLiteral(
-        "SELECT sortIndex, foldedName FROM ChannelRecord WHERE profileID = ? AND importID = ? ORDER BY sortIndex"));
+    SqlStatement statement = connection().prepare(
+        QStringLiteral("SELECT sortIndex, foldedName FROM %1 WHERE profileID = ? AND importID = ? ORDER BY sortIndex")
+            .arg(channelTable(profileID, importID)));
     statement.bind(0, key(profileID)).bind(1, importID).exec();
     return *m_nameCache.insert(profileID, FoldedNameIndex(importID, statement));
 }
@@ -647,7 +722,8 @@ const FoldedNameIndex &CatalogActor::cachedFoldedNames(QUuid profileID, qint64 i
 QList<Channel> CatalogActor::channelsAtPositions(QUuid profileID, qint64 importID, const QList<qint64> &positions)
 {
     SqlStatement statement = connection().prepare(QStringLiteral("SELECT ") + kChannelColumns
-        + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND sortIndex = ?"));
+        + QStringLiteral(" FROM %1 WHERE profileID = ? AND importID = ? AND sortIndex = ?")
+              .arg(channelTable(profileID, importID)));
     const QByteArray profile = key(profileID);
     QList<Channel> result;
     for (const qint64 position : positions) {
@@ -674,8 +750,9 @@ QList<Channel> CatalogActor::searchChannels(QUuid profileID, QString query, qint
             result = channelsAtPositions(profileID, *importID, positions);
         } else {
             SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
-                + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? "
-                                 "AND instr(foldedName, ?) > 0 ORDER BY sortIndex LIMIT ?"));
+                + QStringLiteral(" FROM %1 WHERE profileID = ? AND importID = ? "
+                                 "AND instr(foldedName, ?) > 0 ORDER BY sortIndex LIMIT ?")
+                      .arg(channelTable(profileID, *importID)));
             statement.bind(0, key(profileID)).bind(1, *importID).bind(2, folded).bind(3, limit).exec();
             result = readChannels(statement);
         }
@@ -693,8 +770,9 @@ QHash<QString, Channel> CatalogActor::channelsWithIDs(QStringList epgChannelIDs,
             return {};
         const QSet<QString> wanted(epgChannelIDs.cbegin(), epgChannelIDs.cend());
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelColumns
-            + QStringLiteral(" FROM ChannelRecord WHERE profileID = ? AND importID = ? AND epgChannelID = ? "
-                             "ORDER BY sortIndex LIMIT 1"));
+            + QStringLiteral(" FROM %1 WHERE profileID = ? AND importID = ? AND epgChannelID = ? "
+                             "ORDER BY sortIndex LIMIT 1")
+                  .arg(channelTable(profileID, *importID)));
         QHash<QString, Channel> result;
         std::optional<ChannelNumberMap> map;
         for (const QString &id : wanted) {
@@ -715,15 +793,20 @@ QHash<QString, Channel> CatalogActor::channelsWithIDs(QStringList epgChannelIDs,
 
 void CatalogActor::deleteAll(QUuid profileID)
 {
-    connection().transaction([&](StoreConnection &db) {
+    const QStringList dropped = connection().transaction([&](StoreConnection &db) {
         const QByteArray profile = key(profileID);
+        // Running imports' tables as well: they end with CancelledError before they write again.
+        QStringList tables = dropImportTables(profileID, 0);
         for (const QString &sql : { QStringLiteral("DELETE FROM ChannelRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM GroupRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM CatalogStateRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM ChannelNumbersRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM ChannelNumberEdit WHERE profileID = ?") })
             db.prepare(sql).bind(0, profile).exec();
+        return tables;
     });
+    for (const QString &name : dropped)
+        connection().forgetStatementsNaming(name);
     m_numberCache.remove(profileID);
     m_guideIDCache.remove(profileID);
     m_nameCache.remove(profileID);

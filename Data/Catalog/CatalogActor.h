@@ -93,7 +93,12 @@ private:
     void releaseTurn(QUuid profileID);
     void throwIfDeleted(QUuid profileID, quint64 deletions) const;
     qint64 drawImportID(QUuid profileID);
-    void insertRows(const QList<ChannelRecord> &rows);
+    void insertRows(const QString &table, const QList<ChannelRecord> &rows);
+    // The table that holds the rows of the profile's import: its own, or the shared one for a
+    // catalog stored before imports had tables of their own.
+    QString channelTable(QUuid profileID, qint64 importID);
+    // Drops every table of the profile's imports but the one kept; the names of those dropped.
+    QStringList dropImportTables(QUuid profileID, qint64 keptImport);
     void writeNumbers(const QHash<QString, qint64> &numbers, QUuid profileID);
     ChannelNumberMap &cachedNumbers(QUuid profileID);
     // The stored map with the edits made since it was written.

@@ -37,5 +37,38 @@ StoreSchema CatalogSchema::schema()
                        "number INTEGER NOT NULL)"),
         QStringLiteral("CREATE INDEX ChannelNumberEditByProfile ON ChannelNumberEdit (profileID)"),
     });
+    // Each import writes a table of its own, without indexes while its rows arrive, and builds
+    // them once it has all of them: building the four indexes over a finished table is several
+    // times faster than keeping them up to date row by row. This table names the import tables
+    // and their profiles, so that a killed import's table is found again. The catalog stored
+    // before stays in ChannelRecord and is read from there until the profile's next import.
+    schema.steps.append(QStringList {
+        QStringLiteral("CREATE TABLE ChannelTableRecord (importID INTEGER PRIMARY KEY, profileID BLOB NOT NULL)"),
+    });
     return schema;
+}
+
+QString CatalogSchema::importTable(qint64 importID)
+{
+    return QStringLiteral("ChannelRecord_%1").arg(importID);
+}
+
+QString CatalogSchema::createTable(const QString &table)
+{
+    return QStringLiteral("CREATE TABLE %1 ("
+                          "profileID BLOB NOT NULL, importID INTEGER NOT NULL, channelID TEXT NOT NULL, "
+                          "name TEXT NOT NULL, xtreamStreamID INTEGER, urlString TEXT, logoURLString TEXT, "
+                          "groupName TEXT NOT NULL, epgChannelID TEXT, archiveDays INTEGER, catchupType TEXT, "
+                          "catchupTemplate TEXT, sortIndex INTEGER NOT NULL, foldedName TEXT NOT NULL)")
+        .arg(table);
+}
+
+QStringList CatalogSchema::createIndexes(const QString &table)
+{
+    return {
+        QStringLiteral("CREATE INDEX %1ByGroup ON %1 (profileID, importID, groupName, sortIndex)").arg(table),
+        QStringLiteral("CREATE INDEX %1ByChannel ON %1 (profileID, importID, channelID)").arg(table),
+        QStringLiteral("CREATE INDEX %1ByPosition ON %1 (profileID, importID, sortIndex, foldedName)").arg(table),
+        QStringLiteral("CREATE INDEX %1ByGuideChannel ON %1 (profileID, importID, epgChannelID, sortIndex)").arg(table),
+    };
 }

@@ -71,6 +71,17 @@ struct ChannelNumberMap::Data : QSharedData
         return std::lexicographical_compare(textA, textA + lengthA, textB, textB + lengthB);
     }
 
+    // Of the entries with the number, the one whose id sorts first; kEmpty when none has it.
+    quint32 firstWith(qint64 number) const
+    {
+        quint32 first = kEmpty;
+        for (quint32 i = 0; i < quint32(numbers.size()); ++i) {
+            if (numbers[i] == number && (first == kEmpty || sortsBefore(i, first)))
+                first = i;
+        }
+        return first;
+    }
+
     struct Probe
     {
         size_t slot;
@@ -237,25 +248,30 @@ void ChannelNumberMap::give(QStringView channelID, qint64 number)
     const auto formerRank = Data::rankFrom(map.holders, map.numbers, former);
     const auto rank = Data::rankFrom(map.holders, map.numbers, number);
     if (rank != map.holders.end() && map.numbers[*rank] == number) {
-        // A swap: both numbers stay held, so no rank moves.
+        // A swap: both numbers stay held, so no rank moves; but either may be shared by stored
+        // data, and each goes to the first of its channels by id, as when the map was built.
         const quint32 swapped = *rank;
+        const quint32 formerHolder = *formerRank;
         map.numbers[swapped] = former;
         map.numbers[entry] = number;
-        *rank = entry;
-        *formerRank = swapped;
+        // The swapped channel sorted before every other channel with the number; the channel
+        // comes before all of them when it comes before the swapped one.
+        *rank = map.sortsBefore(entry, swapped) ? entry : map.firstWith(number);
+        if (formerHolder != entry) {
+            // The former holder still has the number and sorted before all the others.
+            *formerRank = map.sortsBefore(swapped, formerHolder) ? swapped : formerHolder;
+        } else {
+            *formerRank = map.sortsBefore(swapped, entry) ? swapped : map.firstWith(former);
+        }
         return;
     }
     map.numbers[entry] = number;
     if (*formerRank == entry) {
         // The former number stays held when stored data gave it to other channels as well; the
         // first of them by id, as when the map was built.
-        std::optional<quint32> other;
-        for (quint32 i = 0; i < quint32(map.numbers.size()); ++i) {
-            if (map.numbers[i] == former && (!other || map.sortsBefore(i, *other)))
-                other = i;
-        }
-        if (other)
-            *formerRank = *other;
+        const quint32 other = map.firstWith(former);
+        if (other != kEmpty)
+            *formerRank = other;
         else
             map.holders.erase(formerRank);
     }

@@ -4,6 +4,7 @@
 #include "Core/Rules/TextSearch.h"
 #include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/CancellationToken.h"
+#include "Data/Guide/EPGSchema.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -174,7 +175,21 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
     const auto release = qScopeGuard([this, profileID] { releaseTurn(profileID); });
     throwIfDeleted(profileID, deletions);
 
-    const qint64 importID = connection().transaction([&](StoreConnection &) { return drawImportID(profileID); });
+    // The import's table is named in the same transaction that makes it, so that a killed
+    // import's table is found and dropped by the profile's next import.
+    const qint64 importID = connection().transaction([&](StoreConnection &db) {
+        const qint64 drawn = drawImportID(profileID);
+        db.prepare(QStringLiteral("INSERT INTO ProgrammeTableRecord (importID, profileID) VALUES (?, ?)"))
+            .bind(0, drawn)
+            .bind(1, key(profileID))
+            .exec();
+        db.execute(EPGSchema::createTable(EPGSchema::importTable(drawn)));
+        return drawn;
+    });
+    const QString table = EPGSchema::importTable(importID);
+    connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
+    const auto checkpoints
+        = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
     QList<ProgrammeRecord> batch;
     batch.reserve(kBatchSize);
     qint64 rowCount = 0;
@@ -188,7 +203,7 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
         batch.append(ProgrammeRecord::make(*next, profileID, importID));
         ++rowCount;
         if (rowCount % kBatchSize == 0) {
-            connection().transaction([&](StoreConnection &) { insertRows(batch); });
+            connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
             // Queued queries run now, between two batches, even when the stream never makes the
             // import wait.
@@ -196,10 +211,17 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             throwIfDeleted(profileID, deletions);
         }
     }
+    // Each index is built over the table in one pass, before the last rows, which the closing
+    // transaction writes; queued queries run between them.
+    for (const QString &sql : EPGSchema::createIndexes(table)) {
+        co_await yieldToQueued();
+        throwIfDeleted(profileID, deletions);
+        connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+    }
 
     // One transaction: readers see the previous guide until it commits, the new one afterwards.
     connection().transaction([&](StoreConnection &db) {
-        insertRows(batch);
+        insertRows(table, batch);
         const QByteArray profile = key(profileID);
         db.prepare(QStringLiteral("DELETE FROM EPGStateRecord WHERE profileID = ?")).bind(0, profile).exec();
         db.prepare(
@@ -213,8 +235,9 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
     });
     batch = QList<ProgrammeRecord>();
 
-    // The previous guide is invisible from here on; it goes in chunks so that queries keep
-    // answering. A deleteAll() meanwhile leaves no chunk to remove, which ends the loop.
+    // The previous guide is invisible from here on; it goes table by table, and from the shared
+    // table in chunks, so that queries keep answering. A deleteAll() meanwhile leaves nothing to
+    // remove, which ends the loop.
     while (deleteOlderChunk(profileID, importID))
         co_await yieldToQueued();
     releaseSpace();
@@ -252,17 +275,23 @@ qint64 EPGActor::drawImportID(QUuid profileID)
         if (statement.next() && !statement.isNull(0))
             highest = std::max(highest, statement.int64(0));
     }
+    // Above the import tables of every profile as well: the number names the table.
+    SqlStatement tables = connection().prepare(QStringLiteral("SELECT max(importID) FROM ProgrammeTableRecord"));
+    tables.exec();
+    if (tables.next() && !tables.isNull(0))
+        highest = std::max(highest, tables.int64(0));
     return highest + 1;
 }
 
-void EPGActor::insertRows(const QList<ProgrammeRecord> &rows)
+void EPGActor::insertRows(const QString &table, const QList<ProgrammeRecord> &rows)
 {
     if (rows.isEmpty())
         return;
     SqlStatement insert = connection().prepare(
-        QStringLiteral("INSERT INTO ProgrammeRecord (profileID, importID, channelID, start, stop, title, subtitle, "
+        QStringLiteral("INSERT INTO %1 (profileID, importID, channelID, start, stop, title, subtitle, "
                        "programmeDescription, category, iconURLString, foldedTitle) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(table));
     // Written channel by channel: guides that list their programmes hour by hour across all
     // channels would otherwise scatter a channel's rows over the whole table, and every query,
     // which reads one channel's range at a time, would fetch each of its rows from another page.
@@ -295,6 +324,8 @@ void EPGActor::insertRows(const QList<ProgrammeRecord> &rows)
 
 bool EPGActor::deleteOlderChunk(QUuid profileID, qint64 importID)
 {
+    if (dropImportTable(profileID, importID, std::numeric_limits<qint64>::max()))
+        return true;
     return connection().transaction([&](StoreConnection &db) {
         SqlStatement statement
             = db.prepare(QStringLiteral("DELETE FROM ProgrammeRecord WHERE rowid IN (SELECT rowid FROM ProgrammeRecord "
@@ -304,6 +335,28 @@ bool EPGActor::deleteOlderChunk(QUuid profileID, qint64 importID)
         changes.exec();
         return changes.next() && changes.int64(0) > 0;
     });
+}
+
+bool EPGActor::dropImportTable(QUuid profileID, qint64 keptImport, qint64 throughImport)
+{
+    const std::optional<qint64> dropped = connection().transaction([&](StoreConnection &db) -> std::optional<qint64> {
+        SqlStatement statement = db.prepare(QStringLiteral("SELECT importID FROM ProgrammeTableRecord "
+                                                           "WHERE profileID = ? AND importID <> ? AND importID <= ? "
+                                                           "ORDER BY importID LIMIT 1"));
+        statement.bind(0, key(profileID)).bind(1, keptImport).bind(2, throughImport).exec();
+        if (!statement.next())
+            return std::nullopt;
+        const qint64 importID = statement.int64(0);
+        statement.finish();
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(EPGSchema::importTable(importID)));
+        db.prepare(QStringLiteral("DELETE FROM ProgrammeTableRecord WHERE importID = ?")).bind(0, importID).exec();
+        return importID;
+    });
+    if (!dropped)
+        return false;
+    // The statements kept for the table would only hold memory from now on.
+    connection().forgetStatementsNaming(EPGSchema::importTable(*dropped));
+    return true;
 }
 
 void EPGActor::releaseSpace()
@@ -328,12 +381,17 @@ std::optional<qint64> EPGActor::currentImportID(QUuid profileID)
 std::optional<EPGActor::CurrentImport> EPGActor::currentImport(QUuid profileID)
 {
     return connection().readTransaction([&](StoreConnection &db) -> std::optional<CurrentImport> {
-        SqlStatement statement = db.prepare(
-            QStringLiteral("SELECT importID, longestProgramme FROM EPGStateRecord WHERE profileID = ? LIMIT 1"));
+        SqlStatement statement = db.prepare(QStringLiteral(
+            "SELECT state.importID, state.longestProgramme, own.importID IS NOT NULL FROM EPGStateRecord AS state "
+            "LEFT JOIN ProgrammeTableRecord AS own ON own.importID = state.importID AND own.profileID = "
+            "state.profileID "
+            "WHERE state.profileID = ? LIMIT 1"));
         statement.bind(0, key(profileID)).exec();
         if (!statement.next())
             return std::nullopt;
-        CurrentImport current { statement.int64(0), std::nullopt };
+        const qint64 importID = statement.int64(0);
+        CurrentImport current { importID, std::nullopt,
+            statement.int64(2) != 0 ? EPGSchema::importTable(importID) : EPGSchema::sharedTable() };
         if (!statement.isNull(1))
             current.longestProgramme = statement.real(1);
         return current;
@@ -371,9 +429,10 @@ QList<EPGProgramme> EPGActor::programmes(QUuid profileID, QStringList channelIDs
         // One indexed range per guide id, from the earliest start that can still overlap the
         // window; the ids come as bound values, never as SQL text.
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelProgrammeColumns
-            + QStringLiteral(" FROM ProgrammeRecord INDEXED BY ProgrammeRecordByChannel "
+            + QStringLiteral(" FROM %1 INDEXED BY %2 "
                              "WHERE profileID = ? AND importID = ? AND channelID = ? "
-                             "AND start >= ? AND start < ? AND stop > ?"));
+                             "AND start >= ? AND start < ? AND stop > ?")
+                  .arg(current->table, EPGSchema::byChannel(current->table)));
         const double earliest = current->earliestStartFor(from);
         const QByteArray profile = key(profileID);
         QSet<QString> seen;
@@ -420,9 +479,10 @@ QHash<QString, NowNext> EPGActor::nowNext(QUuid profileID, QStringList channelID
         // channel's range stops after two rows instead of reading twelve hours of programmes.
         // Channels never share a pair, so each is built from its own range as it is read.
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kChannelProgrammeColumns
-            + QStringLiteral(" FROM ProgrammeRecord INDEXED BY ProgrammeRecordByChannel "
+            + QStringLiteral(" FROM %1 INDEXED BY %2 "
                              "WHERE profileID = ? AND importID = ? AND channelID = ? "
-                             "AND start >= ? AND start < ? AND stop > ? ORDER BY start LIMIT 2"));
+                             "AND start >= ? AND start < ? AND stop > ? ORDER BY start LIMIT 2")
+                  .arg(current->table, EPGSchema::byChannel(current->table)));
         const double earliest = current->earliestStartFor(at);
         const QByteArray profile = key(profileID);
         const Instant end = at.addingSeconds(EPGRepository::kNowNextWindow);
@@ -457,15 +517,16 @@ QHash<QString, NowNext> EPGActor::nowNext(QUuid profileID, QStringList channelID
 QList<EPGProgramme> EPGActor::searchProgrammes(QUuid profileID, QString query, Instant from, Instant to, qint64 limit)
 {
     return connection().readTransaction([&](StoreConnection &db) -> QList<EPGProgramme> {
-        const std::optional<qint64> importID = currentImportID(profileID);
-        if (!importID || limit <= 0)
+        const std::optional<CurrentImport> current = currentImport(profileID);
+        if (!current || limit <= 0)
             return {};
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kProgrammeColumns
-            + QStringLiteral(" FROM ProgrammeRecord INDEXED BY ProgrammeRecordByStart "
+            + QStringLiteral(" FROM %1 INDEXED BY %2 "
                              "WHERE profileID = ? AND importID = ? AND start < ? AND stop > ? "
-                             "AND instr(foldedTitle, ?) > 0 ORDER BY start LIMIT ?"));
+                             "AND instr(foldedTitle, ?) > 0 ORDER BY start LIMIT ?")
+                  .arg(current->table, EPGSchema::byStart(current->table)));
         statement.bind(0, key(profileID))
-            .bind(1, *importID)
+            .bind(1, current->importID)
             .bind(2, QVariant(to.secondsSince1970))
             .bind(3, QVariant(from.secondsSince1970))
             .bind(4, TextSearch::folded(query))
@@ -491,12 +552,15 @@ std::optional<qint64> EPGActor::beginDeleteAll(QUuid profileID)
     const std::optional<qint64> through = connection().transaction([&](StoreConnection &db) -> std::optional<qint64> {
         const QByteArray profile = key(profileID);
         db.prepare(QStringLiteral("DELETE FROM EPGStateRecord WHERE profileID = ?")).bind(0, profile).exec();
-        SqlStatement highest
-            = db.prepare(QStringLiteral("SELECT max(importID) FROM ProgrammeRecord WHERE profileID = ?"));
-        highest.bind(0, profile).exec();
-        if (!highest.next() || highest.isNull(0))
-            return std::nullopt;
-        return highest.int64(0);
+        std::optional<qint64> highest;
+        for (const QString &sql : { QStringLiteral("SELECT max(importID) FROM ProgrammeRecord WHERE profileID = ?"),
+                 QStringLiteral("SELECT max(importID) FROM ProgrammeTableRecord WHERE profileID = ?") }) {
+            SqlStatement statement = db.prepare(sql);
+            statement.bind(0, profile).exec();
+            if (statement.next() && !statement.isNull(0))
+                highest = std::max(highest.value_or(statement.int64(0)), statement.int64(0));
+        }
+        return highest;
     });
     // Imports of the profile under way end with CancelledError and write no more: the running one
     // is woken by dropping its stream, waiting ones see the count when their turn comes.
@@ -508,6 +572,9 @@ std::optional<qint64> EPGActor::beginDeleteAll(QUuid profileID)
 
 bool EPGActor::deleteProgrammeChunk(QUuid profileID, qint64 throughImport)
 {
+    // No import has the number 0.
+    if (dropImportTable(profileID, 0, throughImport))
+        return true;
     const bool removed = connection().transaction([&](StoreConnection &db) {
         SqlStatement statement
             = db.prepare(QStringLiteral("DELETE FROM ProgrammeRecord WHERE rowid IN (SELECT rowid FROM ProgrammeRecord "

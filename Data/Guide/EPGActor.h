@@ -27,15 +27,22 @@
 // its own, rolled back when it fails.
 //
 // An import reads its stream on the executor's thread and lets the other queued operations run
-// whenever it waits for the next programme, after every batch it has written and between the
-// chunks in which it removes the previous guide, so queries keep answering meanwhile.
+// whenever it waits for the next programme, after every batch it has written, between building
+// its indexes and between the steps in which it removes the previous guide, so queries keep
+// answering meanwhile.
+//
+// Each import writes its rows into a table of its own without indexes, builds the indexes once the
+// stream has ended, and then becomes current in one transaction: the previous guide is read, whole
+// and unchanged, until that commit, and an import that fails or is killed leaves its table behind,
+// unseen, for the profile's next completed import or deleteAll() to drop.
 class EPGActor
 {
 public:
     // Rows written per transaction while an import reads its stream.
     static constexpr qint64 kBatchSize = 5000;
-    // Rows of older imports removed per transaction once an import has become current: a guide
-    // of millions of rows removed in one go would hold the executor for seconds.
+    // Rows of the guide stored in the shared table before imports had tables of their own,
+    // removed per transaction once an import has become current: a guide of millions of rows
+    // removed in one go would hold the executor for seconds. An import's own table goes whole.
     static constexpr qint64 kDeletionChunk = 20000;
 
     // Opens the connection on the executor's thread; throws StoreError.
@@ -65,8 +72,9 @@ public:
     void deleteAll(QUuid profileID);
     // The highest import whose rows are left to remove; none when the profile has no rows.
     std::optional<qint64> beginDeleteAll(QUuid profileID);
-    // Removes up to kDeletionChunk rows of the profile's imports up to throughImport (later
-    // imports are not the deletion's); false, after giving back the space, when none was left.
+    // Removes one import table, or up to kDeletionChunk rows of the shared table, of the
+    // profile's imports up to throughImport (later imports are not the deletion's); false, after
+    // giving back the space, when none was left.
     bool deleteProgrammeChunk(QUuid profileID, qint64 throughImport);
     std::optional<qint64> currentImportID(QUuid profileID);
 
@@ -75,6 +83,8 @@ public:
     {
         qint64 importID;
         std::optional<double> longestProgramme;
+        // The table that holds its programmes.
+        QString table;
 
         // The earliest start that a programme overlapping a window from `from` on can have.
         double earliestStartFor(Instant from) const;
@@ -96,9 +106,13 @@ private:
     void releaseTurn(QUuid profileID);
     void throwIfDeleted(QUuid profileID, quint64 deletions) const;
     qint64 drawImportID(QUuid profileID);
-    void insertRows(const QList<ProgrammeRecord> &rows);
-    // Removes up to kDeletionChunk rows of the profile outside the import; false when none was left.
+    void insertRows(const QString &table, const QList<ProgrammeRecord> &rows);
+    // Removes one table of another import of the profile, or else up to kDeletionChunk rows of
+    // the profile in the shared table outside the import; false when none was left.
     bool deleteOlderChunk(QUuid profileID, qint64 importID);
+    // Drops one table of the profile's imports up to throughImport, other than the one kept;
+    // false when there is none.
+    bool dropImportTable(QUuid profileID, qint64 keptImport, qint64 throughImport);
     void releaseSpace();
 
     mutable StoreExecutor m_executor;

@@ -38,5 +38,37 @@ StoreSchema EPGSchema::schema()
     schema.steps.append(QStringList {
         QStringLiteral("ALTER TABLE EPGStateRecord ADD COLUMN longestProgramme REAL"),
     });
+    // Each import writes a table of its own, without indexes while its rows arrive, and builds
+    // them once it has all of them: building an index over a finished table is several times
+    // faster than keeping two indexes up to date row by row. This table names the import tables
+    // and their profiles, so that a killed import's table is found again. The guide stored before
+    // stays in ProgrammeRecord and is read from there until the profile's next import replaces it.
+    schema.steps.append(QStringList {
+        QStringLiteral("CREATE TABLE ProgrammeTableRecord (importID INTEGER PRIMARY KEY, profileID BLOB NOT NULL)"),
+    });
     return schema;
+}
+
+QString EPGSchema::importTable(qint64 importID)
+{
+    return QStringLiteral("ProgrammeRecord_%1").arg(importID);
+}
+
+QString EPGSchema::createTable(const QString &table)
+{
+    return QStringLiteral("CREATE TABLE %1 ("
+                          "profileID BLOB NOT NULL, importID INTEGER NOT NULL, channelID TEXT NOT NULL, "
+                          "start REAL NOT NULL, stop REAL NOT NULL, title TEXT NOT NULL, subtitle TEXT, "
+                          "programmeDescription TEXT, category TEXT, iconURLString TEXT, foldedTitle TEXT NOT NULL)")
+        .arg(table);
+}
+
+QStringList EPGSchema::createIndexes(const QString &table)
+{
+    return {
+        QStringLiteral("CREATE INDEX %1 ON %2 (profileID, importID, channelID, start, stop)")
+            .arg(byChannel(table), table),
+        QStringLiteral("CREATE INDEX %1 ON %2 (profileID, importID, start, stop, foldedTitle)")
+            .arg(byStart(table), table),
+    };
 }

@@ -93,6 +93,34 @@ void StoreConnection::finalizeAll() noexcept
     m_prepared.clear();
 }
 
+void StoreConnection::forgetStatementsNaming(const QString &name) const
+{
+    const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    const auto names = [&](const QString &sql) {
+        for (qsizetype at = sql.indexOf(name); at >= 0; at = sql.indexOf(name, at + 1)) {
+            const qsizetype end = at + name.size();
+            if ((at == 0 || !isWordCharacter(sql[at - 1])) && (end == sql.size() || !isWordCharacter(sql[end])))
+                return true;
+        }
+        return false;
+    };
+    for (auto it = m_prepared.begin(); it != m_prepared.end();) {
+        if (!it->second.inUse && names(it->first)) {
+            sqlite3_finalize(it->second.statement);
+            it = m_prepared.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void StoreConnection::setCheckpointPages(int pages) const noexcept
+{
+    // PRAGMA takes no parameters; the number is our own.
+    const QByteArray sql = "PRAGMA wal_autocheckpoint=" + QByteArray::number(pages);
+    sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr);
+}
+
 void StoreConnection::execute(const QString &sql) const
 {
     SqlStatement statement = prepare(sql);

@@ -37,6 +37,9 @@ public:
     SqlStatement prepare(const QString &sql) const;
     // A statement without parameters and without rows.
     void execute(const QString &sql) const;
+    // Finalizes the kept statements whose text names the table or index (as a whole word): those
+    // of a table that was dropped would only hold memory. Statements in use are left alone.
+    void forgetStatementsNaming(const QString &name) const;
 
     // Runs work(*this) in one transaction: committed when it returns, rolled back when it
     // throws, so a failed operation leaves nothing behind for a later commit. Called inside a
@@ -47,6 +50,14 @@ public:
     template <class F> std::invoke_result_t<F &, StoreConnection &> readTransaction(F &&work);
 
     bool inTransaction() const { return m_inTransaction; }
+
+    // How many pages the write-ahead log may hold before a commit folds it into the file, which
+    // syncs both. SQLite's default suits small writes; an import of hundreds of MiB would pay a
+    // fold and two syncs every 4 MiB, so it lets the log grow and folds it once at its end.
+    static constexpr int kDefaultCheckpointPages = 1000;
+    static constexpr int kImportCheckpointPages = 65536;
+    // Ignores a failure: the setting only changes how often the log is folded.
+    void setCheckpointPages(int pages) const noexcept;
 
 private:
     enum class Lock { deferred, immediate };

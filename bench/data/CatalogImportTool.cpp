@@ -1,15 +1,19 @@
-// Usage: catalog_import parse|store|full <playlist> [<playlist> ...]
+// Usage: catalog_import parse|store|full|floor <playlist> [<playlist> ...]
 //
 // Takes the playlists, joined into one file, to a current catalog in a fresh store and prints
 // the wall time of the measured part and the process's peak memory:
 //   parse  the playlist source's channel stream pulled to its end (no store);
 //   store  the same channels, parsed beforehand into memory, imported from a list;
-//   full   the channel stream imported while it is parsed: the live catalog's real road.
+//   full   the channel stream imported while it is parsed: the live catalog's real road;
+//   floor  the same channels' rows, made beforehand, stored by SQLite alone the fastest way it
+//          allows into the catalog's own table and indexes (StoreFloor.h).
 // Run each mode in its own process: the peak memory is the process's.
 
+#include "Data/Catalog/ChannelRecord.h"
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Network/Http/FileDownloader.h"
 #include "Network/M3U/M3UPlaylistSource.h"
+#include "bench/data/StoreFloor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,7 +47,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        std::fprintf(stderr, "usage: catalog_import parse|store|full <playlist>...\n");
+        std::fprintf(stderr, "usage: catalog_import parse|store|full|floor <playlist>...\n");
         return 2;
     }
     const QString mode = arguments.at(1);
@@ -89,6 +93,44 @@ int main(int argc, char *argv[])
         QCoro::waitFor(repository.importChannels(kProfile, channelStream(joined)));
         for (const ChannelGroup &group : QCoro::waitFor(repository.groups(kProfile)))
             channels += group.channelCount;
+    } else if (mode == QLatin1String("floor")) {
+        StoreFloor::Rows rows(14);
+        Stream<Channel> stream = channelStream(joined);
+        const QByteArray profile = kProfile.toRfc4122();
+        qint64 position = 0;
+        while (std::optional<Channel> next = stream.nextBlocking()) {
+            const ChannelRecord row = ChannelRecord::make(*next, kProfile, 1, position++);
+            rows.addBlob(profile);
+            rows.add(row.importID);
+            rows.add(row.channelID);
+            rows.add(row.name);
+            rows.add(row.xtreamStreamID);
+            rows.add(row.urlString);
+            rows.add(row.logoURLString);
+            rows.add(row.groupName);
+            rows.add(row.epgChannelID);
+            rows.add(row.archiveDays);
+            rows.add(row.catchupType);
+            rows.add(row.catchupTemplate);
+            rows.add(row.sortIndex);
+            rows.add(row.foldedName);
+        }
+        const QString table = QStringLiteral("ChannelRecord");
+        const std::optional<StoreFloor::Schema> schema
+            = StoreFloor::schemaOf(folder.filePath(QStringLiteral("Catalog.sqlite")), table);
+        if (!schema) {
+            std::fprintf(stderr, "no schema of %s\n", qPrintable(table));
+            return 1;
+        }
+        const std::optional<StoreFloor::Timing> timing
+            = StoreFloor::store(folder.filePath(QStringLiteral("floor.sqlite")), *schema, table, rows);
+        if (!timing)
+            return 1;
+        std::printf("floor: %lld channels, %lld ms (rows %lld ms, indexes %lld ms), max RSS %ld KiB\n",
+            static_cast<long long>(timing->rows), static_cast<long long>(timing->total()),
+            static_cast<long long>(timing->insertMilliseconds), static_cast<long long>(timing->indexMilliseconds),
+            peakKilobytes());
+        return 0;
     } else {
         std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
         return 2;

@@ -1,16 +1,20 @@
-// Usage: guide_import parse|store|full <guide>
+// Usage: guide_import parse|store|full|floor <guide>
 //
 // Takes an XMLTV guide file (plain or gzip) to a current guide in a fresh store and prints the
 // wall time of the measured part and the process's peak memory:
 //   parse  the guide file's programme stream pulled to its end (no store);
 //   store  the same programmes, parsed beforehand into memory, imported from a list;
-//   full   the programme stream imported while it is read: the guide model's real road.
+//   full   the programme stream imported while it is read: the guide model's real road;
+//   floor  the same programmes' rows, made beforehand, stored by SQLite alone the fastest way it
+//          allows into the guide's own table and indexes (StoreFloor.h).
 // The guide road consumes its file, so each mode reads a private copy of the guide. Run each
 // mode in its own process: the peak memory is the process's.
 
 #include "Core/Runtime/TemporaryFile.h"
 #include "Data/Guide/PersistedEPGRepository.h"
+#include "Data/Guide/ProgrammeRecord.h"
 #include "Network/Guide/GuideFile.h"
+#include "bench/data/StoreFloor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,7 +49,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: guide_import parse|store|full <guide>\n");
+        std::fprintf(stderr, "usage: guide_import parse|store|full|floor <guide>\n");
         return 2;
     }
     const QString mode = arguments.at(1);
@@ -80,11 +84,48 @@ int main(int argc, char *argv[])
         } else if (mode == QLatin1String("full")) {
             timer.start();
             QCoro::waitFor(repository.importProgrammes(kProfile, programmeStream(copy)));
-            programmes = repository.actor()->executor().readBlocking([](StoreConnection &db) {
-                SqlStatement count = db.prepare(QStringLiteral("SELECT count(*) FROM ProgrammeRecord"));
+            const EPGActor::CurrentImport current = *repository.actor()->executor().readBlocking(
+                [&](StoreConnection &) { return repository.actor()->currentImport(kProfile); });
+            programmes = repository.actor()->executor().readBlocking([&](StoreConnection &db) {
+                SqlStatement count = db.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(current.table));
                 count.exec();
                 return count.next() ? count.int64(0) : qint64(-1);
             });
+        } else if (mode == QLatin1String("floor")) {
+            StoreFloor::Rows rows(11);
+            Stream<EPGProgramme> stream = programmeStream(copy);
+            const QByteArray profile = kProfile.toRfc4122();
+            while (std::optional<EPGProgramme> next = stream.nextBlocking()) {
+                const ProgrammeRecord row = ProgrammeRecord::make(*next, kProfile, 1);
+                rows.addBlob(profile);
+                rows.add(row.importID);
+                rows.add(row.channelID);
+                rows.add(row.start.secondsSince1970);
+                rows.add(row.stop.secondsSince1970);
+                rows.add(row.title);
+                rows.add(row.subtitle);
+                rows.add(row.programmeDescription);
+                rows.add(row.category);
+                rows.add(row.iconURLString);
+                rows.add(row.foldedTitle);
+            }
+            const QString table = QStringLiteral("ProgrammeRecord");
+            const std::optional<StoreFloor::Schema> schema
+                = StoreFloor::schemaOf(folder.filePath(QStringLiteral("EPG.sqlite")), table);
+            if (!schema) {
+                std::fprintf(stderr, "no schema of %s\n", qPrintable(table));
+                return 1;
+            }
+            const std::optional<StoreFloor::Timing> timing
+                = StoreFloor::store(folder.filePath(QStringLiteral("floor.sqlite")), *schema, table, rows);
+            if (!timing)
+                return 1;
+            std::printf("floor: %lld programmes, %lld ms (rows %lld ms, indexes %lld ms), max RSS %ld KiB\n",
+                static_cast<long long>(timing->rows), static_cast<long long>(timing->total()),
+                static_cast<long long>(timing->insertMilliseconds), static_cast<long long>(timing->indexMilliseconds),
+                peakKilobytes());
+            QFile::remove(copy);
+            return 0;
         } else {
             std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
             QFile::remove(copy);

@@ -102,12 +102,23 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(reopened.channel(QStringLiteral("new1"), kProfile)));
         // The two saved batches of the killed import are there, invisible, until the next
         // import completes.
+        // Counted over every channel table: the import tables and the shared one.
         const auto strayRows = [&] {
             return reopened.actor()->executor().readBlocking([](StoreConnection &db) {
-                SqlStatement statement = db.prepare(QStringLiteral("SELECT count(*) FROM ChannelRecord WHERE importID "
-                                                                   "NOT IN (SELECT importID FROM CatalogStateRecord)"));
-                statement.exec();
-                return statement.next() ? statement.int64(0) : qint64(-1);
+                SqlStatement tables = db.prepare(QStringLiteral(
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'ChannelRecord*'"));
+                tables.exec();
+                QStringList names;
+                while (tables.next())
+                    names.append(tables.text(0));
+                qint64 total = 0;
+                for (const QString &name : names) {
+                    SqlStatement statement = db.prepare(QStringLiteral("SELECT count(*) FROM ") + name
+                        + QStringLiteral(" WHERE importID NOT IN (SELECT importID FROM CatalogStateRecord)"));
+                    statement.exec();
+                    total += statement.next() ? statement.int64(0) : qint64(-1);
+                }
+                return total;
             });
         };
         QCOMPARE(strayRows(), qint64(4000));

@@ -91,10 +91,33 @@ class CatalogStoreTest : public QObject
         });
     }
 
+    // Every table that holds channels: the one shared by the catalogs stored before imports had
+    // tables of their own, and each import's own.
+    QStringList channelTables()
+    {
+        return repository().actor()->executor().readBlocking([](StoreConnection &db) {
+            SqlStatement statement = db.prepare(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'ChannelRecord*' ORDER BY name"));
+            statement.exec();
+            QStringList names;
+            while (statement.next())
+                names.append(statement.text(0));
+            return names;
+        });
+    }
+
+    // The channel rows stored in all of them, those that meet the condition (" WHERE ...") when given.
+    qint64 channelRows(const QString &condition = QString())
+    {
+        qint64 total = 0;
+        for (const QString &table : channelTables())
+            total += count(QStringLiteral("SELECT count(*) FROM ") + table + condition);
+        return total;
+    }
+
     qint64 rowsOutsideCurrentImport()
     {
-        return count(QStringLiteral(
-            "SELECT count(*) FROM ChannelRecord WHERE importID NOT IN (SELECT importID FROM CatalogStateRecord)"));
+        return channelRows(QStringLiteral(" WHERE importID NOT IN (SELECT importID FROM CatalogStateRecord)"));
     }
 
     QList<Channel> everyChannel(QUuid profile = kProfile)
@@ -155,10 +178,12 @@ private Q_SLOTS:
                 channel(QStringLiteral("b"), QStringLiteral("News"), 2, QStringLiteral("g"), QStringLiteral("Kanal B")),
                 logo });
         // Text that no longer parses as an address: a control character.
-        execute(QStringLiteral("UPDATE ChannelRecord SET urlString = ? WHERE channelID = 'b'"),
-            { QStringLiteral("http://x/\x01") });
-        execute(QStringLiteral("UPDATE ChannelRecord SET logoURLString = ? WHERE channelID = 'c'"),
-            { QStringLiteral("http://[x") });
+        for (const QString &table : channelTables()) {
+            execute(QStringLiteral("UPDATE %1 SET urlString = ? WHERE channelID = 'b'").arg(table),
+                { QStringLiteral("http://x/\x01") });
+            execute(QStringLiteral("UPDATE %1 SET logoURLString = ? WHERE channelID = 'c'").arg(table),
+                { QStringLiteral("http://[x") });
+        }
 
         QCOMPARE(ids(awaitTask(repository().channelsInGroup(kProfile, QStringLiteral("News"), 2))),
             QStringList({ QStringLiteral("a") }));
@@ -201,7 +226,7 @@ private Q_SLOTS:
         // The next completed import removes them.
         import({ channel(QStringLiteral("new"), QStringLiteral("Neu")) });
         QCOMPARE(rowsOutsideCurrentImport(), qint64(0));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ChannelRecord")), qint64(1));
+        QCOMPARE(channelRows(), qint64(1));
     }
 
     void closingStepFailsWholeWhenTheNumbersCannotBeStored()
@@ -259,8 +284,9 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(repository().lastUpdated(kProfile)));
         QVERIFY(!awaitTask(repository().firstNumberedChannel(kProfile)));
         const QByteArray profile = kProfile.toRfc4122();
-        for (const QString &table : { QStringLiteral("ChannelRecord"), QStringLiteral("GroupRecord"),
-                 QStringLiteral("CatalogStateRecord"), QStringLiteral("ChannelNumbersRecord") }) {
+        for (const QString &table : channelTables()
+                + QStringList({ QStringLiteral("GroupRecord"), QStringLiteral("CatalogStateRecord"),
+                    QStringLiteral("ChannelNumbersRecord"), QStringLiteral("ChannelTableRecord") })) {
             const qint64 rows = repository().actor()->executor().readBlocking([&](StoreConnection &db) {
                 SqlStatement statement = db.prepare(
                     QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE profileID = ?"));
@@ -391,6 +417,38 @@ private Q_SLOTS:
         QCOMPARE(four->id, QStringLiteral("a"));
     }
 
+    // After every edit the cached map names the same holders as the map read afresh from the
+    // store, which is what the next start reads, also where stored data gave two channels one
+    // number.
+    void numberEditsAnswerAsAFreshReadOfTheStore()
+    {
+        QList<Channel> channels;
+        for (const QString &id : { QStringLiteral("W"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") })
+            channels.append(channel(id, QStringLiteral("News"), 1));
+        import(channels);
+        execute(QStringLiteral("UPDATE ChannelNumbersRecord SET data = ?"),
+            { QByteArray("{\"W\":5,\"X\":5,\"Y\":7,\"Z\":7}") });
+        reopen();
+        StoreConfiguration configuration;
+        configuration.name = QStringLiteral("Catalog");
+        configuration.folder = m_folder.path();
+        const QList<std::pair<qint64, QString>> edits { { 7, QStringLiteral("X") }, { 5, QStringLiteral("X") },
+            { 9, QStringLiteral("W") }, { 5, QStringLiteral("Z") }, { 7, QStringLiteral("W") },
+            { 9, QStringLiteral("Y") }, { 7, QStringLiteral("Y") } };
+        for (const auto &[number, id] : edits) {
+            awaitTask(repository().setChannelNumber(number, id, kProfile));
+            PersistedCatalogRepository fresh = PersistedCatalogRepository::open(configuration, m_clock);
+            for (const qint64 held : { 5, 7, 9 }) {
+                const std::optional<Channel> cached = awaitTask(repository().channelWithNumber(held, kProfile));
+                const std::optional<Channel> read = awaitTask(fresh.channelWithNumber(held, kProfile));
+                QCOMPARE(cached ? cached->id : QString(), read ? read->id : QString());
+            }
+        }
+        QCOMPARE(numbered(everyChannel()),
+            QStringList(
+                { QStringLiteral("X=5"), QStringLiteral("Z=5"), QStringLiteral("Y=7"), QStringLiteral("W=9") }));
+    }
+
     // Ids beyond Latin-1 and ids that begin like others, through edits, their replay on reopening
     // and the next import.
     void numbersFollowIdsOfAnyText()
@@ -488,6 +546,45 @@ private Q_SLOTS:
         awaitTask(repository().deleteAll(kProfile));
         QVERIFY(awaitTask(repository().searchChannels(kProfile, QStringLiteral("alp"), 30)).isEmpty());
         QVERIFY(awaitTask(repository().epgChannelIDs(kProfile)).isEmpty());
+    }
+
+    // A catalog stored before imports had tables of their own (in the shared table, named by the
+    // state record alone) is read, across reopening, until the profile's next import replaces it.
+    void catalogStoredInTheSharedTableStaysUntilTheNextImport()
+    {
+        // The other profile's import takes the number 1 for its own table, the number the stored
+        // catalog has as well.
+        import({ channel(QStringLiteral("other"), QStringLiteral("News"), 1) }, kOtherProfile);
+        const QByteArray profile = kProfile.toRfc4122();
+        execute(QStringLiteral("INSERT INTO ChannelRecord (profileID, importID, channelID, name, urlString, groupName, "
+                               "epgChannelID, sortIndex, foldedName) VALUES "
+                               "(?, 1, 'a', 'Kanal A', 'http://a.test/1', 'News', 'a.ch', 0, 'kanal a'), "
+                               "(?, 1, 'b', 'Kanal B', 'http://a.test/2', 'Sport', NULL, 1, 'kanal b')"),
+            { profile, profile });
+        execute(QStringLiteral("INSERT INTO GroupRecord (profileID, name, channelCount, sortIndex) VALUES "
+                               "(?, 'News', 1, 0), (?, 'Sport', 1, 1)"),
+            { profile, profile });
+        execute(QStringLiteral("INSERT INTO CatalogStateRecord (profileID, importID, updatedAt) VALUES (?, 1, 5)"),
+            { profile });
+        execute(QStringLiteral("INSERT INTO ChannelNumbersRecord (profileID, data) VALUES (?, ?)"),
+            { profile, QByteArray("{\"a\":3,\"b\":4}") });
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("a=3"), QStringLiteral("b=4") }));
+            QCOMPARE(awaitTask(repository().channelWithNumber(4, kProfile))->id, QStringLiteral("b"));
+            QCOMPARE(ids(awaitTask(repository().searchChannels(kProfile, QStringLiteral("kanal b"), 10))),
+                QStringList({ QStringLiteral("b") }));
+            QCOMPARE(awaitTask(repository().channelsWithIDs({ QStringLiteral("a.ch") }, kProfile))
+                         .value(QStringLiteral("a.ch"))
+                         .id,
+                QStringLiteral("a"));
+            reopen();
+        }
+
+        import({ channel(QStringLiteral("b"), QStringLiteral("Sport"), 9) });
+        QCOMPARE(numbered(everyChannel()), QStringList({ QStringLiteral("b=4") }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ChannelRecord")), qint64(0));
+        QCOMPARE(ids(everyChannel(kOtherProfile)), QStringList({ QStringLiteral("other") }));
+        QCOMPARE(channelRows(), qint64(2));
     }
 
     void catalogSurvivesReopening()

@@ -130,9 +130,13 @@ private Q_SLOTS:
         QTest::newRow("a sharer that does not hold the number leaves") << QStringLiteral(
             "a=4 b=4 c=7") << QStringLiteral("b") << qint64(9) << QStringLiteral("a=4 b=9 c=7 | 4:a 7:c 9:b");
         QTest::newRow("swap with the holder of a shared number") << QStringLiteral(
-            "a=4 b=4 c=7") << QStringLiteral("c") << qint64(4) << QStringLiteral("a=7 b=4 c=4 | 4:c 7:a");
+            "a=4 b=4 c=7") << QStringLiteral("c") << qint64(4) << QStringLiteral("a=7 b=4 c=4 | 4:b 7:a");
         QTest::newRow("swap by a sharer that does not hold its number") << QStringLiteral(
-            "a=4 b=4 c=7") << QStringLiteral("b") << qint64(7) << QStringLiteral("a=4 b=7 c=4 | 4:c 7:b");
+            "a=4 b=4 c=7") << QStringLiteral("b") << qint64(7) << QStringLiteral("a=4 b=7 c=4 | 4:a 7:b");
+        QTest::newRow("swap into a shared number that the channel then holds") << QStringLiteral(
+            "b=4 c=4 a=7") << QStringLiteral("a") << qint64(4) << QStringLiteral("a=4 b=7 c=4 | 4:a 7:b");
+        QTest::newRow("swap by the holder of a shared number with a later id") << QStringLiteral(
+            "w=5 x=5 a=7") << QStringLiteral("w") << qint64(7) << QStringLiteral("a=5 w=7 x=5 | 5:a 7:w");
         QTest::newRow("ids beyond Latin-1") << QStringLiteral("€1=1 €2=2 ä=3") << QStringLiteral("ä") << qint64(1)
                                             << QStringLiteral("ä=1 €1=3 €2=2 | 1:ä 2:€2 3:€1");
         QTest::newRow("its own number") << QStringLiteral("a=1 b=2") << QStringLiteral("a") << qint64(1)
@@ -155,6 +159,48 @@ private Q_SLOTS:
         QCOMPARE(described(before), described(ChannelNumberMap(parsed(numbers))));
     }
 
+    // After every step the map answers as one built afresh from its entries, which is what the
+    // store gives on the next start: the holder of a shared number is the id that sorts first,
+    // whichever way the number got there.
+    void agreesWithAFreshMapAfterEveryStep_data()
+    {
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("swap by a sharer that does not hold its number")
+            << QStringLiteral("W=5 X=5 Y=7") << QStringLiteral("X=7") << QStringLiteral("W=5 X=7 Y=5 | 5:W 7:X");
+        QTest::newRow("swap back and forth through a shared number") << QStringLiteral(
+            "W=5 X=5 Y=7") << QStringLiteral("X=7 X=5 Y=7 W=7 W=5") << QStringLiteral("W=5 X=7 Y=5 | 5:W 7:X");
+        QTest::newRow("both numbers shared")
+            << QStringLiteral("a=1 c=1 b=2 d=2") << QStringLiteral("c=2 d=1 b=1 a=2 c=1")
+            << QStringLiteral("a=2 b=2 c=1 d=1 | 1:c 2:a");
+        QTest::newRow("the holder moves to a free number and back") << QStringLiteral(
+            "b=3 c=3 d=3") << QStringLiteral("b=9 c=9 b=3 d=9 c=3") << QStringLiteral("b=3 c=3 d=9 | 3:b 9:d");
+        QTest::newRow("every sharer leaves") << QStringLiteral("a=3 b=3 c=8") << QStringLiteral("b=4 a=5 c=3")
+                                             << QStringLiteral("a=5 b=4 c=3 | 3:c 4:b 5:a");
+        QTest::newRow("ids that begin alike and leave Latin-1")
+            << QStringLiteral("m3u-1=2 m3u-1a=2 m3u-=2 €=5 ä=5") << QStringLiteral("€=2 m3u-=5 ä=2 m3u-1=5 m3u-1a=5")
+            << QStringLiteral("m3u-=2 m3u-1=5 m3u-1a=5 ä=2 €=2 | 2:m3u- 5:m3u-1");
+        QTest::newRow("its own number and a channel without one")
+            << QStringLiteral("a=1 b=1") << QStringLiteral("b=1 z=1 a=1") << QStringLiteral("a=1 b=1 | 1:a");
+    }
+
+    void agreesWithAFreshMapAfterEveryStep()
+    {
+        QFETCH(QString, numbers);
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        ChannelNumberMap map(parsed(numbers));
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const qsizetype separator = step.lastIndexOf(QLatin1Char('='));
+            map.give(step.left(separator), step.mid(separator + 1).toLongLong());
+            QCOMPARE(described(map), described(ChannelNumberMap(map.toHash())));
+            for (qsizetype rank = 0; rank < map.heldCount(); ++rank)
+                QCOMPARE(map.holder(map.heldNumber(rank)), std::optional<QString>(map.heldBy(rank)));
+        }
+        QCOMPARE(described(map), expected);
+    }
+
     // Edits one after another keep every lookup in step with the plain hash they amount to.
     void manyEditsKeepTheOrderOfNumbers()
     {
@@ -172,7 +218,10 @@ private Q_SLOTS:
                 if (holder)
                     numbers.insert(*holder, former);
                 numbers.insert(channel, number);
-                QCOMPARE(map.holder(number), std::optional<QString>(channel));
+                // The channel holds the number unless stored data gave it to one that sorts first.
+                QStringList sharing = numbers.keys(number);
+                std::sort(sharing.begin(), sharing.end());
+                QCOMPARE(map.holder(number), std::optional<QString>(sharing.first()));
             }
             QCOMPARE(map.toHash(), numbers);
             QList<qint64> distinct = numbers.values();

@@ -96,13 +96,24 @@ private Q_SLOTS:
         PersistedEPGRepository reopened = PersistedEPGRepository::open(guideIn(folder.path()));
         QCOMPARE(snapshot(reopened), before);
         QCOMPARE(awaitTask(reopened.lastUpdated(kProfile)), updatedBefore);
+        // The rows of every programme table, the import tables and the shared one, that no state
+        // record makes current.
         const auto strayRows = [&] {
             return reopened.actor()->executor().readBlocking([](StoreConnection &db) {
-                SqlStatement statement
-                    = db.prepare(QStringLiteral("SELECT count(*) FROM ProgrammeRecord WHERE importID NOT IN (SELECT "
-                                                "importID FROM EPGStateRecord)"));
-                statement.exec();
-                return statement.next() ? statement.int64(0) : qint64(-1);
+                SqlStatement tables = db.prepare(QStringLiteral(
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'ProgrammeRecord*'"));
+                tables.exec();
+                QStringList names;
+                while (tables.next())
+                    names.append(tables.text(0));
+                qint64 total = 0;
+                for (const QString &name : names) {
+                    SqlStatement statement = db.prepare(QStringLiteral("SELECT count(*) FROM ") + name
+                        + QStringLiteral(" WHERE importID NOT IN (SELECT importID FROM EPGStateRecord)"));
+                    statement.exec();
+                    total += statement.next() ? statement.int64(0) : qint64(-1);
+                }
+                return total;
             });
         };
         QCOMPARE(strayRows(), qint64(10000));

@@ -87,10 +87,33 @@ class GuideStoreTest : public QObject
         });
     }
 
+    // Every table that holds programmes: the one shared by the guides stored before imports had
+    // tables of their own, and each import's own.
+    QStringList programmeTables()
+    {
+        return repository().actor()->executor().readBlocking([](StoreConnection &db) {
+            SqlStatement statement = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                               "AND name GLOB 'ProgrammeRecord*' ORDER BY name"));
+            statement.exec();
+            QStringList names;
+            while (statement.next())
+                names.append(statement.text(0));
+            return names;
+        });
+    }
+
+    // The programmes stored in all of them, those that meet the condition (" WHERE ...") when given.
+    qint64 programmeRows(const QString &condition = QString())
+    {
+        qint64 total = 0;
+        for (const QString &table : programmeTables())
+            total += count(QStringLiteral("SELECT count(*) FROM ") + table + condition);
+        return total;
+    }
+
     qint64 rowsOutsideCurrentImport()
     {
-        return count(QStringLiteral(
-            "SELECT count(*) FROM ProgrammeRecord WHERE importID NOT IN (SELECT importID FROM EPGStateRecord)"));
+        return programmeRows(QStringLiteral(" WHERE importID NOT IN (SELECT importID FROM EPGStateRecord)"));
     }
 
     QList<EPGProgramme> everything(QUuid profile = kProfile)
@@ -138,7 +161,7 @@ private Q_SLOTS:
             = awaitTask(repository().programmes(kProfile, { QStringLiteral("a") }, at(0), at(23)));
         if (stored.stop > stored.start)
             QCOMPARE(read, QList<EPGProgramme>({ stored, stored }));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(2));
+        QCOMPARE(programmeRows(), qint64(2));
         reopen();
         if (stored.stop > stored.start)
             QCOMPARE(awaitTask(repository().programmes(kProfile, { QStringLiteral("a") }, at(0), at(23))), read);
@@ -180,7 +203,8 @@ private Q_SLOTS:
         EPGProgramme withIcon = programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("x"));
         withIcon.iconURL = Url::parse(QStringLiteral("https://img.example.test/t.png"));
         import({ withIcon });
-        execute(QStringLiteral("UPDATE ProgrammeRecord SET iconURLString = ?"), { QStringLiteral("http://[x") });
+        for (const QString &table : programmeTables())
+            execute(QStringLiteral("UPDATE %1 SET iconURLString = ?").arg(table), { QStringLiteral("http://[x") });
         const QList<EPGProgramme> read
             = awaitTask(repository().programmes(kProfile, { QStringLiteral("a") }, at(0), at(23)));
         QCOMPARE(read.size(), 1);
@@ -214,7 +238,7 @@ private Q_SLOTS:
         }
         import(programmes);
         QCOMPARE(titles(awaitTask(repository().searchProgrammes(kProfile, query, at(0), at(23), 50))), found);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(programmes.size()));
+        QCOMPARE(programmeRows(), qint64(programmes.size()));
     }
 
     void failedImportLeavesItsSavedBatchesInvisible_data()
@@ -241,10 +265,11 @@ private Q_SLOTS:
         QCOMPARE(titles(everything()), QStringList({ QStringLiteral("a old") }));
         QCOMPARE(awaitTask(repository().lastUpdated(kProfile)), std::optional<Instant>(Instant(1'750'000'000.25)));
 
-        // The next completed import removes them.
+        // The next completed import removes them, and the abandoned import's table with them.
         import({ programme(QStringLiteral("a"), at(12), at(13), QStringLiteral("new")) });
         QCOMPARE(rowsOutsideCurrentImport(), qint64(0));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(1));
+        QCOMPARE(programmeRows(), qint64(1));
+        QCOMPARE(programmeTables().size(), 2);
         QCOMPARE(awaitTask(repository().lastUpdated(kProfile)), std::optional<Instant>(Instant(1'750'000'500)));
     }
 
@@ -262,7 +287,7 @@ private Q_SLOTS:
         import(listing(300, QStringLiteral("old")));
         import(listing(size));
         QCOMPARE(everything().size(), size);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(size));
+        QCOMPARE(programmeRows(), qint64(size));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM EPGStateRecord")), qint64(1));
         QVERIFY(awaitTask(repository().lastUpdated(kProfile)));
     }
@@ -296,7 +321,7 @@ private Q_SLOTS:
 
         QVERIFY(everything().isEmpty());
         QVERIFY(!awaitTask(repository().lastUpdated(kProfile)));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord WHERE profileID = x'")
+        QCOMPARE(programmeRows(QStringLiteral(" WHERE profileID = x'")
                      + QString::fromLatin1(kProfile.toRfc4122().toHex()) + QStringLiteral("'")),
             qint64(0));
         QCOMPARE(titles(everything(kOtherProfile)), QStringList({ QStringLiteral("a other") }));
@@ -305,14 +330,17 @@ private Q_SLOTS:
         QCOMPARE(titles(everything()), QStringList({ QStringLiteral("a fresh") }));
     }
 
-    void queriesAnswerWhileThePreviousGuideIsRemoved()
+    // A query asked as the stream ends is answered while the import builds its indexes, from the
+    // previous guide, which stays current until the new one is complete.
+    void queriesAnswerWhileAnImportBuildsItsIndexes()
     {
-        import(listing(3 * 20000 + 10, QStringLiteral("old")));
+        QList<EPGProgramme> old = listing(3 * 20000 + 10, QStringLiteral("old"));
+        old.append(programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("old a")));
+        old.append(programme(QStringLiteral("a"), at(11), at(12), QStringLiteral("old a")));
+        import(old);
         auto answered = std::make_shared<std::optional<qsizetype>>();
         PersistedEPGRepository *store = &repository();
         int produced = 0;
-        // Asked for as the stream ends: answered after the switch to the new guide and before the
-        // import has removed the old one, which takes several chunks.
         Stream<EPGProgramme> stream
             = Stream<EPGProgramme>::lazy([&produced, store, answered]() -> std::optional<EPGProgramme> {
                   if (produced == 1) {
@@ -324,9 +352,48 @@ private Q_SLOTS:
               });
         awaitTask(repository().importProgrammes(kProfile, std::move(stream)));
         QVERIFY(answered->has_value());
-        QCOMPARE(**answered, qsizetype(1));
+        QCOMPARE(**answered, qsizetype(2));
         QCOMPARE(everything().size(), 1);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(1));
+        QCOMPARE(programmeRows(), qint64(1));
+    }
+
+    // A guide stored before imports had tables of their own (in the shared table, named by the
+    // state record alone) stays current, across reopening, until the profile's next import
+    // replaces it; then its rows go, chunk by chunk, and other profiles keep theirs.
+    void guideStoredInTheSharedTableStaysUntilTheNextImport()
+    {
+        // The other profile's import takes the number 1 for its own table, the number the stored
+        // guide has as well.
+        import({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("other")) }, kOtherProfile);
+        const QByteArray profile = kProfile.toRfc4122();
+        const qint64 stored = 2 * EPGActor::kDeletionChunk + 10;
+        execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                               "INSERT INTO ProgrammeRecord (profileID, importID, channelID, start, stop, title, "
+                               "foldedTitle) SELECT ?, 1, 'ch' || (i % 50), ? + 60 * (i / 50), ? + 60 * (i / 50) + 60, "
+                               "'stored ' || i, 'stored ' || i FROM n"),
+            { stored, profile, at(0).secondsSince1970, at(0).secondsSince1970 });
+        execute(QStringLiteral("INSERT INTO EPGStateRecord (profileID, importID, updatedAt, longestProgramme) "
+                               "VALUES (?, 1, 1700000000, 60)"),
+            { profile });
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(everything().size(), qsizetype(stored));
+            QCOMPARE(awaitTask(repository().lastUpdated(kProfile)), std::optional<Instant>(Instant(1'700'000'000)));
+            QCOMPARE(titles(awaitTask(repository().searchProgrammes(
+                         kProfile, QStringLiteral("Stored 40009"), at(0), at(0).addingSeconds(864000), 10))),
+                QStringList({ QStringLiteral("ch9 stored 40009") }));
+            QCOMPARE(awaitTask(repository().nowNext(kProfile, { QStringLiteral("ch3") }, at(0).addingSeconds(90)))
+                         .value(QStringLiteral("ch3"))
+                         .now->title,
+                QStringLiteral("stored 53"));
+            reopen();
+        }
+        QCOMPARE(titles(everything(kOtherProfile)), QStringList({ QStringLiteral("a other") }));
+
+        import({ programme(QStringLiteral("a"), at(12), at(13), QStringLiteral("new")) });
+        QCOMPARE(titles(everything()), QStringList({ QStringLiteral("a new") }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(0));
+        QCOMPARE(titles(everything(kOtherProfile)), QStringList({ QStringLiteral("a other") }));
+        QCOMPARE(programmeRows(), qint64(2));
     }
 
     void deleteAllOfALargeGuideLetsQueriesAndImportsIn()
@@ -344,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(answered->has_value());
         QCOMPARE(**answered, qsizetype(0));
         QCOMPARE(titles(everything()), QStringList({ QStringLiteral("a new") }));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProgrammeRecord")), qint64(1));
+        QCOMPARE(programmeRows(), qint64(1));
     }
 
     void fileDoesNotGrowOverRepeatedImports()
