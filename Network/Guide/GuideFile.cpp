@@ -152,7 +152,7 @@ struct GuideReading
             device = std::make_unique<QFile>(file.path());
         }
         try {
-            XMLTVParser::programmeBatches(*device, channelIDs, intervalStart, intervalEnd, kHandOverBatch,
+            XMLTVParser::parallelProgrammeBatches(*device, channelIDs, intervalStart, intervalEnd, kHandOverBatch,
                 [&writer](XMLTVParser::ProgrammeBatch batch) {
                     if (!writer.push(std::move(batch)))
                         throw ConsumerGone();
