@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -1034,8 +1035,12 @@ public:
         , m_tail("</" + std::string(rootName) + ">")
     {
         m_threads.reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { work(); });
+        try {
+            for (int i = 0; i < count; ++i)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            // Fewer threads than asked for read the parts; none leaves them to the plain road.
+        }
     }
 
     ~PartReaders()
@@ -1051,6 +1056,8 @@ public:
 
     PartReaders(const PartReaders &) = delete;
     PartReaders &operator=(const PartReaders &) = delete;
+
+    int count() const { return int(m_threads.size()); }
 
     void submit(std::shared_ptr<Part> part)
     {
@@ -1209,6 +1216,10 @@ void readInParallel(QIODevice &guide, const ProgrammeFilter &filter, qsizetype b
     const qint64 headBreaks = lineBreaks(headBytes);
 
     PartReaders readers(readerCount, filter, batchSize, headBytes, head->rootName);
+    if (readers.count() == 0) {
+        readOnPlainly(guide, filter, batchSize, onBatch, {}, 0, { current.view() }, atEnd, readFailure);
+        return;
+    }
     std::deque<std::shared_ptr<Part>> parts;
     // Line breaks of the parts handed over so far.
     qint64 breaksBefore = 0;
@@ -1277,7 +1288,7 @@ void readInParallel(QIODevice &guide, const ProgrammeFilter &filter, qsizetype b
         parts.push_back(part);
         readers.submit(std::move(part));
         // Parts that are ready go over at once; the reading waits once enough are pending.
-        while (!parts.empty() && (parts.size() > std::size_t(readerCount) + 1 || readers.isDone(*parts.front()))) {
+        while (!parts.empty() && (parts.size() > std::size_t(readers.count()) + 1 || readers.isDone(*parts.front()))) {
             if (!handOver()) {
                 readOnFromFirstPending();
                 return;

@@ -96,7 +96,7 @@ void programmeBatches(QIODevice &guide, const std::optional<QSet<QString>> &chan
 struct ParallelReading
 {
     int readers = 0;
-    qsizetype partBytes = qsizetype(4) << 20;
+    qsizetype partBytes = qsizetype(2) << 20;
 };
 
 // The same programmes as programmeBatches, in the same order, with the same failure after the
