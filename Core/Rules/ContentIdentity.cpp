@@ -121,12 +121,34 @@ const QSet<QString> &ContentIdentity::volatileQueryNames()
 QString ContentIdentity::normalizedKey(const Url &url)
 {
     const QString decodedPath = url.decodedPath();
-    const auto pieces = QStringView(decodedPath).split(u'/', Qt::SkipEmptyParts);
-    if (pieces.size() == 4) {
-        const QString kind = pieces.at(0).toString().toLower();
+    // The path's non-empty pieces, found without lists: this runs for every channel of a
+    // playlist.
+    const QStringView path(decodedPath);
+    QStringView pieces[4];
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < path.size() && count <= 4;) {
+        const qsizetype slash = path.indexOf(u'/', at);
+        const qsizetype end = slash < 0 ? path.size() : slash;
+        if (end > at) {
+            if (count < 4)
+                pieces[count] = path.sliced(at, end - at);
+            ++count;
+        }
+        at = end + 1;
+    }
+    if (count == 4) {
+        const QString kind = pieces[0].toString().toLower();
         if (xtreamPathKinds().contains(kind)) {
-            const auto parts = pieces.at(3).split(u'.', Qt::SkipEmptyParts);
-            const QStringView streamID = parts.isEmpty() ? pieces.at(3) : parts.first();
+            // The first non-empty piece between dots, or the whole last piece when it is dots only.
+            const QStringView last = pieces[3];
+            QStringView streamID = last;
+            qsizetype begin = 0;
+            while (begin < last.size() && last.at(begin) == u'.')
+                ++begin;
+            if (begin < last.size()) {
+                const qsizetype dot = last.indexOf(u'.', begin);
+                streamID = last.sliced(begin, (dot < 0 ? last.size() : dot) - begin);
+            }
             return kind + u'/' + streamID.toString();
         }
     }
@@ -204,12 +226,17 @@ qint64 ContentIdentity::stableHash(const Url &url)
 QString ContentIdentity::channelID(const Url &url)
 {
     quint64 value = quint64(stableHash(url));
-    QString digits;
+    // Base 36 of a 64-bit value takes 13 digits at most; written from the back, allocated once.
+    QChar digits[16];
+    qsizetype first = 16;
     do {
-        digits.prepend(kIdentifierDigits.at(qsizetype(value % 36)));
+        digits[--first] = kIdentifierDigits.at(qsizetype(value % 36));
         value /= 36;
     } while (value != 0);
-    return kChannelIDPrefix.toString() + digits;
+    QString id;
+    id.reserve(kChannelIDPrefix.size() + 16 - first);
+    id.append(kChannelIDPrefix).append(QStringView(digits + first, 16 - first));
+    return id;
 }
 
 QString ContentIdentity::migrateChannelID(const QString &storedID)

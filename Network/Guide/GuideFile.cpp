@@ -130,8 +130,8 @@ struct ConsumerGone
 };
 
 // The first stage of a guide's programme stream, on the worker pool: the file is read (and, when
-// it is gzip, inflated on a thread of its own) and its programmes are handed on as the reader
-// found them, so that this thread spends its time on the document alone.
+// it is gzip, inflated on a thread of its own), cut into parts that parsers on threads of their
+// own read at once, and its programmes are handed on in order as the readers found them.
 struct GuideReading
 {
     OwnedPath file;
@@ -152,7 +152,7 @@ struct GuideReading
             device = std::make_unique<QFile>(file.path());
         }
         try {
-            XMLTVParser::programmeBatches(*device, channelIDs, intervalStart, intervalEnd, kHandOverBatch,
+            XMLTVParser::parallelProgrammeBatches(*device, channelIDs, intervalStart, intervalEnd, kHandOverBatch,
                 [&writer](XMLTVParser::ProgrammeBatch batch) {
                     if (!writer.push(std::move(batch)))
                         throw ConsumerGone();

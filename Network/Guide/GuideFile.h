@@ -39,11 +39,11 @@ public:
     static QString unpackIfGzipped(const QString &path);
 
     // The programmes of a guide file, plain or gzip, parsed on the worker pool at most two
-    // thousand or so ahead of the consumer, the document read on one thread and the programmes
-    // made of it on another; a gzip file is inflated on a thread of its own while it is parsed,
-    // never into a file. The stream fails with XMLTVError, or with the GzipError or
-    // FileError of the inflating, after every programme before the failure. It owns the file and
-    // removes it once the stream has ended or failed, or is dropped (also before the first pull).
+    // thousand or so ahead of the consumer, the document read by several parsers at once in
+    // parts cut before its programmes and the programmes made of it on another thread; a gzip file is inflated on a
+    // thread of its own while it is parsed, never into a file. The stream fails with XMLTVError, or with the GzipError
+    // or FileError of the inflating, after every programme before the failure. It owns the file and removes it once the
+    // stream has ended or failed, or is dropped (also before the first pull).
     static Stream<EPGProgramme> programmes(
         QString path, std::optional<QSet<QString>> channelIDs, Instant intervalStart, Instant intervalEnd);
 };

@@ -7,13 +7,21 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <expat.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -417,10 +425,18 @@ public:
             check(XML_STATUS_ERROR);
         const qint64 read = file.read(static_cast<char *>(buffer), kReadBlockSize);
         if (read < 0)
-            throw XMLTVError::malformed(qint64(XML_GetCurrentLineNumber(m_parser)), file.errorString());
+            throw XMLTVError::malformed(currentLine(), file.errorString());
         check(XML_ParseBuffer(m_parser, int(read), read == 0));
         return true;
     }
+
+    // The line of the document where the reader stands, counted from the document's start even
+    // when the reader began later in it (see setLineOffset).
+    qint64 currentLine() const { return qint64(XML_GetCurrentLineNumber(m_parser)) + m_lineOffset; }
+
+    // For a reader that was given the document from a later place on: the lines it did not see,
+    // less those of what it was given in their stead.
+    void setLineOffset(qint64 offset) { m_lineOffset = offset; }
 
     // Hands over the programmes read since the last batch, if any.
     void flush()
@@ -449,8 +465,8 @@ private:
         if (status == XML_STATUS_ERROR) {
             const XML_Error code = XML_GetErrorCode(m_parser);
             const XML_LChar *description = code == XML_ERROR_NONE ? nullptr : XML_ErrorString(code);
-            throw XMLTVError::malformed(qint64(XML_GetCurrentLineNumber(m_parser)),
-                description ? Text::fromUtf8(description) : QStringLiteral("unbekannter Fehler"));
+            throw XMLTVError::malformed(
+                currentLine(), description ? Text::fromUtf8(description) : QStringLiteral("unbekannter Fehler"));
         }
     }
 
@@ -484,8 +500,6 @@ private:
         auto *delegate = static_cast<Delegate *>(self);
         delegate->guarded([&] { delegate->collect(data, size_t(size)); });
     }
-
-    qint64 currentLine() const { return qint64(XML_GetCurrentLineNumber(m_parser)); }
 
     void collect(const XML_Char *data, std::size_t size)
     {
@@ -570,6 +584,9 @@ private:
         if (!m_batch) {
             m_batch = std::make_unique<BatchData>();
             m_batch->programmes.reserve(std::min<std::size_t>(m_batchSize, 4096));
+            // A programme's texts take a few hundred bytes: growing the bytes step by step
+            // copied them several times over.
+            m_batch->bytes.reserve(std::min(kBatchBytes, m_batchSize * 384));
         }
         return *m_batch;
     }
@@ -786,6 +803,7 @@ private:
     std::vector<Kind> m_stack;
     bool m_collecting = false;
     std::exception_ptr m_failure;
+    qint64 m_lineOffset = 0;
 };
 
 // Opens a guide device that is not open yet; the reader asks for whole blocks, so a file's own
@@ -805,6 +823,489 @@ QString nameOf(const QIODevice &device)
     if (const auto *file = qobject_cast<const QFileDevice *>(&device))
         return file->fileName();
     return QString();
+}
+
+ProgrammeFilter filterOf(const std::optional<QSet<QString>> &channelIDs, Instant intervalStart, Instant intervalEnd)
+{
+    ProgrammeFilter filter { channelIDs, {}, intervalStart, intervalEnd };
+    if (channelIDs) {
+        for (const QString &id : std::as_const(*channelIDs)) {
+            if (std::all_of(id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                filter.asciiChannelIDs.insert(id.toLatin1());
+        }
+    }
+    return filter;
+}
+
+// The parallel road. One expat parser reads about 70 MB a second, far below what a disk or the
+// inflating delivers, so the document is cut into parts just before a "<programme" tag, and each
+// part is read by a parser of its own as a document of its own: the document's beginning up to
+// the end of the root's start tag, the part, and the root's end tag. A cut in the wrong place
+// (inside a comment, a CDATA section or a deeper element) leaves the part before it unbalanced,
+// and that part fails. Parts are delivered in order, and only while every part before has been
+// read without failure, which proves that each cut so far stood between two of the root's
+// children. From the first part that fails on, one parser reads the rest as the plain road does,
+// starting at that part's beginning (a proven cut), so that a malformed document fails where and
+// how it fails on the plain road, after the same programmes.
+
+// Bytes a part holds at least before it is cut at the next programme.
+constexpr std::size_t kMaxPartBytes = std::size_t(64) << 20;
+
+// Line breaks as the XML reader counts lines: a line feed, a carriage return and the pair of
+// both each end one line. A part is always followed by "<", so a carriage return at its end ends
+// a line.
+qint64 lineBreaks(std::string_view bytes)
+{
+    // Eight bytes at a time: this runs over every byte of the guide.
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+    qint64 breaks = 0;
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const std::uint64_t x = word ^ kLineFeeds;
+        // The high bit of each byte that was a line feed.
+        breaks += std::popcount(~(((x & kLow) + kLow) | x | kLow));
+    }
+    breaks += qint64(std::count(at, end, '\n'));
+    for (std::size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1)) {
+        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
+            ++breaks;
+    }
+    return breaks;
+}
+
+// A part's bytes: read over at once, so grown without being cleared first.
+class Bytes
+{
+public:
+    Bytes() = default;
+    Bytes(Bytes &&other) noexcept
+        : m_data(std::move(other.m_data))
+        , m_size(std::exchange(other.m_size, 0))
+        , m_capacity(std::exchange(other.m_capacity, 0))
+    { }
+    Bytes &operator=(Bytes &&other) noexcept
+    {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
+    std::string_view view() const { return std::string_view(m_data.get(), m_size); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    char *data() { return m_data.get(); }
+
+    // Keeps the first bytes; those beyond what it held are undefined until written.
+    void resize(std::size_t size)
+    {
+        if (size > m_capacity) {
+            const std::size_t capacity = std::max(size, m_capacity + m_capacity / 2);
+            std::unique_ptr<char[]> data(new char[capacity]);
+            if (m_size > 0)
+                std::memcpy(data.get(), m_data.get(), m_size);
+            m_data = std::move(data);
+            m_capacity = capacity;
+        }
+        m_size = size;
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// Whether a "<programme" tag begins at at; the byte after the name must be there to tell.
+bool programmeStartsAt(std::string_view bytes, std::size_t at)
+{
+    static constexpr std::string_view kTag = "<programme";
+    if (at + kTag.size() >= bytes.size() || bytes.substr(at, kTag.size()) != kTag)
+        return false;
+    const char next = bytes[at + kTag.size()];
+    return next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' || next == '/';
+}
+
+// Where a part that begins at the start of bytes ends: before the last "<programme" tag from
+// from on that begins within about size bytes, or else before the first one after them. npos
+// when there is none yet.
+std::size_t cutAt(std::string_view bytes, std::size_t from, std::size_t size)
+{
+    const std::size_t within = std::min(bytes.size(), size + 16);
+    std::size_t end = within;
+    while (end > from) {
+        const void *found = memrchr(bytes.data() + from, '<', end - from);
+        if (!found)
+            break;
+        end = std::size_t(static_cast<const char *>(found) - bytes.data());
+        if (programmeStartsAt(bytes, end))
+            return end;
+    }
+    for (std::size_t at = std::max(from, within); at < bytes.size(); ++at) {
+        const void *found = std::memchr(bytes.data() + at, '<', bytes.size() - at);
+        if (!found)
+            break;
+        at = std::size_t(static_cast<const char *>(found) - bytes.data());
+        if (programmeStartsAt(bytes, at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// The document's beginning that every part after the first is read behind.
+struct DocumentHead
+{
+    // Bytes up to the end of the root's start tag.
+    std::size_t rootEnd = 0;
+    std::string rootName;
+};
+
+// The head of a document whose parts can be read apart, if it is one: an ASCII-compatible
+// encoding (the cuts are found in the bytes) and no internal DTD subset (its entities would be
+// expanded in every part, and the reader's guard against expansion counts per parser).
+std::optional<DocumentHead> documentHead(std::string_view bytes)
+{
+    if (bytes.size() < 2 || bytes[0] == '\0' || bytes[1] == '\0' || static_cast<unsigned char>(bytes[0]) == 0xFE
+        || static_cast<unsigned char>(bytes[0]) == 0xFF)
+        return std::nullopt;
+    struct Scan
+    {
+        XML_Parser parser;
+        bool internalSubset = false;
+        std::optional<DocumentHead> head;
+    };
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser)
+        throw std::bad_alloc();
+    Scan scan { parser, false, std::nullopt };
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetUserData(parser, &scan);
+    XML_SetStartDoctypeDeclHandler(
+        parser, [](void *data, const XML_Char *, const XML_Char *, const XML_Char *, int hasInternalSubset) {
+            if (hasInternalSubset)
+                static_cast<Scan *>(data)->internalSubset = true;
+        });
+    XML_SetStartElementHandler(parser, [](void *data, const XML_Char *name, const XML_Char **) {
+        auto *scan = static_cast<Scan *>(data);
+        const XML_Index at = XML_GetCurrentByteIndex(scan->parser);
+        const int count = XML_GetCurrentByteCount(scan->parser);
+        if (at >= 0 && count > 0)
+            scan->head = DocumentHead { std::size_t(at) + std::size_t(count), name };
+        XML_StopParser(scan->parser, XML_FALSE);
+    });
+    const std::size_t size = std::min<std::size_t>(bytes.size(), std::size_t(1) << 30);
+    XML_Parse(parser, bytes.data(), int(size), XML_FALSE);
+    XML_ParserFree(parser);
+    // A root written as an empty element closes the document with its start tag.
+    if (scan.internalSubset || !scan.head || scan.head->rootEnd < 2 || scan.head->rootEnd > bytes.size()
+        || bytes[scan.head->rootEnd - 2] == '/')
+        return std::nullopt;
+    return scan.head;
+}
+
+// One part of the document and, once read, what its reader found.
+struct Part
+{
+    Bytes bytes;
+    // The first part begins the document and is read without the head in front; the last one
+    // ends it and is read without the root's end tag behind.
+    bool first = false;
+    bool last = false;
+
+    std::vector<XMLTVParser::ProgrammeBatch> batches;
+    qint64 breaks = 0;
+    bool failed = false;
+    bool done = false;
+};
+
+// The parsers that read parts on threads of their own while the calling thread reads the
+// document on and hands the finished parts over in order.
+class PartReaders
+{
+public:
+    PartReaders(
+        int count, const ProgrammeFilter &filter, qsizetype batchSize, std::string_view head, std::string_view rootName)
+        : m_filter(filter)
+        , m_batchSize(batchSize)
+        , m_head(head)
+        , m_tail("</" + std::string(rootName) + ">")
+    {
+        m_threads.reserve(std::size_t(count));
+        try {
+            for (int i = 0; i < count; ++i)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            // Fewer threads than asked for read the parts; none leaves them to the plain road.
+        }
+    }
+
+    ~PartReaders()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    PartReaders(const PartReaders &) = delete;
+    PartReaders &operator=(const PartReaders &) = delete;
+
+    int count() const { return int(m_threads.size()); }
+
+    void submit(std::shared_ptr<Part> part)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(part));
+        }
+        m_work.notify_one();
+    }
+
+    bool isDone(const Part &part)
+    {
+        const std::lock_guard lock(m_mutex);
+        return part.done;
+    }
+
+    void waitFor(const Part &part)
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&part] { return part.done; });
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::shared_ptr<Part> part;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_stopping)
+                    return;
+                part = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            read(*part);
+            {
+                const std::lock_guard lock(m_mutex);
+                part->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    // Whatever goes wrong in a part only marks it failed: the plain road reads it again and
+    // finds out what the failure is.
+    void read(Part &part) const
+    {
+        try {
+            part.breaks = lineBreaks(part.bytes.view());
+            Delegate delegate(
+                nullptr, nullptr, &m_filter,
+                [&part](XMLTVParser::ProgrammeBatch batch) { part.batches.push_back(std::move(batch)); }, m_batchSize);
+            if (!part.first)
+                delegate.parse(m_head.data(), qint64(m_head.size()), false);
+            // The reader copies what it is given into a buffer of its own: small pieces keep
+            // that buffer small and in the cache.
+            const char *bytes = part.bytes.view().data();
+            qint64 left = qint64(part.bytes.size());
+            do {
+                const qint64 step = std::min(left, kReadBlockSize);
+                left -= step;
+                delegate.parse(bytes, step, part.last && left == 0);
+                bytes += step;
+            } while (left > 0);
+            if (!part.last)
+                delegate.parse(m_tail.data(), qint64(m_tail.size()), true);
+            delegate.flush();
+        } catch (...) {
+            part.failed = true;
+            part.batches.clear();
+        }
+    }
+
+    const ProgrammeFilter &m_filter;
+    const qsizetype m_batchSize;
+    const std::string_view m_head;
+    const std::string m_tail;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<Part>> m_queue;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+// The plain road from a place in the document where nothing but the root is open: head (empty
+// at the document's start) and the bytes already read from there go to one parser, then the rest
+// of the device. readFailure is the device's description when reading it on has already failed.
+void readOnPlainly(QIODevice &guide, const ProgrammeFilter &filter, qsizetype batchSize,
+    const XMLTVParser::ProgrammeBatchCallback &onBatch, std::string_view head, qint64 lineOffset,
+    const std::vector<std::string_view> &read, bool atEnd, const std::optional<QString> &readFailure)
+{
+    std::unique_ptr<Delegate> delegate;
+    try {
+        delegate = std::make_unique<Delegate>(nullptr, nullptr, &filter, onBatch, batchSize);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
+    delegate->setLineOffset(lineOffset);
+    try {
+        if (!head.empty())
+            delegate->parse(head.data(), qint64(head.size()), false);
+        for (const std::string_view bytes : read)
+            delegate->parse(bytes.data(), qint64(bytes.size()), false);
+        if (readFailure)
+            throw XMLTVError::malformed(delegate->currentLine(), *readFailure);
+        if (atEnd)
+            delegate->parse(nullptr, 0, true);
+        else
+            while (delegate->advance(guide)) { }
+    } catch (const XMLTVError &) {
+        delegate->flush();
+        throw;
+    } catch (const std::bad_alloc &) {
+        delegate->flush();
+        throw outOfMemory();
+    }
+    delegate->flush();
+}
+
+void readInParallel(QIODevice &guide, const ProgrammeFilter &filter, qsizetype batchSize,
+    const XMLTVParser::ProgrammeBatchCallback &onBatch, XMLTVParser::ParallelReading reading)
+{
+    const std::size_t partBytes = std::size_t(std::max<qsizetype>(reading.partBytes, 1));
+    const int readerCount
+        = reading.readers > 0 ? reading.readers : std::max(1, int(std::thread::hardware_concurrency()));
+
+    Bytes current;
+    // Buffers of parts handed over, kept for the parts to come: fresh ones cost a page fault
+    // per page.
+    std::vector<Bytes> spare;
+    bool atEnd = false;
+    std::optional<QString> readFailure;
+    // Reads on until current holds target bytes or the device is done.
+    const auto fill = [&](std::size_t target) {
+        while (!atEnd && !readFailure && current.size() < target) {
+            const std::size_t had = current.size();
+            current.resize(std::max(target, had + std::size_t(kReadBlockSize)));
+            const qint64 read = guide.read(current.data() + had, qint64(current.size() - had));
+            current.resize(had + std::size_t(std::max<qint64>(read, 0)));
+            if (read < 0)
+                readFailure = guide.errorString();
+            else if (read == 0)
+                atEnd = true;
+        }
+    };
+
+    fill(partBytes);
+    const std::optional<DocumentHead> head = documentHead(current.view());
+    if (!head) {
+        readOnPlainly(guide, filter, batchSize, onBatch, {}, 0, { current.view() }, atEnd, readFailure);
+        return;
+    }
+    const std::string headBytes(current.view().substr(0, head->rootEnd));
+    const qint64 headBreaks = lineBreaks(headBytes);
+
+    PartReaders readers(readerCount, filter, batchSize, headBytes, head->rootName);
+    if (readers.count() == 0) {
+        readOnPlainly(guide, filter, batchSize, onBatch, {}, 0, { current.view() }, atEnd, readFailure);
+        return;
+    }
+    std::deque<std::shared_ptr<Part>> parts;
+    // Line breaks of the parts handed over so far.
+    qint64 breaksBefore = 0;
+    bool first = true;
+
+    // The parts still pending from the first on, then what is read but not cut yet, go to the
+    // plain road.
+    const auto readOnFromFirstPending = [&] {
+        std::vector<std::string_view> read;
+        for (const std::shared_ptr<Part> &part : parts)
+            read.push_back(part->bytes.view());
+        read.push_back(current.view());
+        const bool fromStart = parts.empty() ? first : parts.front()->first;
+        readOnPlainly(guide, filter, batchSize, onBatch, fromStart ? std::string_view() : headBytes,
+            fromStart ? 0 : breaksBefore - headBreaks, read, atEnd, readFailure);
+    };
+    // Hands the first part over. False when it failed: the plain road reads on from it.
+    const auto handOver = [&] {
+        Part &part = *parts.front();
+        readers.waitFor(part);
+        if (part.failed)
+            return false;
+        for (XMLTVParser::ProgrammeBatch &batch : part.batches)
+            onBatch(std::move(batch));
+        breaksBefore += part.breaks;
+        spare.push_back(std::move(part.bytes));
+        parts.pop_front();
+        return true;
+    };
+
+    for (;;) {
+        fill(std::max(partBytes, current.size() + 1));
+        if (readFailure)
+            break;
+        std::size_t cut = atEnd && current.size() <= partBytes
+            ? current.size()
+            : cutAt(current.view(), first ? head->rootEnd : 1, partBytes);
+        if (cut == std::string_view::npos) {
+            if (atEnd)
+                cut = current.size();
+            else if (current.size() < kMaxPartBytes)
+                continue;
+            else
+                break;
+        }
+        const bool last = cut == current.size();
+        auto part = std::make_shared<Part>();
+        part->first = first;
+        part->last = last;
+        if (last) {
+            part->bytes = std::move(current);
+        } else {
+            // The part keeps the buffer; what follows the cut (mostly a programme at most)
+            // moves to the next one.
+            Bytes next;
+            if (!spare.empty()) {
+                next = std::move(spare.back());
+                spare.pop_back();
+            }
+            next.resize(current.size() - cut);
+            std::memcpy(next.data(), current.view().data() + cut, current.size() - cut);
+            current.resize(cut);
+            part->bytes = std::exchange(current, std::move(next));
+        }
+        first = false;
+        parts.push_back(part);
+        readers.submit(std::move(part));
+        // Parts that are ready go over at once; the reading waits once enough are pending.
+        while (!parts.empty() && (parts.size() > std::size_t(readers.count()) + 1 || readers.isDone(*parts.front()))) {
+            if (!handOver()) {
+                readOnFromFirstPending();
+                return;
+            }
+        }
+        if (last)
+            break;
+    }
+    while (!parts.empty()) {
+        if (!handOver()) {
+            readOnFromFirstPending();
+            return;
+        }
+    }
+    // No cut for too long, or the device failed: the plain road reads on from here.
+    if (readFailure || !current.empty())
+        readOnFromFirstPending();
 }
 
 } // namespace
@@ -873,13 +1374,7 @@ QList<EPGProgramme> XMLTVParser::ProgrammeBuilder::build(const ProgrammeBatch &b
 void XMLTVParser::programmeBatches(QIODevice &guide, const std::optional<QSet<QString>> &channelIDs,
     Instant intervalStart, Instant intervalEnd, qsizetype batchSize, const ProgrammeBatchCallback &onBatch)
 {
-    ProgrammeFilter filter { channelIDs, {}, intervalStart, intervalEnd };
-    if (channelIDs) {
-        for (const QString &id : std::as_const(*channelIDs)) {
-            if (std::all_of(id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x80; }))
-                filter.asciiChannelIDs.insert(id.toLatin1());
-        }
-    }
+    const ProgrammeFilter filter = filterOf(channelIDs, intervalStart, intervalEnd);
     if (!openGuide(guide))
         throw XMLTVError::unreadableFile(nameOf(guide));
     std::unique_ptr<Delegate> delegate;
@@ -899,4 +1394,18 @@ void XMLTVParser::programmeBatches(QIODevice &guide, const std::optional<QSet<QS
         throw outOfMemory();
     }
     delegate->flush();
+}
+
+void XMLTVParser::parallelProgrammeBatches(QIODevice &guide, const std::optional<QSet<QString>> &channelIDs,
+    Instant intervalStart, Instant intervalEnd, qsizetype batchSize, const ProgrammeBatchCallback &onBatch,
+    ParallelReading reading)
+{
+    const ProgrammeFilter filter = filterOf(channelIDs, intervalStart, intervalEnd);
+    if (!openGuide(guide))
+        throw XMLTVError::unreadableFile(nameOf(guide));
+    try {
+        readInParallel(guide, filter, batchSize, onBatch, reading);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory();
+    }
 }

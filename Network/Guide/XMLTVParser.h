@@ -91,4 +91,19 @@ using ProgrammeBatchCallback = std::function<void(ProgrammeBatch)>;
 void programmeBatches(QIODevice &guide, const std::optional<QSet<QString>> &channelIDs, Instant intervalStart,
     Instant intervalEnd, qsizetype batchSize, const ProgrammeBatchCallback &onBatch);
 
+// How parallelProgrammeBatches reads: with how many parsers at once (none or fewer: one per
+// processor), and how many bytes a part holds at least before it is cut at the next programme.
+struct ParallelReading
+{
+    int readers = 0;
+    qsizetype partBytes = qsizetype(2) << 20;
+};
+
+// The same programmes as programmeBatches, in the same order, with the same failure after the
+// same programmes, but the document is read by several parsers at once, each a part of it cut
+// just before a programme. A batch never holds programmes of two parts, so a batch may end
+// before it is full. Memory grows with the parts in flight, a few per reader.
+void parallelProgrammeBatches(QIODevice &guide, const std::optional<QSet<QString>> &channelIDs, Instant intervalStart,
+    Instant intervalEnd, qsizetype batchSize, const ProgrammeBatchCallback &onBatch, ParallelReading reading = {});
+
 } // namespace XMLTVParser

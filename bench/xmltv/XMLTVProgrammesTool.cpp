@@ -1,8 +1,9 @@
-// xmltv_programmes FILE [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] [--to SECONDS]
+// xmltv_programmes FILE [--plain] [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] [--to SECONDS]
 //
 // Counts the programmes of an XMLTV guide (plain or gzip) that GuideFile::programmes yields,
 // as a guide import reads them, with co_await next(). Without channel ids every channel counts;
-// without an interval all time does.
+// without an interval all time does. --plain counts them on the plain road instead, one parser
+// reading the whole document on the calling thread, for measure.sh to compare counts and times.
 //
 // The stream consumes its file (the guide is removed once read), so the tool reads a hard link
 // of FILE in the private temporary folder and FILE stays.
@@ -10,6 +11,9 @@
 #include "Core/Runtime/TemporaryFile.h"
 #include "Core/Runtime/Text.h"
 #include "Network/Guide/GuideFile.h"
+#include "Network/Guide/XMLTVParser.h"
+#include "Network/Http/Gzip.h"
+#include "Network/Http/GzipReader.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -33,10 +37,30 @@ QCoro::Task<qint64> count(Stream<EPGProgramme> programmes)
     co_return total;
 }
 
+// The plain road: one parser over the whole document (inflated on the way when it is gzip), the
+// programmes built in the same batches as on the guide file's road.
+qint64 countPlainly(const QString &path, const std::optional<QSet<QString>> &channelIDs, Instant from, Instant to)
+{
+    std::unique_ptr<QIODevice> device;
+    if (Gzip::isGzip(path)) {
+        auto reader = std::make_unique<GzipReader>(path);
+        reader->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        device = std::move(reader);
+    } else {
+        device = std::make_unique<QFile>(path);
+    }
+    XMLTVParser::ProgrammeBuilder builder;
+    qint64 total = 0;
+    XMLTVParser::programmeBatches(*device, channelIDs, from, to, 256,
+        [&](XMLTVParser::ProgrammeBatch batch) { total += builder.build(batch).size(); });
+    return total;
+}
+
 int usage()
 {
     std::fprintf(stderr,
-        "usage: xmltv_programmes FILE [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] [--to SECONDS]\n");
+        "usage: xmltv_programmes FILE [--plain] [--channels ID,ID,...] [--channels-file PATH] [--from SECONDS] "
+        "[--to SECONDS]\n");
     return 2;
 }
 
@@ -49,13 +73,17 @@ int main(int argc, char **argv)
     if (arguments.size() < 2)
         return usage();
 
+    QStringList options = arguments.mid(2);
+    const bool plain = options.removeAll(QStringLiteral("--plain")) > 0;
     const QString input = arguments.at(1);
     std::optional<QSet<QString>> channelIDs;
     Instant from(-std::numeric_limits<double>::infinity());
     Instant to(std::numeric_limits<double>::infinity());
-    for (qsizetype i = 2; i + 1 < arguments.size(); i += 2) {
-        const QString &option = arguments.at(i);
-        const QString &value = arguments.at(i + 1);
+    if (options.size() % 2 != 0)
+        return usage();
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        const QString &option = options.at(i);
+        const QString &value = options.at(i + 1);
         if (option == QLatin1String("--channels")) {
             channelIDs.emplace();
             for (const QString &id : value.split(u','))
@@ -81,10 +109,11 @@ int main(int argc, char **argv)
             return usage();
         }
     }
-    if (arguments.size() % 2 != 0)
-        return usage();
-
     try {
+        if (plain) {
+            std::printf("%lld\n", static_cast<long long>(countPlainly(input, channelIDs, from, to)));
+            return 0;
+        }
         const QString link
             = QDir(TemporaryFile::privateFolder())
                   .filePath(QStringLiteral("zuvo-%1.download").arg(Text::uuidString(QUuid::createUuid())));

@@ -13,6 +13,8 @@
 # body that has arrived. Each line is run $ONDIVO_BENCH_RUNS times (3 unless set) and shows the
 # best time and the highest peak memory: on a shared machine the best run is the one least
 # disturbed by the others.
+# Each list ends with the ratio of json.load's time to ours and both peak memories, and the run
+# fails when a road's record count differs from the QJsonDocument road's or Python's.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -24,9 +26,13 @@ real="$here/../../tests/data/real/xtream/fishit-player"
 
 mkdir -p "$dir"
 
+declare -A best_time peak records
+
+# run KEY NAME COMMAND...: one line of the table; the best time, the peak memory and the record
+# count are kept by KEY for the ratios below.
 run() {
-    local name=$1
-    shift
+    local key=$1 name=$2
+    shift 2
     local out stats best="" rss=0 line=""
     out=$(mktemp)
     stats=$(mktemp)
@@ -42,8 +48,14 @@ run() {
         fi
     done
     printf '%-44s %8s s %8.0f MiB   %s\n' "$name" "${best:-?}" "$(awk "BEGIN {print $rss / 1024}")" "$line"
+    best_time[$key]=${best:-0}
+    peak[$key]=$rss
+    records[$key]=${line%% *}
     rm -f "$out" "$stats"
 }
+
+status=0
+echo "# load: $(uptime)"
 
 printf '%-44s %10s %12s   %s\n' "what" "best time" "max RSS" "records, time in the process (wall, CPU)"
 for list in live:100000 movies:100000 series:10000 live:300000 movies:300000 series:30000; do
@@ -54,20 +66,35 @@ for list in live:100000 movies:100000 series:10000 live:300000 movies:300000 ser
     categories="$real/get_vod_categories.json"
     [ "$kind" = live ] && categories="$real/get_live_categories.json"
     echo "# $kind $count: $(stat -c %s "$file") bytes"
-    run "python3 json.load (file)" python3 -c 'import json, sys, time
+    run "$kind-$count:load" "python3 json.load (file)" python3 -c 'import json, sys, time
 t = time.perf_counter()
 c = time.process_time()
 with open(sys.argv[1], "rb") as f:
     d = json.load(f)
 print(len(d), "records, %.3f s, CPU %.3f s" % (time.perf_counter() - t, time.process_time() - c))' "$file"
-    run "python3 json.loads (bytes read)" python3 -c 'import json, sys, time
+    run "$kind-$count:loads" "python3 json.loads (bytes read)" python3 -c 'import json, sys, time
 with open(sys.argv[1], "rb") as f:
     b = f.read()
 t = time.perf_counter()
 c = time.process_time()
 d = json.loads(b)
 print(len(d), "records, %.3f s, CPU %.3f s" % (time.perf_counter() - t, time.process_time() - c))' "$file"
-    run "ours, wire records" "$tool" "$kind" "$file" --records
-    run "ours, as the client (records and mapping)" "$tool" "$kind" "$file" "$categories"
-    run "before: QJsonDocument, wire records" "$tool" "$kind" "$file" --through-qt
+    run "$kind-$count:records" "ours, wire records" "$tool" "$kind" "$file" --records
+    run "$kind-$count:client" "ours, as the client (records and mapping)" "$tool" "$kind" "$file" "$categories"
+    run "$kind-$count:plain" "before: QJsonDocument, wire records" "$tool" "$kind" "$file" --through-qt
+    # Against json.load: how many times as long Python took, and each peak memory in MiB.
+    printf 'ratio %-14s %5.1fx time, wire records (as the client: %.1fx); peak %d MiB against %d MiB\n' \
+        "$kind $count" "$(echo "${best_time[$kind-$count:load]} / ${best_time[$kind-$count:records]}" | bc -l)" \
+        "$(echo "${best_time[$kind-$count:load]} / ${best_time[$kind-$count:client]}" | bc -l)" \
+        "$((peak[$kind-$count:records] / 1024))" "$((peak[$kind-$count:load] / 1024))"
+    for road in records client; do
+        if [ "${records[$kind-$count:$road]}" != "${records[$kind-$count:plain]}" ] \
+            || [ "${records[$kind-$count:$road]}" != "${records[$kind-$count:load]}" ]; then
+            echo "COUNTS DIFFER: $kind $count $road ${records[$kind-$count:$road]}, QJsonDocument road" \
+                "${records[$kind-$count:plain]}, Python ${records[$kind-$count:load]}" >&2
+            status=1
+        fi
+    done
 done
+echo "# load: $(uptime)"
+exit $status

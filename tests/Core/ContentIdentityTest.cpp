@@ -184,6 +184,31 @@ private Q_SLOTS:
             QVERIFY2(ContentIdentity::normalizedKey(url(QString::fromLatin1(address))) == u"live/123", address);
     }
 
+    // The pieces of a portal's path are those between slashes that are not empty, and the
+    // stream id is the first piece of the last one between dots that is not empty.
+    void xtreamPathPieces_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty pieces") << "http://h//live//a/b/123.ts/"
+                                      << "live/123";
+        QTest::newRow("leading dots") << "http://h/live/a/b/..7.ts"
+                                      << "live/7";
+        QTest::newRow("dots only") << "http://h/live/a/b/..."
+                                   << "live/...";
+        QTest::newRow("five pieces") << "http://h/live/a/b/c/123.ts"
+                                     << "h/live/a/b/c/123.ts";
+        QTest::newRow("three pieces") << "http://h/live/a/123.ts"
+                                      << "h/live/a/123.ts";
+    }
+
+    void xtreamPathPieces()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, key);
+        QCOMPARE(ContentIdentity::normalizedKey(url(address)), key);
+    }
+
     void migrateChannelID_data()
     {
         QTest::addColumn<QString>("stored");

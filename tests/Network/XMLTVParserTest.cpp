@@ -95,6 +95,43 @@ QByteArray programme(const QByteArray &inner,
     return "<tv><programme " + attributes + ">" + inner + "</programme></tv>";
 }
 
+// What one road gave: the programmes, then the failure's line and description if it failed.
+struct Read
+{
+    QList<EPGProgramme> programmes;
+    std::optional<std::pair<qint64, QString>> failure;
+};
+
+// The batched programmes of document on the plain road, or in parallel when reading is given.
+Read readBatches(QByteArray document, const std::optional<QSet<QString>> &ids,
+    std::optional<XMLTVParser::ParallelReading> reading = std::nullopt)
+{
+    Read read;
+    QBuffer device(&document);
+    XMLTVParser::ProgrammeBuilder builder;
+    const auto onBatch = [&](XMLTVParser::ProgrammeBatch batch) { read.programmes += builder.build(batch); };
+    try {
+        if (reading) {
+            XMLTVParser::parallelProgrammeBatches(device, ids, Instant(-1e13), Instant(1e13), 3, onBatch, *reading);
+        } else {
+            XMLTVParser::programmeBatches(device, ids, Instant(-1e13), Instant(1e13), 3, onBatch);
+        }
+    } catch (const XMLTVError &error) {
+        read.failure = std::pair(error.line(), error.reason());
+    }
+    return read;
+}
+
+// A guide of count programmes on channels a and b, one per line.
+QByteArray guideOf(int count, const QByteArray &head = "<tv>\n", const QByteArray &tail = "</tv>\n")
+{
+    QByteArray document = head;
+    for (int i = 0; i < count; ++i) {
+        document += "<programme start=\"20240101120000\" stop=\"20240101130000\" channel=\""
+            + QByteArray(i % 2 ? "a" : "b") + "\"><title>P" + QByteArray::number(i) + "</title></programme>\n";
+    }
+    return document + tail;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<Instant>)
@@ -596,6 +633,124 @@ private Q_SLOTS:
         QCOMPARE(streamed.failure, std::nullopt);
         QCOMPARE(streamed.programmes.size(), expected.size());
         QCOMPARE(streamed.programmes, expected);
+    }
+
+    // The document cut into parts at its programmes and read by several parsers gives what one
+    // parser gives: the same programmes in the same order and the same failure at the same line,
+    // also where a cut before "<programme" stands inside a comment, a CDATA section, a processing
+    // instruction or a deeper element, and whatever the size of the parts.
+    void parallelReadingMatchesThePlainRoad_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("fails");
+        const QByteArray marked = "<programme start=\"20240101120000\" stop=\"20240101130000\" channel=\"a\">";
+        QTest::newRow("fixture") << TestSupport::readFile(TestSupport::dataPath(QStringLiteral("xmltv/guide.xml")))
+                                 << false;
+        QTest::newRow("real guide") << TestSupport::readFile(
+            TestSupport::realDataPath(QStringLiteral("xmltv/iptv-org-epg_ontvtonight.com.xml")))
+                                    << false;
+        QTest::newRow("plain") << guideOf(40) << false;
+        QTest::newRow("declaration, DTD and channels") << guideOf(20,
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
+            "<tv generator-info-name=\"x\">\n<channel id=\"a\"><display-name>A</display-name></channel>\n")
+                                                       << false;
+        QTest::newRow("programme tags in a comment")
+            << guideOf(10, "<tv>\n<!-- " + marked + "<title>C</title></programme> -->\n" + guideOf(10, "", ""))
+            << false;
+        QTest::newRow("programme tags in CDATA") << guideOf(10,
+            "<tv>\n<programme channel=\"a\" start=\"20240101120000\" stop=\"20240101130000\"><desc>"
+            "<![CDATA["
+                + marked + "<title>D</title></programme>]]></desc><title>T</title></programme>\n")
+                                                 << false;
+        QTest::newRow("programme tag in an instruction") << guideOf(10, "<tv>\n<?x " + marked + " ?>\n") << false;
+        QTest::newRow("programmes in a deeper element")
+            << guideOf(10, "<tv>\n<x>" + guideOf(6, "", "") + "</x>\n") << false;
+        QTest::newRow("programme in a programme")
+            << guideOf(5, "<tv>\n" + marked + "<title>Outer</title>" + guideOf(3, "", "") + "</programme>\n") << false;
+        QTest::newRow("empty programme tags") << guideOf(10, "<tv>\n<programme/>\n<programme />\n") << false;
+        QTest::newRow("internal DTD subset")
+            << guideOf(10, "<!DOCTYPE tv [<!ENTITY n \"News\">]>\n<tv>\n" + marked + "<title>&n;</title></programme>\n")
+            << false;
+        QTest::newRow("carriage returns") << QByteArray(guideOf(30)).replace('\n', '\r') + "<x>" << true;
+        QTest::newRow("carriage returns and line feeds")
+            << QByteArray(guideOf(30)).replace("\n", "\r\n") + "<x>" << true;
+        QTest::newRow("mismatched tag late") << guideOf(30, "<tv>\n", "<x></y>\n</tv>\n") << true;
+        QTest::newRow("mismatched tag early") << guideOf(30, "<tv>\n<x></y>\n") << true;
+        QTest::newRow("cut off in a programme") << guideOf(30, "<tv>\n", marked + "<title>Cut") << true;
+        QTest::newRow("root closed early") << guideOf(30, "<tv>\n</tv>\n") << true;
+        QTest::newRow("junk after the root") << guideOf(30) + marked << true;
+        QTest::newRow("root never closed") << guideOf(30, "<tv>\n", "") << true;
+        QTest::newRow("undeclared entity late")
+            << guideOf(30, "<tv>\n", marked + "<title>&x;</title></programme></tv>") << true;
+        QTest::newRow("declaration in the middle")
+            << guideOf(30, "<tv>\n" + guideOf(5, "", "") + "<?xml version=\"1.0\"?>\n") << true;
+        QTest::newRow("too deep late") << guideOf(30, "<tv>\n",
+            marked + QByteArray("<x>").repeated(70) + QByteArray("</x>").repeated(70)
+                + "<title>T</title></programme></tv>")
+                                       << true;
+        QTest::newRow("root as an empty element") << QByteArray("<tv/>") << false;
+        QTest::newRow("empty document") << QByteArray() << true;
+        QTest::newRow("not xml") << QByteArray("#EXTM3U\n#EXTINF:-1,<programme x\nhttp://x/1.ts\n") << true;
+    }
+
+    void parallelReadingMatchesThePlainRoad()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, fails);
+        for (const std::optional<QSet<QString>> &ids :
+            { std::optional<QSet<QString>>(), std::optional(QSet<QString> { "a" }) }) {
+            const Read plain = readBatches(document, ids);
+            QCOMPARE(plain.failure.has_value(), fails);
+            for (const qsizetype partBytes : { qsizetype(1), qsizetype(50), qsizetype(333), qsizetype(1) << 20 }) {
+                const Read parallel = readBatches(document, ids, XMLTVParser::ParallelReading { 3, partBytes });
+                QCOMPARE(parallel.programmes, plain.programmes);
+                QCOMPARE(parallel.failure, plain.failure);
+            }
+        }
+    }
+
+    // Parts are really read apart: a batch never spans two of them, so parts of one programme
+    // each give one batch per programme where the plain road fills its batches.
+    void parallelReadingReadsPartsApart()
+    {
+        QByteArray document = guideOf(9);
+        const auto batchSizes = [&](std::optional<XMLTVParser::ParallelReading> reading) {
+            QBuffer device(&document);
+            QList<qsizetype> sizes;
+            const auto onBatch = [&](XMLTVParser::ProgrammeBatch batch) {
+                sizes.append(XMLTVParser::ProgrammeBuilder().build(batch).size());
+            };
+            if (reading) {
+                XMLTVParser::parallelProgrammeBatches(
+                    device, std::nullopt, Instant(-1e13), Instant(1e13), 3, onBatch, *reading);
+            } else {
+                XMLTVParser::programmeBatches(device, std::nullopt, Instant(-1e13), Instant(1e13), 3, onBatch);
+            }
+            return sizes;
+        };
+        QCOMPARE(batchSizes(std::nullopt), (QList<qsizetype> { 3, 3, 3 }));
+        QCOMPARE(batchSizes(XMLTVParser::ParallelReading { 3, 1 }), QList<qsizetype>(9, 1));
+    }
+
+    // The consumer's exception ends the parallel reading and reaches the caller as it was thrown,
+    // while parts are still being read.
+    void parallelReadingStopsOnTheConsumersFailure()
+    {
+        QByteArray document = guideOf(2000);
+        QBuffer device(&document);
+        int batches = 0;
+        struct Stop
+        {
+        };
+        QVERIFY_THROWS_EXCEPTION(Stop,
+            XMLTVParser::parallelProgrammeBatches(
+                device, std::nullopt, Instant(-1e13), Instant(1e13), 10,
+                [&](XMLTVParser::ProgrammeBatch) {
+                    if (++batches == 3)
+                        throw Stop();
+                },
+                XMLTVParser::ParallelReading { 4, 100 }));
+        QCOMPARE(batches, 3);
     }
 
     // A channel id that starts with U+FEFF (written raw or as a reference) keeps it in the whole
