@@ -6,6 +6,28 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace {
+
+// Qt 6.4's German catalogues lack the labels of the Quick file dialog (context "FileDialog");
+// without this its name field would stay "File name" among German buttons. "Filter" is the
+// same word in German.
+class FileDialogLabels final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "FileDialog") == 0 && qstrcmp(sourceText, "File name") == 0)
+            return QStringLiteral("Dateiname");
+        return QString();
+    }
+};
+
+}
+
 QStringList QtTranslations::catalogues()
 {
     // qtbase: standard buttons and the platform's texts; qtdeclarative: the Quick file dialog's
@@ -33,5 +55,7 @@ QStringList QtTranslations::install(const QLocale &locale, const QString &folder
             delete translator;
         }
     }
+    if (locale.language() == QLocale::German)
+        QCoreApplication::installTranslator(new FileDialogLabels(QCoreApplication::instance()));
     return installed;
 }

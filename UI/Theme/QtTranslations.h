@@ -13,7 +13,8 @@ public:
 
     // Installs the catalogues for `locale` from Qt's translations folder into the application
     // and returns the names of those found. A missing catalogue (the translations package not
-    // installed) leaves that module's texts in English, with a note in the log.
+    // installed) leaves that module's texts in English, with a note in the log. For German, the
+    // labels those catalogues lack are added.
     static QStringList install(const QLocale &locale);
 
     // The same from `folder`.

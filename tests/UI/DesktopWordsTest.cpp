@@ -231,10 +231,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("accept");
+        // Only the save dialog asks for a name.
+        QTest::addColumn<bool>("nameField");
         QTest::newRow("saving the backup") << "backupExportDialog"
-                                           << "Speichern";
+                                           << "Speichern" << true;
         QTest::newRow("opening a backup") << "backupImportDialog"
-                                          << "Öffnen";
+                                          << "Öffnen" << false;
     }
 
     // Qt's own file dialog, as the backup page opens it, in the program's language: the accept
@@ -243,6 +245,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dialog);
         QFETCH(QString, accept);
+        QFETCH(bool, nameField);
         Window window(twoSources());
         QVERIFY(window.load());
         QVERIFY(ScreenScene::waitFor([&] { return window.fixture.shell->session() != nullptr; }));
@@ -256,7 +259,7 @@ private Q_SLOTS:
             ScreenScene::waitFor([&] { return window.shows(accept); }), qPrintable(window.shownTexts().join(u'|')));
         const QStringList shown = window.shownTexts();
         QVERIFY2(shown.contains(QStringLiteral("Abbrechen")), qPrintable(shown.join(u'|')));
-        QVERIFY2(shown.contains(QStringLiteral("Dateiname")), qPrintable(shown.join(u'|')));
+        QCOMPARE(shown.contains(QStringLiteral("Dateiname")), nameField);
         for (const QString &english :
             { QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("File name") })
             QVERIFY2(!shown.contains(english), qPrintable(english));
