@@ -211,7 +211,7 @@ private Q_SLOTS:
                  QStringLiteral("Leer. Klicke mit der rechten Maustaste auf einen Sender (Tastatur: Menütaste) und "
                                 "wähle «Zu Ordner hinzufügen»."),
                  QStringLiteral("Sync"),
-                 QStringLiteral("Per Backup auf andere Computer"),
+                 QStringLiteral("Per Backup übertragen"),
                  QStringLiteral("Abgleich"),
                  QStringLiteral("In dieser Version nicht verfügbar"),
                  QStringLiteral("Wiedergabestand, Favoriten und Einstellungen bleiben auf diesem Gerät."),
