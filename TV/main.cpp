@@ -3,6 +3,7 @@
 #include "TV/LinkHandover.h"
 #include "UI/Shell/AppShell.h"
 #include "UI/Theme/BrandFonts.h"
+#include "UI/Theme/QtTranslations.h"
 
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -71,6 +72,8 @@ int main(int argc, char *argv[])
     // Every text of the program is Swiss German; its dates, times and numbers follow, whatever
     // language the desktop is set to.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
+    // Qt's own dialogs and buttons speak the program's language too.
+    QtTranslations::install(QLocale());
     QGuiApplication::setApplicationName(QStringLiteral("Ondivo"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ONDIVO_VERSION));
     QGuiApplication::setOrganizationDomain(QStringLiteral("ch.zuvo"));

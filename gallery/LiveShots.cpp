@@ -23,6 +23,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -94,9 +95,25 @@ QByteArray logo(const GalleryChannel &channel)
     return png;
 }
 
+// Group names as many real playlists write them, an emoji in front of each.
+QString withEmoji(const QString &group)
+{
+    static const QHash<QString, QString> names {
+        { QStringLiteral("Schweiz"), QStringLiteral("📺 Schweiz") },
+        { QStringLiteral("Sport"), QStringLiteral("⚽ Sport") },
+        { QStringLiteral("Nachrichten"), QStringLiteral("📰 Nachrichten") },
+        { QStringLiteral("Kinder"), QStringLiteral("🧸 Kinder") },
+        { QStringLiteral("Dokumentationen"), QStringLiteral("🌍 Dokumentationen") },
+        { QStringLiteral("Musik"), QStringLiteral("📻 Radio") },
+        { QStringLiteral("Filme & Serien"), QStringLiteral("🎬 Filme & Serien") },
+    };
+    return names.value(group, group);
+}
+
 // A live profile over fakes, with logos on the loopback server, now and next for every channel,
-// two favourites, a folder, and the group "Kinder" locked behind a PIN.
-QVariantMap liveScreen(GalleryFixtures &fixtures)
+// two favourites, a folder, and the group "Kinder" locked behind a PIN; with `emoji`, the
+// groups are named as withEmoji() writes them.
+QVariantMap liveScreenOf(GalleryFixtures &fixtures, bool emoji)
 {
     Profile profile { kLiveProfile, QStringLiteral("Zuhause"), ProfileKind::xtream, {} };
     auto catalog = std::make_shared<FakeCatalogRepository>();
@@ -109,7 +126,8 @@ QVariantMap liveScreen(GalleryFixtures &fixtures)
         const QString id = QString::fromLatin1(entry.id);
         const QString path = QStringLiteral("/logo/%1.png").arg(id);
         fixtures.server.route(path, { .body = logo(entry) });
-        Channel channel = RecordBuilders::channel(id, QString::fromLatin1(entry.group), std::nullopt, id);
+        const QString group = QString::fromLatin1(entry.group);
+        Channel channel = RecordBuilders::channel(id, emoji ? withEmoji(group) : group, std::nullopt, id);
         channel.name = QString::fromLatin1(entry.name);
         channel.logoURL = Url::parse(fixtures.server.url(path).toString());
         channels.append(channel);
@@ -162,7 +180,7 @@ QVariantMap liveScreen(GalleryFixtures &fixtures)
     pins->setPIN(QStringLiteral("2468"));
     auto *parental = new ParentalControl(kLiveProfile, settings, pins, fixtures.clock, &fixtures.keeper);
     parental->unlock(QStringLiteral("2468"));
-    parental->setLocked(true, GroupArea::live, QStringLiteral("Kinder"));
+    parental->setLocked(true, GroupArea::live, emoji ? withEmoji(QStringLiteral("Kinder")) : QStringLiteral("Kinder"));
     parental->lockNow();
 
     return { { QStringLiteral("model"), QVariant::fromValue<QObject *>(live) },
@@ -170,6 +188,16 @@ QVariantMap liveScreen(GalleryFixtures &fixtures)
         { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization) },
         { QStringLiteral("settings"), QVariant::fromValue<QObject *>(settings) },
         { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&fixtures.now) } };
+}
+
+QVariantMap liveScreen(GalleryFixtures &fixtures)
+{
+    return liveScreenOf(fixtures, false);
+}
+
+QVariantMap emojiLiveScreen(GalleryFixtures &fixtures)
+{
+    return liveScreenOf(fixtures, true);
 }
 
 QQuickItem *liveView(ScreenScene &scene)
@@ -213,6 +241,14 @@ void categoryPage(ScreenScene &scene)
     settle(scene);
 }
 
+// Every group's tile, its name with the emoji in front.
+void emojiCategories(ScreenScene &scene)
+{
+    if (QQuickItem *view = liveView(scene))
+        view->setProperty("mode", 1);
+    settle(scene);
+}
+
 void refreshAlert(ScreenScene &scene)
 {
     settle(scene);
@@ -252,6 +288,7 @@ QList<GalleryShot> liveShots()
     return {
         { QStringLiteral("live-channels"), QStringLiteral("LiveShot"), liveScreen, channelsMode },
         { QStringLiteral("live-categories"), QStringLiteral("LiveShot"), liveScreen, categoriesMode },
+        { QStringLiteral("live-emoji-groups"), QStringLiteral("LiveShot"), emojiLiveScreen, emojiCategories },
         { QStringLiteral("live-category-page"), QStringLiteral("LiveShot"), liveScreen, categoryPage },
         { QStringLiteral("live-refresh-alert"), QStringLiteral("LiveShot"), liveScreen, refreshAlert },
         { QStringLiteral("live-sign-out"), QStringLiteral("LiveShot"), liveScreen, signOut },

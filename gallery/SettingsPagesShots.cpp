@@ -1,6 +1,4 @@
-#include "Data/Sync/CloudSyncMonitor.h"
-#include "Data/Sync/LocalCloudAccountService.h"
-#include "Data/UserData/PersistedProfileRepository.h"
+#include "Data/Sync/StaticSyncMonitor.h"
 #include "TV/Composition/SessionFactory.h"
 #include "UI/App/ProfileSession.h"
 #include "gallery/GalleryShots.h"
@@ -115,12 +113,11 @@ QList<GalleryShot> settingsPagesShots()
                 return properties;
             },
             waitForFocus },
-        // What this platform's monitor reports: it has no cloud account to mirror to.
+        // What this platform's monitor reports: nothing is mirrored, so no switch.
         { QStringLiteral("settings-sync"), QStringLiteral("SettingsPageShot"),
             [](GalleryFixtures &fixtures) {
                 return page(fixtures, QStringLiteral("SyncPage"),
-                    std::make_shared<CloudSyncMonitor>(PersistedProfileRepository::cloudContainerIdentifier(),
-                        std::make_shared<LocalCloudAccountService>()));
+                    std::make_shared<StaticSyncMonitor>(SyncStatus::unavailable()));
             },
             waitForFocus },
         { QStringLiteral("settings-sync-failed"), QStringLiteral("SettingsPageShot"),

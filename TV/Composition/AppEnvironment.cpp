@@ -15,10 +15,7 @@
 #include "Data/Maintenance/UserDataMaintenance.h"
 #include "Data/Store/StoreConfiguration.h"
 #include "Data/Store/StoreContainer.h"
-#include "Data/Sync/CloudSyncMonitor.h"
-#include "Data/Sync/LocalCloudAccountService.h"
 #include "Data/Sync/StaticSyncMonitor.h"
-#include "Data/Sync/SyncPreference.h"
 #include "Data/UserData/DeviceIdentity.h"
 #include "Data/UserData/PersistedOrganizationRepository.h"
 #include "Data/UserData/PersistedProfileRepository.h"
@@ -107,20 +104,12 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
     const QString folder = options.dataFolder;
     const std::shared_ptr<Clock> clock = options.platform.clock ? options.platform.clock : Clock::system();
 
-    // Read once: a change of the switch counts from the next launch.
-    const bool syncEnabled = options.syncEnabled.value_or(SyncPreference::isEnabled());
-
-    // This platform has no cloud database to mirror to, so the store is local whatever the
-    // switch says; the switch still decides the monitor below.
+    // This platform has no cloud to mirror the user data to: the store is local and the monitor
+    // says so, whatever a switch stored by another build says. The backup file is what carries
+    // the data to another computer.
     const auto profiles = std::make_shared<PersistedProfileRepository>(
         PersistedProfileRepository::open(storeConfiguration(UserDataSchema::storeName(), folder), clock));
-
-    if (syncEnabled) {
-        environment->m_sync = std::make_shared<CloudSyncMonitor>(
-            PersistedProfileRepository::cloudContainerIdentifier(), std::make_shared<LocalCloudAccountService>());
-    } else {
-        environment->m_sync = std::make_shared<StaticSyncMonitor>(SyncStatus::disabled());
-    }
+    environment->m_sync = std::make_shared<StaticSyncMonitor>(SyncStatus::unavailable());
 
     UserDataMaintenance maintenance(*profiles, clock);
     const auto progress

@@ -24,7 +24,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class BackupService;
 class LoginViewModel;
@@ -53,8 +52,6 @@ public:
         UserDefaults defaults = UserDefaults::standard();
         QString credentialsService = QStringLiteral("ch.zuvo.ondivo.credentials");
         QString parentalService = QStringLiteral("ch.zuvo.ondivo.parental");
-        // Empty: the stored switch, read once per process.
-        std::optional<bool> syncEnabled;
         // The platform pieces of every session (clock, transports, engines, shelf); the stores,
         // the shared objects and the defaults in it are filled in here. Its clock, when set, is
         // also the stores' clock, the settings debounce's and the backup's.

@@ -75,7 +75,7 @@ FocusScope {
                 HintRow {
                     objectName: "folderHint"
                     visible: folder.count === 0
-                    text: "Leer. Halte einen Sender gedrückt und wähle «Zu Ordner hinzufügen»."
+                    text: "Leer. Klicke mit der rechten Maustaste auf einen Sender (Tastatur: Menütaste) und wähle «Zu Ordner hinzufügen»."
                 }
 
                 Repeater {

@@ -87,7 +87,7 @@ FocusScope {
                 HintRow {
                     objectName: "favoritesHint"
                     visible: page.organization.favoriteRows.count === 0
-                    text: "Noch keine Favoriten. Halte einen Sender gedrückt (Apple TV: lange auf die Mitte des Touch-Pads drücken) und wähle «Zu Favoriten»."
+                    text: "Noch keine Favoriten. Klicke mit der rechten Maustaste auf einen Sender (Tastatur: Menütaste) und wähle «Zu Favoriten»."
                 }
 
                 Repeater {

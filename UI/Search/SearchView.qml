@@ -194,7 +194,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
-                text: qsTr("Suche nach Sendern, Filmen, Serien und Sendungen. Tippe oder diktiere über die Mikrofon-Taste der Tastatur bzw. der Siri Remote.")
+                text: qsTr("Suche nach Sendern, Filmen, Serien und Sendungen. Gib den Suchbegriff über die Tastatur ein.")
                 font: Theme.body
                 color: Theme.inkSecondary
             }

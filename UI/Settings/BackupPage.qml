@@ -32,7 +32,7 @@ FocusScope {
         FormSection {
             Layout.fillWidth: true
             header: "Backup"
-            footer: "Das Backup enthält Einstellungen, Favoriten, Ordner und Wiedergabestand, aber keine Zugangsdaten und keine PIN. Speichere die Datei z. B. in iCloud Drive."
+            footer: "Das Backup enthält Einstellungen, Favoriten, Ordner und Wiedergabestand, aber keine Zugangsdaten und keine PIN. Speichere die Datei z. B. auf einem USB-Stick, um sie auf einen anderen Computer mitzunehmen."
 
             FormRow {
                 objectName: "backupExport"

@@ -17,7 +17,7 @@ QList<SettingsHubTiles::Tile> SettingsHubTiles::table()
         { "play", "Wiedergabe", "Seitenverhältnis, Puffer, Start", "PlaybackPage.qml" },
         { "calendar", "Programmführer", "Zeitversatz, Zeitzone", "GuidePage.qml" },
         { "externaldrive", "Daten", "Aktualisieren, Cache leeren", "DataPage.qml" },
-        { "icloud", "iCloud-Sync", "Geräte abgleichen", "SyncPage.qml" },
+        { "desktopcomputer", "Sync", "Per Backup übertragen", "SyncPage.qml" },
         { "arrow.down.doc", "Backup", "Exportieren, wiederherstellen", "BackupPage.qml" },
         { "info.circle", "Über Ondivo+", "Version, Lizenzen, ZUVO LAB", "AboutPage.qml" },
     };

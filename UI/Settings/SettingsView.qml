@@ -269,6 +269,8 @@ FocusScope {
         objectName: "backupExportDialog"
         title: "Backup exportieren"
         fileMode: FileDialog.SaveFile
+        // Qt's dialog offers its "Öffnen" button in this mode too; saving is what it does here.
+        acceptLabel: "Speichern"
         nameFilters: ["JSON (*.json)"]
         defaultSuffix: "json"
         currentFolder: backupFiles.folder

@@ -32,7 +32,7 @@ FocusScope {
         FormSection {
             Layout.fillWidth: true
             header: "Quellen"
-            footer: "Tippe auf eine Quelle, um zu ihr zu wechseln."
+            footer: "Klicke auf eine Quelle, um zu ihr zu wechseln."
 
             Repeater {
                 model: page.appModel.profileRows

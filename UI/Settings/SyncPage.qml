@@ -6,7 +6,7 @@ import Ondivo.Organization
 import Ondivo.Settings
 import Ondivo.App
 
-// "iCloud-Sync": the sync section over the session's monitor; the clearing of the watch history
+// "Sync": the sync section over the session's monitor; the clearing of the watch history
 // is the session's, and its end releases the section's button.
 FocusScope {
     id: page
@@ -15,7 +15,7 @@ FocusScope {
     required property ProfileSession session
     required property AppModel appModel
     property bool isClearing: false
-    readonly property string title: "iCloud-Sync"
+    readonly property string title: "Sync"
 
     signal removeProfileRequested(string profileID, string profileName)
     signal clearCacheRequested

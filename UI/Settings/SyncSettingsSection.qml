@@ -4,8 +4,8 @@ import Ondivo.Theme
 import Ondivo.Shared
 import Ondivo.Settings
 
-// The iCloud section: the state of the mirroring with its explanation, the time of the last
-// exchange, the switch for the next launch and the clearing of the watch history on every device.
+// The sync section: the state of the mirroring with its explanation, the time of the last
+// exchange, the switch for the next launch and the clearing of the watch history.
 // Its owner runs the clearing on clearHistoryRequested and calls historyCleared() when it has
 // ended, so that the button waits for the whole run. The monitor is asked again each time the
 // section is shown.
@@ -36,7 +36,7 @@ ColumnLayout {
 
     FormSection {
         Layout.fillWidth: true
-        header: "iCloud"
+        header: "Abgleich"
 
         FormRow {
             objectName: "syncStatusRow"
@@ -123,7 +123,7 @@ ColumnLayout {
 
         objectName: "clearHistoryDialog"
         title: "Wiedergabeverlauf löschen?"
-        message: "Fortschritt, «Weiterschauen» und der zuletzt gesehene Sender dieser Quelle werden auf allen Geräten mit derselben iCloud entfernt."
+        message: "Fortschritt, «Weiterschauen» und der zuletzt gesehene Sender dieser Quelle werden auf diesem Computer entfernt."
         actions: [{
                 "text": "Verlauf löschen",
                 "destructive": true

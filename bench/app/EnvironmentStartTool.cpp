@@ -59,7 +59,6 @@ int start(const QString &folder)
     options.defaults = UserDefaults::inFile(QDir(folder).filePath(QStringLiteral("defaults.ini")));
     options.credentialsService = QStringLiteral("ch.zuvo.ondivo.bench.credentials");
     options.parentalService = QStringLiteral("ch.zuvo.ondivo.bench.parental");
-    options.syncEnabled = false;
 
     QElapsedTimer timer;
     timer.start();

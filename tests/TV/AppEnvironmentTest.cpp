@@ -135,8 +135,7 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void buildsOnAFreshFolderAndLaunchesToSignIn();
-    void sessionsSeeTheSyncSwitchOfTheLaunch_data();
-    void sessionsSeeTheSyncSwitchOfTheLaunch();
+    void sessionsShareOneMonitorThatOffersNoSync();
     void unopenableGuideStoreReleasesWhatWasBuilt();
     void signInWithAPickedFileAndSignOut();
     void launchMigration_data();
@@ -158,7 +157,6 @@ private:
         options.defaults = UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini")));
         options.credentialsService = QStringLiteral("ch.zuvo.ondivo.test.env-credentials");
         options.parentalService = QStringLiteral("ch.zuvo.ondivo.test.env-parental");
-        options.syncEnabled = false;
         options.platform.clock = clock;
         options.platform.makeEngine = [clock] {
             return std::make_shared<HybridPlaybackEngine>(
@@ -230,23 +228,10 @@ void AppEnvironmentTest::buildsOnAFreshFolderAndLaunchesToSignIn()
     QCOMPARE(AppEnvironment::contentIDVersion(options.defaults), AppEnvironment::kContentIDVersion);
 }
 
-void AppEnvironmentTest::sessionsSeeTheSyncSwitchOfTheLaunch_data()
+void AppEnvironmentTest::sessionsShareOneMonitorThatOffersNoSync()
 {
-    QTest::addColumn<bool>("syncEnabled");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("switch off") << false << int(SyncStatus::Case::disabled);
-    // The cloud monitor, before its first account check.
-    QTest::newRow("switch on") << true << int(SyncStatus::Case::checking);
-}
-
-void AppEnvironmentTest::sessionsSeeTheSyncSwitchOfTheLaunch()
-{
-    QFETCH(bool, syncEnabled);
-    QFETCH(int, expected);
-
     QTemporaryDir folder;
-    AppEnvironment::Options options = testOptions(folder, std::make_shared<ManualClock>());
-    options.syncEnabled = syncEnabled;
+    const AppEnvironment::Options options = testOptions(folder, std::make_shared<ManualClock>());
     const std::unique_ptr<AppEnvironment> environment = AppEnvironment::live(options);
 
     const Profile portal = portalProfile(kPortal);
@@ -258,7 +243,8 @@ void AppEnvironmentTest::sessionsSeeTheSyncSwitchOfTheLaunch()
     QCOMPARE(first->profile(), portal);
     // One monitor for the process, shared by every session.
     QCOMPARE(first->sync(), second->sync());
-    QCOMPARE(int(first->sync()->status().kind()), expected);
+    // Nothing is mirrored on this platform, so there is no switch to offer either.
+    QCOMPARE(first->sync()->status(), SyncStatus::unavailable());
 }
 
 void AppEnvironmentTest::unopenableGuideStoreReleasesWhatWasBuilt()
@@ -267,7 +253,6 @@ void AppEnvironmentTest::unopenableGuideStoreReleasesWhatWasBuilt()
     AppEnvironment::Options options;
     options.dataFolder = folder.path();
     options.defaults = UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini")));
-    options.syncEnabled = false;
     // A folder where the guide's database file belongs: no database opens there.
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("EPG.sqlite")));
 

@@ -50,7 +50,6 @@ struct Installation
         options.defaults = UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini")));
         options.credentialsService = service + QStringLiteral(".credentials");
         options.parentalService = service + QStringLiteral(".parental");
-        options.syncEnabled = false;
         return options;
     }
 

@@ -224,7 +224,7 @@ private Q_SLOTS:
             titles.append(window.scene->find(QStringLiteral("settingsTile%1").arg(index))->property("text").toString());
         QCOMPARE(titles,
             (QStringList { "Quellen", "Listen & Ordner", "Kindersicherung", "Darstellung", "Wiedergabe",
-                "Programmführer", "Daten", "iCloud-Sync", "Backup", "Über Ondivo+" }));
+                "Programmführer", "Daten", "Sync", "Backup", "Über Ondivo+" }));
 
         window.grid()->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(window.grid()->hasActiveFocus());

@@ -2,6 +2,7 @@
 #include "UI/Shared/DragReorder.h"
 #include "UI/Shell/AppShell.h"
 #include "UI/Theme/BrandFonts.h"
+#include "UI/Theme/QtTranslations.h"
 #include "tests/UI/x11/RealPlayback.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/SecretServiceCheck.h"
@@ -52,7 +53,6 @@ public:
         options.defaults = m_home->defaults();
         options.credentialsService = m_home->service + QStringLiteral(".credentials");
         options.parentalService = m_home->service + QStringLiteral(".parental");
-        options.syncEnabled = false;
         // The real engine pair; libvlc without a sound card, as on a build machine.
         options.platform.makeEngine = [] { return realEngine(); };
         m_environment = AppEnvironment::live(options);
@@ -120,6 +120,7 @@ private Q_SLOTS:
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QFAIL("runs on an X server: ctest starts it under xvfb-run");
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
+        QtTranslations::install(QLocale());
         BrandFonts::registerFonts(QStringLiteral(ONDIVO_FONT_DIR));
         QGuiApplication::setFont(QFont(QStringLiteral("Geist")));
         QDir(QStringLiteral(ONDIVO_TOUR_SHOTS)).removeRecursively();
@@ -821,7 +822,7 @@ private:
             [&] {
                 for (QQuickItem *item : items()) {
                     const QString label = item->property("text").toString();
-                    if ((label == QStringLiteral("Open") || label == QStringLiteral("Save")) && isShown(item)
+                    if (label == (saving ? QStringLiteral("Speichern") : QStringLiteral("Öffnen")) && isShown(item)
                         && item->isEnabled())
                         return (accept = item) != nullptr;
                 }

@@ -1,6 +1,7 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include "UI/Theme/BrandFonts.h"
+#include "UI/Theme/QtTranslations.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -14,9 +15,11 @@
 
 namespace {
 
+// The program's faces, and Qt's own texts in the program's language, as the program sets them up.
 void registerFontsOnce()
 {
     static const bool registered = [] {
+        QtTranslations::install(QLocale(QLocale::German, QLocale::Switzerland));
         BrandFonts::registerFonts(QStringLiteral(ONDIVO_FONT_DIR));
         QGuiApplication::setFont(QFont(QStringLiteral("Geist")));
         return true;
