@@ -46,6 +46,7 @@ FocusScope {
     property int groupAwaitingCount: 0
 
     readonly property alias content: content
+    readonly property alias channelStyle: tileStyle
     readonly property real nowSeconds: page.now ? page.now.now : 0
 
     // The edit button asks for the list editor on this page ("home" or "channels").
@@ -135,7 +136,8 @@ FocusScope {
             live: page.live
             organization: page.organization
             parental: page.parental
-            tileStyle: tileStyle
+            // Through the page: the group page's own property of that name hides the id.
+            tileStyle: page.channelStyle
             now: page.nowSeconds
             channelMenu: groupChannelMenu
             onBack: page.closePage()

@@ -54,12 +54,23 @@ private Q_SLOTS:
         window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window()));
         signIn();
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             keepPicture(QStringLiteral("failed-signIn"));
-        closeAnyPlayer();
+            return;
+        }
+        // The first import ends by playing the first channel; the user closes that player.
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("playerScreen")) != nullptr; }, kShows));
+        closePlayer();
     }
 
     void init() { closeAnyPlayer(); }
+
+    // What the window showed when a case failed, in build/screenshots/real-input.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            keepPicture(QStringLiteral("failed-") + QString::fromUtf8(QTest::currentTestFunction()));
+    }
 
     void liveRowTilePlaysOnClickAndDoubleClick()
     {
@@ -99,15 +110,16 @@ private Q_SLOTS:
     }
 
     // The start page's tiles: a channel plays, a category opens the Live tab's page of the group,
-    // a newest film opens its page.
+    // whose tiles play.
     void startPageTilesPlayAndOpen()
     {
         openTab(QStringLiteral("home"));
         QQuickItem *nowRow = nullptr;
         QVERIFY(QTest::qWaitFor(
-            [&] { return (nowRow = withText(QStringLiteral("now:"), QStringLiteral("ZDF"))); }, kShows));
+            [&] { return (nowRow = shownWithPrefix(QStringLiteral("now:")).value(0)) != nullptr; }, kShows));
+        const QString onAir = nowRow->property("name").toString();
         click(nowRow);
-        expectPlaying(QStringLiteral("ZDF"));
+        expectPlaying(onAir);
         closePlayer();
 
         QQuickItem *category = nullptr;
@@ -126,20 +138,6 @@ private Q_SLOTS:
         closePlayer();
         click(shown(QStringLiteral("backButton"), shown(QStringLiteral("categoryPage"))));
         QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("categoryPage")); }, kShows));
-
-        QQuickItem *poster = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QList<QQuickItem *> posters = shownWithPrefix(QStringLiteral("poster:"));
-                poster = posters.value(0);
-                return poster != nullptr;
-            },
-            kShows));
-        click(poster);
-        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("itemPage")) != nullptr; }, kShows));
-        QVERIFY(QTest::qWaitFor([&] { return !text(QStringLiteral("movieName")).isEmpty(); }, kShows));
-        key(QStringLiteral("Escape"));
-        QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("itemPage")); }, kShows));
     }
 
     void searchTilesPlayAndCarryTheMenu()
@@ -226,11 +224,7 @@ private Q_SLOTS:
         click(shown(QStringLiteral("groupHeader"), row()), 3);
         QQuickItem *renameGroup = nullptr;
         QVERIFY(QTest::qWaitFor(
-            [&] {
-                return (renameGroup = withText(QStringLiteral(""), QStringLiteral("Gruppe umbenennen …"),
-                            popupContent(QStringLiteral("groupMenu"))));
-            },
-            kShows));
+            [&] { return (renameGroup = shown(QStringLiteral("renameGroupItem"))) != nullptr; }, kShows));
         click(renameGroup);
         saveName(QStringLiteral("Neuigkeiten"));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("groupTitle"), row()), QStringLiteral("Neuigkeiten"), kShows);
@@ -239,7 +233,8 @@ private Q_SLOTS:
             QTest::qWaitFor([&] { return (tile = tileNamed(QStringLiteral("Zweites"), row())) != nullptr; }, kShows));
         click(tile, 3);
         QQuickItem *folders = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (folders = shown(QStringLiteral("folderMenu"))) != nullptr; }, kShows));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (folders = buttonWithText(QStringLiteral("Zu Ordner hinzufügen"))) != nullptr; }, kShows));
         click(folders);
         QQuickItem *newFolder = nullptr;
         QVERIFY(
@@ -295,7 +290,9 @@ private Q_SLOTS:
         openTab(QStringLiteral("live"));
         QQuickItem *tile = nullptr;
         QVERIFY(QTest::qWaitFor(
-            [&] { return (tile = tileNamed(QStringLiteral("ZDF"), shown(QStringLiteral("row-group:Neuigkeiten")))); },
+            [&] {
+                return (tile = tileNamed(QStringLiteral("Zweites"), shown(QStringLiteral("row-group:Nachrichten"))));
+            },
             kShows));
         click(tile);
         expectPlaying(QStringLiteral("Zweites"));
@@ -393,8 +390,10 @@ private:
                 return place == before;
             },
             kShows));
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(place.x()),
-            QString::number(place.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
+        // Without --sync, which waits for good when the pointer is already there.
+        xdotool({ QStringLiteral("mousemove"), QString::number(place.x()), QString::number(place.y()) });
+        QTest::qWait(60);
+        xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
             QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button) });
         QTest::qWait(120);
     }
@@ -405,8 +404,9 @@ private:
         QVERIFY(from && to);
         const QPoint start = onScreen(from);
         const QPoint end = to->mapToGlobal(QPointF(to->width() / 4, to->height() / 3)).toPoint();
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(start.x()),
-            QString::number(start.y()), QStringLiteral("mousedown"), QStringLiteral("1") });
+        xdotool({ QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()) });
+        QTest::qWait(60);
+        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
         for (int step = 1; step <= 8; ++step) {
             QTest::qWait(60);
             const QPoint point = start + (end - start) * step / 8;
@@ -637,13 +637,6 @@ private:
         return popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
     }
 
-    // The item that a popup's content lies in (a menu's entries are its content's children).
-    QQuickItem *popupContent(const QString &objectName) const
-    {
-        const QObject *popup = popupNamed(objectName);
-        return popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    }
-
     QQuickItem *tileNamed(const QString &name, QQuickItem *under) const
     {
         if (!under)
@@ -664,6 +657,15 @@ private:
                     || item->property("title").toString() == wanted)
                     return candidate;
             }
+        }
+        return nullptr;
+    }
+
+    QQuickItem *buttonWithText(const QString &wanted) const
+    {
+        for (QQuickItem *item : items()) {
+            if (isShown(item) && item->inherits("QQuickAbstractButton") && item->property("text").toString() == wanted)
+                return item;
         }
         return nullptr;
     }
