@@ -133,6 +133,8 @@ private Q_SLOTS:
         QQuickItem *tile = nullptr;
         QVERIFY(
             QTest::qWaitFor([&] { return (tile = tileNamed(QStringLiteral("Das Erste"), page)) != nullptr; }, kShows));
+        // The page slides in on the render thread, where its items' positions do not follow.
+        QVERIFY(QTest::qWaitFor([&] { return !page->parentItem()->property("busy").toBool(); }, kShows));
         click(tile);
         expectPlaying(QStringLiteral("Das Erste"));
         closePlayer();
@@ -253,7 +255,7 @@ private Q_SLOTS:
     void dragStillReorders()
     {
         openTab(QStringLiteral("live"));
-        for (const QString &name : { QStringLiteral("Das Erste"), QStringLiteral("Sport1") }) {
+        for (const QString &name : { QStringLiteral("Das Erste"), QStringLiteral("Zweites") }) {
             QQuickItem *tile = nullptr;
             QVERIFY(QTest::qWaitFor(
                 [&] {
@@ -272,11 +274,11 @@ private Q_SLOTS:
             click(favourite);
             QVERIFY(QTest::qWaitFor([&] { return tileNamed(name, shown(QStringLiteral("row-favorites"))); }, kShows));
         }
-        QCOMPARE(favouriteOrder(), (QStringList { QStringLiteral("Das Erste"), QStringLiteral("Sport1") }));
+        QCOMPARE(favouriteOrder(), (QStringList { QStringLiteral("Das Erste"), QStringLiteral("Zweites") }));
         QQuickItem *row = shown(QStringLiteral("row-favorites"));
-        drag(tileNamed(QStringLiteral("Sport1"), row), tileNamed(QStringLiteral("Das Erste"), row));
+        drag(tileNamed(QStringLiteral("Zweites"), row), tileNamed(QStringLiteral("Das Erste"), row));
         QTRY_COMPARE_WITH_TIMEOUT(
-            favouriteOrder(), (QStringList { QStringLiteral("Sport1"), QStringLiteral("Das Erste") }), kShows);
+            favouriteOrder(), (QStringList { QStringLiteral("Zweites"), QStringLiteral("Das Erste") }), kShows);
         // A click after the drag still plays.
         click(tileNamed(QStringLiteral("Das Erste"), shown(QStringLiteral("row-favorites"))));
         expectPlaying(QStringLiteral("Das Erste"));
