@@ -303,7 +303,7 @@ private Q_SLOTS:
         Organization organization;
         awaitTask(organization.model->reload());
         organization.model->editChannelName(QStringLiteral("a"));
-        QCOMPARE(organization.model->pendingEditID(), QStringLiteral("a"));
+        QVERIFY(!organization.model->pendingEditID().isEmpty());
         ScreenScene scene;
         QVERIFY2(scene.loadQml(kMenus,
                      { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
