@@ -400,22 +400,27 @@ private:
         QTest::qWait(120);
     }
 
-    // Press on one item, move in steps, release over the other.
+    // Press on one item, move in steps, release over the other: one xdotool run that goes on by
+    // itself, as the drag runs an event loop of its own until the button comes up.
     void drag(QQuickItem *from, QQuickItem *to)
     {
         QVERIFY(from && to);
         const QPoint start = onScreen(from);
         const QPoint end = to->mapToGlobal(QPointF(to->width() / 4, to->height() / 3)).toPoint();
-        xdotool({ QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()) });
-        QTest::qWait(60);
-        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        QStringList arguments { QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+            QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1") };
         for (int step = 1; step <= 8; ++step) {
-            QTest::qWait(60);
             const QPoint point = start + (end - start) * step / 8;
-            xdotool({ QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()) });
+            arguments << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
+                      << QString::number(point.x()) << QString::number(point.y());
         }
-        QTest::qWait(200);
-        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
+                  << QStringLiteral("1");
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        QVERIFY(process.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kShows));
+        QCOMPARE(process.exitCode(), 0);
         QTest::qWait(200);
     }
 
