@@ -232,6 +232,7 @@ Item {
             root.showsNumberPad = false;
             root.forceActiveFocus();
         }
+        onKeyClicked: root.forceActiveFocus()
     }
 
     ChannelListPanel {
