@@ -23,9 +23,6 @@ ColumnLayout {
 
     Rectangle {
         Layout.fillWidth: true
-        // The rows' own width, so that a section with neither header nor footer still asks for
-        // room for its labels.
-        implicitWidth: group.implicitWidth
         implicitHeight: group.implicitHeight
         radius: Theme.layout.cornerRadius / 2
         color: Theme.surface
