@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Ondivo.Theme
 import Ondivo.Shared
+import Ondivo.Live
 
 // A live group in the "Kategorien" row: a dark gradient card with the group's shown name and its
 // channel count, a large faint symbol in the corner, the lock while the PIN keeps it closed. A
@@ -17,6 +18,14 @@ ArtworkButtonStyle {
     property ContextMenu menu: null
 
     focusPolicy: Qt.TabFocus
+
+    // The symbol follows the provider's name of the group, as on the Live tab's tiles.
+    CategoryTileText {
+        id: symbolText
+
+        groupName: tile.groupName
+        isLocked: tile.isLocked
+    }
     Accessible.role: Accessible.Button
     Accessible.name: tile.name + ", " + tile.channelCount + " Sender"
 
@@ -70,7 +79,7 @@ ArtworkButtonStyle {
             anchors.margins: 10
             width: 45
             height: 45
-            symbol: tile.isLocked ? "lock.fill" : "tv"
+            symbol: symbolText.symbol
             color: Qt.rgba(253 / 255, 253 / 255, 252 / 255, 0.14)
         }
 

@@ -1,5 +1,6 @@
 #include "UI/Home/HomePageModel.h"
 
+#include "UI/Library/VODDetailPages.h"
 #include "UI/Settings/DisplayTimeZone.h"
 
 namespace {
@@ -481,4 +482,18 @@ void HomePageModel::dropFolderChannel(const QString &draggedID, const QString &t
 bool HomePageModel::isGroupLocked(const QString &groupName) const
 {
     return m_parental && m_parental->isLocked(GroupArea::live, std::optional<QString>(groupName));
+}
+
+ScreenModel *HomePageModel::openItem(
+    const QString &itemID, VODCatalogModel *movies, VODCatalogModel *series, QObject *page) const
+{
+    for (const VODItem &item : m_content.movies + m_content.series) {
+        if (item.id() != itemID)
+            continue;
+        VODCatalogModel *catalog = item.kind == VODKind::series ? series : movies;
+        if (!catalog || !m_vodPlayer)
+            return nullptr;
+        return openVODDetail(item, catalog, m_vodPlayer, page);
+    }
+    return nullptr;
 }

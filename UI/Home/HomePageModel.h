@@ -5,6 +5,7 @@
 #include "UI/Home/HomeModel.h"
 #include "UI/Home/HomeViewContent.h"
 #include "UI/Library/PosterList.h"
+#include "UI/Library/VODCatalogModel.h"
 #include "UI/Live/LiveTVViewModel.h"
 #include "UI/Organization/OrganizationModel.h"
 #include "UI/Parental/ParentalControl.h"
@@ -147,6 +148,10 @@ public:
     Q_INVOKABLE void dropFolderChannel(const QString &draggedID, const QString &targetID, const QString &folderID);
     // Whether the PIN keeps this live group closed now.
     Q_INVOKABLE bool isGroupLocked(const QString &groupName) const;
+    // The model of the page that a shown newest movie or series opens, over the catalog of its
+    // kind, owned by `page`; null when the item is no longer shown.
+    Q_INVOKABLE ScreenModel *openItem(
+        const QString &itemID, VODCatalogModel *movies, VODCatalogModel *series, QObject *page) const;
 
     void classBegin() override { }
     void componentComplete() override;

@@ -6,6 +6,7 @@ import Qt.labs.qmlmodels
 import Ondivo.Theme
 import Ondivo.Shared
 import Ondivo.Home
+import Ondivo.Library
 import Ondivo.Live
 import Ondivo.Organization
 import Ondivo.Parental
@@ -32,13 +33,20 @@ FocusScope {
     property BackdropState backdrop: null
     property bool isLibrary: false
     property real margin: 60
-    // The pages the rows open: a live group's page (made with groupName and channelCount) and a
-    // movie's or series' page (made with itemID and kind, VODKind.Movie or VODKind.Series).
-    // Without one the rows open nothing.
-    property Component groupPage: null
-    property Component itemPage: null
+    // The catalogs that a newest movie's or series' page reads.
+    property VODCatalogModel movies: null
+    property VODCatalogModel series: null
+    // The pages the rows open: a live group's page (made with groupName and channelCount), the
+    // Live tab's own by default, and a movie's or series' page (made with itemID and kind,
+    // VODKind.Movie or VODKind.Series), the library's own by default. Null opens nothing.
+    property Component groupPage: liveGroupPage
+    property Component itemPage: vodItemPage
+    // A locked group chosen: opened once the PIN has opened it.
+    property string groupAwaitingPIN: ""
+    property int groupAwaitingCount: 0
 
     readonly property alias content: content
+    readonly property alias channelStyle: tileStyle
     readonly property real nowSeconds: page.now ? page.now.now : 0
 
     // The edit button asks for the list editor on this page ("home" or "channels").
@@ -65,19 +73,130 @@ FocusScope {
     }
 
     function openGroup(groupName: string, channelCount: int) {
-        if (page.groupPage)
-            stack.push(page.groupPage, {
-                "groupName": groupName,
-                "channelCount": channelCount
-            });
+        if (!page.groupPage)
+            return;
+        stack.push(page.groupPage, {
+            "groupName": groupName,
+            "channelCount": channelCount
+        });
+        stack.currentItem?.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    function openLockedGroup(groupName: string, channelCount: int) {
+        page.groupAwaitingPIN = groupName;
+        page.groupAwaitingCount = channelCount;
+        page.parental.requestUnlock();
     }
 
     function openItem(itemID: string, kind: int) {
-        if (page.itemPage)
-            stack.push(page.itemPage, {
-                "itemID": itemID,
-                "kind": kind
-            });
+        if (!page.itemPage)
+            return;
+        stack.push(page.itemPage, {
+            "itemID": itemID,
+            "kind": kind
+        });
+        stack.currentItem?.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    function closePage() {
+        if (stack.depth > 1)
+            stack.pop();
+        stack.currentItem?.forceActiveFocus(Qt.BacktabFocusReason);
+    }
+
+    Connections {
+        target: page.parental
+
+        // The prompt ends after a right PIN with the group open, or by cancelling with it closed.
+        function onIsPromptingPINChanged() {
+            if (page.parental.isPromptingPIN || page.groupAwaitingPIN.length === 0)
+                return;
+            const groupName = page.groupAwaitingPIN;
+            page.groupAwaitingPIN = "";
+            if (!content.isGroupLocked(groupName))
+                page.openGroup(groupName, page.groupAwaitingCount);
+        }
+    }
+
+    ChannelContextMenu {
+        id: groupChannelMenu
+
+        objectName: "categoryChannelMenu"
+        organization: page.organization
+        multiview: page.multiview
+        channelID: (groupChannelMenu.opener as ChannelTile)?.channelID ?? ""
+    }
+
+    // The Live tab's page of a group.
+    Component {
+        id: liveGroupPage
+
+        CategoryDetailView {
+            objectName: "categoryPage"
+            live: page.live
+            organization: page.organization
+            parental: page.parental
+            // Through the page: the group page's own property of that name hides the id.
+            tileStyle: page.channelStyle
+            now: page.nowSeconds
+            channelMenu: groupChannelMenu
+            onBack: page.closePage()
+        }
+    }
+
+    // The library's page of a movie or a series.
+    Component {
+        id: vodItemPage
+
+        FocusScope {
+            id: itemHost
+
+            required property string itemID
+            required property int kind
+
+            objectName: "itemPage"
+
+            Component.onCompleted: {
+                const made = (itemHost.kind === VODKind.Series ? seriesPage : moviePage).createObject(itemHost, {
+                    "itemID": itemHost.itemID
+                }) as Item;
+                made?.forceActiveFocus(Qt.TabFocusReason);
+            }
+        }
+    }
+
+    Component {
+        id: moviePage
+
+        MovieDetailView {
+            id: movieView
+
+            required property string itemID
+
+            anchors.fill: parent
+            focus: true
+            model: content.openItem(itemID, page.movies, page.series, movieView) as MovieDetailModel
+            player: page.vodPlayer
+            backTitle: content.pageTitle
+            onBack: page.closePage()
+        }
+    }
+
+    Component {
+        id: seriesPage
+
+        SeriesDetailView {
+            id: seriesView
+
+            required property string itemID
+
+            anchors.fill: parent
+            focus: true
+            model: content.openItem(itemID, page.movies, page.series, seriesView) as SeriesDetailModel
+            player: page.vodPlayer
+            backTitle: content.pageTitle
+            onBack: page.closePage()
+        }
     }
 
     // The row around an item: the child of the page's column that holds it. Left untyped: the
@@ -595,7 +714,7 @@ FocusScope {
                                         }
                                         onClicked: {
                                             if (isLocked)
-                                                page.parental.requestUnlock();
+                                                page.openLockedGroup(rowID, channelCount);
                                             else
                                                 page.openGroup(rowID, channelCount);
                                         }

@@ -11,8 +11,8 @@ import Ondivo.ListEditor
 // directive for the linter instead.
 
 // "Meine Listen": the page picker over "Kategorien", "Sender" and "Jetzt", and the chosen page,
-// made afresh each time it is chosen. As a sheet (closable) it carries "Fertig" and its own name
-// sheet and alert; as a settings page those come from the main view.
+// made afresh each time it is chosen. As a sheet (closable) it carries "Fertig". Its name sheet
+// and alert are the main view's, which lie over every sheet.
 FocusScope {
     id: view
 
@@ -126,13 +126,6 @@ FocusScope {
 
         HomeLayoutEditor {
             settings: view.settings // qmllint disable unqualified
-        }
-    }
-
-    Loader {
-        active: view.closable
-        sourceComponent: OrganizationSheets {
-            organization: view.organization // qmllint disable unqualified
         }
     }
 }

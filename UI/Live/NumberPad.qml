@@ -14,6 +14,8 @@ FocusScope {
     required property LiveTVViewModel model
 
     signal close()
+    // A key was pressed with the pointer: the keyboard goes back to the player screen.
+    signal keyClicked()
 
     implicitWidth: column.implicitWidth + 64
     implicitHeight: column.implicitHeight + 64
@@ -54,7 +56,10 @@ FocusScope {
                     objectName: "padDigit" + modelData
                     focus: modelData === 1
                     text: modelData
-                    onClicked: pad.model.enterDigit(modelData)
+                    onClicked: {
+                        pad.model.enterDigit(modelData);
+                        pad.keyClicked();
+                    }
                 }
             }
 
@@ -71,7 +76,10 @@ FocusScope {
             PadButton {
                 objectName: "padDigit0"
                 text: "0"
-                onClicked: pad.model.enterDigit(0)
+                onClicked: {
+                    pad.model.enterDigit(0);
+                    pad.keyClicked();
+                }
             }
 
             PadButton {

@@ -8,6 +8,10 @@ PillButtonStyle {
 
     property string symbol: ""
 
+    // The pad is for the pointer; a click on a key leaves the keyboard with the player screen, so
+    // that Return commits the number typed rather than pressing the key again.
+    focusPolicy: Qt.TabFocus
+
     leftPadding: 0
     rightPadding: 0
     topPadding: 0

@@ -142,6 +142,9 @@ Item {
 
             TransportButton {
                 objectName: "closeButton"
+                // A click leaves the keys with the screen: Return and Space then commit a number
+                // or show the banner instead of pressing this button again.
+                focusPolicy: Qt.TabFocus
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "xmark.circle.fill"
                 label: qsTr("Schliessen")
@@ -189,15 +192,20 @@ Item {
             TransportButton {
                 id: padButton
                 objectName: "numberPadButton"
+                focusPolicy: Qt.TabFocus
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "circle.grid.3x3.fill"
                 label: qsTr("Kanalnummer eingeben")
-                onClicked: root.showsNumberPad = !root.showsNumberPad
+                onClicked: {
+                    root.showsNumberPad = !root.showsNumberPad;
+                    root.forceActiveFocus();
+                }
             }
 
             TransportButton {
                 id: listButton
                 objectName: "channelListButton"
+                focusPolicy: Qt.TabFocus
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "list.bullet"
                 label: qsTr("Senderliste")
@@ -220,7 +228,11 @@ Item {
         anchors.centerIn: parent
         visible: root.showsNumberPad
         model: root.model
-        onClose: root.showsNumberPad = false
+        onClose: {
+            root.showsNumberPad = false;
+            root.forceActiveFocus();
+        }
+        onKeyClicked: root.forceActiveFocus()
     }
 
     ChannelListPanel {

@@ -30,6 +30,7 @@ ContextMenu {
             }
 
             ContextMenuItem {
+                objectName: "renameGroupItem"
                 text: "Gruppe umbenennen …"
                 onTriggered: groupMenu.organization.editGroupName(groupMenu.area, groupMenu.groupName)
             }

@@ -4,8 +4,10 @@ import Ondivo.Organization
 
 // The name sheet and the alert "Hinweis" of a screen, attached once at its root. The sheet shows
 // while the model has a pending edit, and each new edit starts again from its own text; closing it
-// by any route clears the edit. Saving clears it at once, before the model's work runs. The alert
-// shows the model's error message; closing it clears the message.
+// by any route clears the edit. Saving clears it at once, before the model's work runs. An edit
+// asked for before the sheets were there, or one the sheet could not show, is dropped: shown
+// later it would come out of context. The alert shows the model's error message; closing it
+// clears the message.
 Item {
     id: sheets
 
@@ -20,10 +22,13 @@ Item {
         nameSheet.allowsEmpty = sheets.organization.pendingEditAllowsEmpty;
         nameSheet.name = sheets.organization.pendingEditText;
         nameSheet.open();
+        if (!nameSheet.visible)
+            sheets.organization.dismissPendingEdit();
     }
 
     Component.onCompleted: {
-        sheets.showPendingEdit();
+        if (sheets.organization.pendingEditID.length > 0)
+            sheets.organization.dismissPendingEdit();
         if (sheets.organization.errorMessage.length > 0)
             alert.open();
     }

@@ -72,6 +72,7 @@ void SearchCategoryMatches::unfollow(QObject *source)
 void SearchCategoryMatches::update()
 {
     QList<RowList::Row> rows;
+    QStringList names;
     if (m_search && m_live && !m_search->isQueryTooShort()) {
         for (const ChannelGroup &group :
             matches(m_live->groups(), m_organization, m_search->query(), m_search->scope())) {
@@ -80,7 +81,12 @@ void SearchCategoryMatches::update()
             row.title = m_organization ? m_organization->groupName(group.name, GroupArea::live) : group.name;
             row.extra = { group.channelCount };
             rows.append(std::move(row));
+            names.append(group.name);
         }
     }
     m_groups->setRows(std::move(rows));
+    if (names != m_groupNames) {
+        m_groupNames = names;
+        Q_EMIT groupNamesChanged();
+    }
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // The live groups whose name holds the search query, for the search screen's "Kategorien": the
@@ -26,6 +27,9 @@ class SearchCategoryMatches : public QObject
     Q_PROPERTY(OrganizationModel *organization READ organization WRITE setOrganization NOTIFY inputsChanged)
     // Row id the provider's name of the group, title the name shown, channelCount its channels.
     Q_PROPERTY(RowList *groups READ groups CONSTANT)
+    // The provider's names of the groups found, in their order: the list that a group's menu
+    // moves a group within.
+    Q_PROPERTY(QStringList groupNames READ groupNames NOTIFY groupNamesChanged)
 
 public:
     explicit SearchCategoryMatches(QObject *parent = nullptr);
@@ -41,9 +45,11 @@ public:
     OrganizationModel *organization() const { return m_organization; }
     void setOrganization(OrganizationModel *organization);
     RowList *groups() const { return m_groups; }
+    const QStringList &groupNames() const { return m_groupNames; }
 
 Q_SIGNALS:
     void inputsChanged();
+    void groupNamesChanged();
 
 private:
     void unfollow(QObject *source);
@@ -53,4 +59,5 @@ private:
     QPointer<LiveTVViewModel> m_live;
     QPointer<OrganizationModel> m_organization;
     RowList *m_groups;
+    QStringList m_groupNames;
 };

@@ -10,6 +10,7 @@ import Ondivo.Player
 import Ondivo.Live
 import Ondivo.Library
 import Ondivo.Search
+import Ondivo.Settings
 
 // The search tab: one field over the profile's channels, movies, series and programmes, with the
 // scope chooser. The search runs 0.3 s after the query stops changing, when the page is shown
@@ -30,6 +31,13 @@ FocusScope {
     // The display time zone of the settings (a QTimeZone).
     property var zone
     property BackdropState backdrop: null
+    // The channel tiles' size and names; the regular tile with names without settings.
+    property SettingsModel settings: null
+    // The multiview model for the channel menus, or null. Typed loosely like the menu's.
+    property var multiview: null
+    // A locked group chosen: opened once the PIN has opened it.
+    property string groupAwaitingPIN: ""
+    property var groupAwaitingCount: 0
     // The page shown over the results (a movie, series or category page); null while none is.
     property Item detail: null
 
@@ -73,6 +81,8 @@ FocusScope {
     function openCategory(groupName: string, channelCount: var) {
         page.submitQuery();
         if (page.parental.isLocked(GroupArea.Live, groupName)) {
+            page.groupAwaitingPIN = groupName;
+            page.groupAwaitingCount = channelCount;
             if (!page.parental.isPromptingPIN)
                 page.parental.isPromptingPIN = true;
             return;
@@ -90,6 +100,20 @@ FocusScope {
         page.detail.destroy();
         page.detail = null;
         searchContent.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    Connections {
+        target: page.parental
+
+        // The prompt ends after a right PIN with the group open, or by cancelling with it closed.
+        function onIsPromptingPINChanged() {
+            if (page.parental.isPromptingPIN || page.groupAwaitingPIN.length === 0)
+                return;
+            const groupName = page.groupAwaitingPIN;
+            page.groupAwaitingPIN = "";
+            if (!page.parental.isLocked(GroupArea.Live, groupName))
+                page.openCategory(groupName, page.groupAwaitingCount);
+        }
     }
 
     Keys.onEscapePressed: event => {
@@ -354,7 +378,7 @@ FocusScope {
                         width: parent.width
                         visible: categoryMatches.groups.count > 0
                         title: qsTr("Kategorien")
-                        rowHeight: 56
+                        rowHeight: 100
                         model: categoryMatches.groups
                         delegate: FocusScope {
                             id: categoryCell
@@ -364,18 +388,21 @@ FocusScope {
                             required property var channelCount
 
                             width: categoryLink.width
-                            height: 56
+                            height: categoryLink.height
                             focus: ListView.isCurrentItem
 
-                            SearchCategoryLink {
+                            CategoryLink {
                                 id: categoryLink
 
-                                objectName: "category-" + categoryCell.rowID
                                 focus: true
+                                focusPolicy: Qt.ClickFocus
                                 groupName: categoryCell.rowID
                                 title: categoryCell.title
+                                channelCount: categoryCell.channelCount
                                 isLocked: page.parental.lockedGroups.length >= 0 && page.parental.isLocked(GroupArea.Live, categoryCell.rowID)
-                                onChosen: name => page.openCategory(name, categoryCell.channelCount)
+                                groupMenu: categoryGroupMenu
+                                onOpened: page.openCategory(categoryCell.rowID, categoryCell.channelCount)
+                                onUnlockRequested: page.openCategory(categoryCell.rowID, categoryCell.channelCount)
                             }
                         }
                     }
@@ -415,6 +442,7 @@ FocusScope {
                                 programmeStart: channelCell.nowNext.nowStart ?? 0
                                 programmeStop: channelCell.nowNext.nowStop ?? 0
                                 now: page.now.now
+                                menu: searchChannelMenu
                                 onActivated: {
                                     page.submitQuery();
                                     page.live.playChannel(channelCell.rowID, page.model.shownChannelIDs, true);
@@ -515,6 +543,31 @@ FocusScope {
 
     ChannelTileStyle {
         id: channelStyle
+
+        showsNames: page.settings ? page.settings.showsChannelNames : true
+        size: page.settings ? page.settings.tileSize : TileSize.Regular
+    }
+
+    // One menu for every channel tile and one for every group found: they read the channel or
+    // group of the item they were opened for.
+    ChannelContextMenu {
+        id: searchChannelMenu
+
+        objectName: "channelMenu"
+        organization: page.organization
+        multiview: page.multiview
+        channelID: (searchChannelMenu.opener as ChannelTile)?.channelID ?? ""
+    }
+
+    GroupContextMenu {
+        id: categoryGroupMenu
+
+        objectName: "groupMenu"
+        organization: page.organization
+        // Set by the tile that opens it.
+        groupName: ""
+        area: GroupArea.Live
+        groupNames: categoryMatches.groupNames
     }
 
     // A tile with a name and a programme, for the height of the channel row.
@@ -588,6 +641,7 @@ FocusScope {
         objectName: "categoryChannelMenu"
         organization: page.organization
         channelID: (categoryChannelMenu.opener as ChannelTile)?.channelID ?? ""
+        multiview: page.multiview
     }
 
     Component {

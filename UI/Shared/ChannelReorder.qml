@@ -22,6 +22,10 @@ Item {
     // itself when null.
     property Component preview: null
     property ReorderAutoScroll autoScroll: null
+    // The item whose presses start a drag; this item when null. A button that this item lies in
+    // must be named here: Qt 6.4 keeps a press that comes through the window system from a
+    // button whose child holds the drag handler, so the button would never be clicked.
+    property Item pressArea: null
     readonly property bool isTargeted: targeted
     readonly property bool isDragging: dragHandler.active
 
@@ -79,6 +83,7 @@ Item {
     DragHandler {
         id: dragHandler
 
+        parent: reorderItem.pressArea ?? reorderItem
         target: null
         enabled: reorderItem.reorder !== null
         onActiveChanged: {

@@ -133,6 +133,7 @@ ArtworkButtonStyle {
 
         width: tile.style.artworkWidth
         height: stack.height
+        pressArea: tile
         reorder: tile.reorder
         itemID: tile.channelID
         indicatorLength: tile.style.artworkHeight

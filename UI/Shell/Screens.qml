@@ -1,4 +1,5 @@
 import QtQuick
+import Ondivo.Shared
 import Ondivo.Live
 import Ondivo.Multiview
 import Ondivo.Player
@@ -10,6 +11,7 @@ import Ondivo.Home
 import Ondivo.Library
 import Ondivo.Search
 import Ondivo.Settings
+import Ondivo.Organization
 
 // Not bound components: the Loaders of other files make these, which Qt 6.4 refuses for a bound
 // component, so their reads of `screens` carry a qmllint directive.
@@ -43,6 +45,8 @@ QtObject {
             organization: screens.tabs.session.organization // qmllint disable unqualified
             parental: screens.tabs.session.parental // qmllint disable unqualified
             vodPlayer: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            movies: screens.tabs.session.movies // qmllint disable unqualified
+            series: screens.tabs.session.series // qmllint disable unqualified
             multiview: screens.tabs.session.multiview // qmllint disable unqualified
             settings: screens.shell.settings // qmllint disable unqualified
             now: screens.shell.now // qmllint disable unqualified
@@ -89,6 +93,8 @@ QtObject {
             organization: screens.tabs.session.organization // qmllint disable unqualified
             parental: screens.tabs.session.parental // qmllint disable unqualified
             vodPlayer: screens.tabs.session.vodPlayer // qmllint disable unqualified
+            movies: screens.tabs.session.movies // qmllint disable unqualified
+            series: screens.tabs.session.series // qmllint disable unqualified
             multiview: screens.tabs.session.multiview // qmllint disable unqualified
             settings: screens.shell.settings // qmllint disable unqualified
             now: screens.shell.now // qmllint disable unqualified
@@ -107,6 +113,8 @@ QtObject {
             organization: screens.tabs.session.organization // qmllint disable unqualified
             now: screens.shell.now // qmllint disable unqualified
             zone: screens.shell.settings.displayTimeZone // qmllint disable unqualified
+            settings: screens.shell.settings // qmllint disable unqualified
+            multiview: screens.tabs.session.multiview // qmllint disable unqualified
             backdrop: screens.tabs.backdrop // qmllint disable unqualified
         }
     }
@@ -119,6 +127,11 @@ QtObject {
             organization: screens.tabs.session.organization // qmllint disable unqualified
             parental: screens.tabs.session.parental // qmllint disable unqualified
             clock: screens.shell.now // qmllint disable unqualified
+            // The channel tiles of its picker in the user's size, with or without names.
+            tileStyle: ChannelTileStyle {
+                showsNames: screens.shell.settings.showsChannelNames // qmllint disable unqualified
+                size: screens.shell.settings.tileSize // qmllint disable unqualified
+            }
         }
     }
     readonly property Component livePlayer: Component {
@@ -170,7 +183,14 @@ QtObject {
             }
         }
     }
-    readonly property Component organizationSheets: null
+    // Over every screen and sheet of the session, the list editor's included: the one place where
+    // a rename or a new folder asked for anywhere is shown, and where the organization's failures
+    // are told.
+    readonly property Component organizationSheets: Component {
+        OrganizationSheets {
+            organization: screens.tabs.session.organization // qmllint disable unqualified
+        }
+    }
 
     function tabPage(tab: string): Component {
         switch (tab) {

@@ -205,7 +205,9 @@ FocusScope {
 
         title: qsTr("M3U-Datei wählen …")
         fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("M3U-Playlist (*.m3u)"), qsTr("M3U8-Playlist (*.m3u8)"), qsTr("Textdatei (*.txt)")]
+        currentFolder: view.model.chooserFolder
+        // One filter for all three kinds, so that none is hidden behind the chooser's first.
+        nameFilters: [qsTr("Playlist (*.m3u *.m3u8 *.txt)")]
         onAccepted: {
             view.isChoosingFile = false;
             view.model.importFile(String(chooser.selectedFile));

@@ -7,6 +7,7 @@
 #include "Network/Xtream/XtreamServerURL.h"
 #include "UI/SignIn/PlaylistAddressError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QUuid>
@@ -20,6 +21,11 @@ QString LoginViewModel::rawValue(Mode mode)
         return QStringLiteral("playlist");
     }
     return QString();
+}
+
+QUrl LoginViewModel::chooserFolder()
+{
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 QString LoginViewModel::title(LoginViewModel::Mode mode)

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <exception>
@@ -52,6 +53,8 @@ class LoginViewModel : public ScreenModel
     Q_PROPERTY(bool canImportFile READ canImportFile CONSTANT)
     // The titles of modes(), in their order, for the mode choice.
     Q_PROPERTY(QStringList modeTitles READ modeTitles CONSTANT)
+    // Where the file chooser opens: the user's home, not the folder the program was started in.
+    Q_PROPERTY(QUrl chooserFolder READ chooserFolder CONSTANT)
 
 public:
     enum class Mode { xtream, playlist };
@@ -91,6 +94,7 @@ public:
     Q_INVOKABLE static QString title(LoginViewModel::Mode mode);
     static QList<Mode> modes();
     static QStringList modeTitles();
+    static QUrl chooserFolder();
 
     static QString signInFailedMessage();
     static QString fileFailedMessage();

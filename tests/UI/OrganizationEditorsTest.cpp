@@ -581,7 +581,34 @@ private Q_SLOTS:
         QVariantMap models = editorModels();
         models.insert(QStringLiteral("settings"), object(m_settings.get()));
         models.insert(QStringLiteral("closable"), true);
-        QVERIFY(scene.load(QStringLiteral("Ondivo.ListEditor"), QStringLiteral("ListEditorView"), models));
+        // The sheet under the main view's name sheet and alert, as the shell lays them.
+        QVERIFY(scene.loadQml("import QtQuick\n"
+                              "import Ondivo.Shared\n"
+                              "import Ondivo.Settings\n"
+                              "import Ondivo.Organization\n"
+                              "import Ondivo.ListEditor\n"
+                              "Item {\n"
+                              "    id: root\n"
+                              "    width: 900\n"
+                              "    height: 800\n"
+                              "    required property SettingsModel settings\n"
+                              "    required property OrganizationModel organization\n"
+                              "    required property RowList liveGroups\n"
+                              "    required property RowList movieGroups\n"
+                              "    required property RowList seriesGroups\n"
+                              "    required property bool closable\n"
+                              "    ListEditorView {\n"
+                              "        anchors.fill: parent\n"
+                              "        settings: root.settings\n"
+                              "        organization: root.organization\n"
+                              "        liveGroups: root.liveGroups\n"
+                              "        movieGroups: root.movieGroups\n"
+                              "        seriesGroups: root.seriesGroups\n"
+                              "        closable: root.closable\n"
+                              "    }\n"
+                              "    OrganizationSheets { organization: root.organization }\n"
+                              "}\n",
+            models));
         auto *groups = scene.find<GroupOrderList>(QStringLiteral("groupOrder"));
         store().failWrites = true;
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(OrganizationModel::saveFailedMessage()));

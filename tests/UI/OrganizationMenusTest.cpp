@@ -295,6 +295,28 @@ private Q_SLOTS:
         QCOMPARE(warnings.messages(), QStringList());
     }
 
+    // An edit asked for while no sheet was there to show it never comes up later, out of
+    // context, when the sheets appear.
+    void anEditAskedForBeforeTheSheetsIsDropped()
+    {
+        QtMessageRecorder warnings;
+        Organization organization;
+        awaitTask(organization.model->reload());
+        organization.model->editChannelName(QStringLiteral("a"));
+        QVERIFY(!organization.model->pendingEditID().isEmpty());
+        ScreenScene scene;
+        QVERIFY2(scene.loadQml(kMenus,
+                     { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
+            qPrintable(scene.errors()));
+        QCOMPARE(organization.model->pendingEditID(), QString());
+        QVERIFY(!scene.findObject(QStringLiteral("nameSheet"))->property("visible").toBool());
+
+        // The next edit shows as always.
+        trigger(entry(scene.findObject(QStringLiteral("channelMenu")), QStringLiteral("Sender umbenennen …")));
+        QTRY_VERIFY(scene.findObject(QStringLiteral("nameSheet"))->property("opened").toBool());
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
     void groupMenuMovesRenamesAndHides()
     {
         QtMessageRecorder warnings;

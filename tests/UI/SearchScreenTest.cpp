@@ -253,6 +253,10 @@ private Q_SLOTS:
         m_session->parental()->lockNow();
         scene.click(scene.find(QStringLiteral("category-Zürich")));
         QVERIFY(m_session->parental()->isPromptingPIN());
+        // The right PIN opens the group chosen, without choosing it again.
+        QVERIFY(m_session->parental()->unlock(kPIN));
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("categoryPage")); }));
+        QCOMPARE(scene.find(QStringLiteral("categoryPage"))->property("title").toString(), QStringLiteral("Zürich"));
     }
 
     void choosingACategoryOpensItsPage()

@@ -3,6 +3,7 @@
 #include "UI/Shell/AppShell.h"
 #include "UI/Theme/BrandFonts.h"
 #include "UI/Theme/QtTranslations.h"
+#include "tests/TV/x11/ProgramWindow.h"
 #include "tests/UI/x11/RealPlayback.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/SecretServiceCheck.h"
@@ -29,81 +30,6 @@ namespace {
 // Generous: the first catalog import, the first frame of libvlc and Mesa's software drawing of a
 // full-size window are slow on a busy machine; every wait ends as soon as the window shows it.
 constexpr int kShows = 30000;
-
-// What stays of the program between two starts on one computer: its data folder and its items in
-// the keychain.
-struct Home
-{
-    QTemporaryDir folder;
-    QString service = QStringLiteral("ch.zuvo.ondivo.test.%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-
-    UserDefaults defaults() const { return UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini"))); }
-};
-
-// The program as its main() builds it, on a home of its own, in a real window of 1920 by 1080:
-// the composition root, the root object and the window's QML.
-class Program
-{
-public:
-    explicit Program(std::shared_ptr<Home> home)
-        : m_home(std::move(home))
-    {
-        AppEnvironment::Options options;
-        options.dataFolder = m_home->folder.path();
-        options.defaults = m_home->defaults();
-        options.credentialsService = m_home->service + QStringLiteral(".credentials");
-        options.parentalService = m_home->service + QStringLiteral(".parental");
-        // The real engine pair; libvlc without a sound card, as on a build machine.
-        options.platform.makeEngine = [] { return realEngine(); };
-        m_environment = AppEnvironment::live(options);
-        m_shell = std::make_unique<AppShell>(m_environment->appModel(), m_environment->settings(),
-            m_environment->loginModel(), m_environment->backup(), m_environment->makeSession(), nullptr,
-            m_home->defaults());
-        QQmlEngine::setObjectOwnership(m_shell.get(), QQmlEngine::CppOwnership);
-
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_engine->setInitialProperties({ { QStringLiteral("shell"), QVariant::fromValue(m_shell.get()) },
-            { QStringLiteral("width"), 1920 }, { QStringLiteral("height"), 1080 } });
-        m_engine->load(QUrl::fromLocalFile(QStringLiteral(ONDIVO_SOURCE_DIR "/TV/qml/Main.qml")));
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
-    }
-
-    ~Program()
-    {
-        // As main() ends: the session and its players go while the window stands, then the
-        // window, then the root object and the stores.
-        if (m_shell)
-            m_shell->shutdown();
-        m_engine.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_shell.reset();
-        m_environment.reset();
-    }
-
-    QQuickWindow *window() const { return m_window; }
-
-private:
-    const std::shared_ptr<Home> m_home;
-    std::unique_ptr<AppEnvironment> m_environment;
-    std::unique_ptr<AppShell> m_shell;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
-};
-
-QPoint centreOf(const QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
-bool isShown(const QQuickItem *item)
-{
-    for (const QQuickItem *up = item; up; up = up->parentItem()) {
-        if (!up->isVisible() || up->opacity() <= 0.01)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
