@@ -1,5 +1,7 @@
 #include "Player/Platform/AVPlayerEngine.h"
 
+#include "Player/Contract/TrackName.h"
+
 #include <QAudioOutput>
 #include <QCoro/QCoroSignal>
 #include <QLocale>
@@ -318,16 +320,11 @@ namespace {
 
 QString trackName(const QMediaMetaData &data, int index)
 {
-    const QString title = data.stringValue(QMediaMetaData::Title).trimmed();
-    if (!title.isEmpty())
-        return title;
-    const QVariant language = data.value(QMediaMetaData::Language);
-    if (language.isValid()) {
-        const auto value = language.value<QLocale::Language>();
-        if (value != QLocale::AnyLanguage && value != QLocale::C)
-            return QLocale(value).nativeLanguageName();
-    }
-    return QStringLiteral("Spur %1").arg(index + 1);
+    QLocale::Language language = QLocale::AnyLanguage;
+    const QVariant value = data.value(QMediaMetaData::Language);
+    if (value.isValid())
+        language = value.value<QLocale::Language>();
+    return TrackName::of(language, data.stringValue(QMediaMetaData::Title), index);
 }
 
 QList<MediaTrack> trackList(const QList<QMediaMetaData> &tracks, int active)
