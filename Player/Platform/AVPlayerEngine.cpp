@@ -1,6 +1,7 @@
 #include "Player/Platform/AVPlayerEngine.h"
 
 #include "Player/Contract/TrackName.h"
+#include "Player/Platform/SoundLibraryLog.h"
 
 #include <QAudioOutput>
 #include <QCoro/QCoroSignal>
@@ -10,8 +11,19 @@
 
 #include <cmath>
 
+namespace {
+
+// Before the first player opens a sound output.
+QObject *quietSoundLibraries(QObject *parent)
+{
+    SoundLibraryLog::install();
+    return parent;
+}
+
+} // namespace
+
 AVPlayerEngine::AVPlayerEngine(std::chrono::milliseconds progressInterval, QObject *parent)
-    : PlaybackEngine(parent)
+    : PlaybackEngine(quietSoundLibraries(parent))
     , m_player(new QMediaPlayer(this))
     , m_audioOutput(new QAudioOutput(this))
 {

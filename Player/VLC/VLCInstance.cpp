@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/Redaction.h"
 #include "Core/Runtime/Text.h"
+#include "Player/Platform/SoundLibraryLog.h"
 #include "Player/VLC/VLCLogFilter.h"
 
 #include <QByteArray>
@@ -177,6 +178,7 @@ std::shared_ptr<VLCInstance> VLCInstance::shared()
     std::lock_guard lock(mutex);
     if (auto instance = current.lock())
         return instance;
+    SoundLibraryLog::install();
     QStringList arguments = defaultArguments();
     // Without anything to play sound on, libvlc would try to open an output for every block of
     // sound of every stream, and fail with a page of lines each time: it is given the output that
