@@ -226,7 +226,7 @@ QVideoFrame VLCVideoBridge::newFrameLocked() const
     const int pictureHeight = m_visible.bottom() + 1;
     if (pictureHeight < m_format.frameHeight() && frame.map(QVideoFrame::WriteOnly)) {
         for (int plane = 0; plane < 3; ++plane) {
-            const int firstLine = plane == 0 ? pictureHeight : pictureHeight / 2;
+            const int firstLine = plane == 0 ? pictureHeight : (pictureHeight + 1) / 2;
             const int lastLine = plane == 0 ? m_format.frameHeight() : m_format.frameHeight() / 2;
             std::memset(frame.bits(plane) + qsizetype(firstLine) * frame.bytesPerLine(plane), plane == 0 ? 16 : 128,
                 std::size_t(lastLine - firstLine) * std::size_t(frame.bytesPerLine(plane)));

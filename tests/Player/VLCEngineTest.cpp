@@ -3,6 +3,7 @@
 #include "Player/VLC/VLCCommandThread.h"
 #include "Player/VLC/VLCInstance.h"
 #include "Player/VLC/VLCLogFilter.h"
+#include "Player/VLC/VLCVideoBridge.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TaskWaiting.h"
@@ -353,6 +354,38 @@ private Q_SLOTS:
         QVERIFY(!log.has(PlaybackEvent::Case::failed));
         for (const PlaybackEvent &event : log.events())
             QCOMPARE(event.generation(), quint64(2));
+    }
+
+    void bridgeFramesHavePlanesWhereLibvlcWrites_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        // The sizes libvlc hands the bridge for 720p, 480p (854 wide), PAL, 1366x768 and 1080p
+        // H.264, and an odd height from a container that says the picture's own size.
+        for (const QSize size : { QSize(1280, 738), QSize(864, 482), QSize(720, 578), QSize(1376, 770),
+                 QSize(1920, 1090), QSize(640, 361), QSize(854, 480) })
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))) << size;
+    }
+
+    void bridgeFramesHavePlanesWhereLibvlcWrites()
+    {
+        QFETCH(QSize, picture);
+        const QVideoFrameFormat format = VLCVideoBridge::frameFormat(picture);
+        QCOMPARE(format.viewport(), QRect(QPoint(0, 0), picture));
+        QVideoFrame frame(format);
+        QVERIFY(frame.map(QVideoFrame::ReadOnly));
+        QCOMPARE(frame.planeCount(), 3);
+        const int luma = frame.bytesPerLine(0);
+        // Each chroma line half a luma line, and a multiple of four bytes, as a GPU upload reads it.
+        QCOMPARE(frame.bytesPerLine(1) * 2, luma);
+        QCOMPARE(frame.bytesPerLine(2), frame.bytesPerLine(1));
+        QCOMPARE(frame.bytesPerLine(1) % 4, 0);
+        QVERIFY(luma >= picture.width());
+        // The planes follow each other, each holding at least the picture's lines.
+        QCOMPARE(frame.bits(1) - frame.bits(0), qsizetype(luma) * format.frameHeight());
+        QCOMPARE(frame.bits(2) - frame.bits(1), qsizetype(frame.bytesPerLine(1)) * (format.frameHeight() / 2));
+        QVERIFY(format.frameHeight() >= picture.height());
+        QVERIFY(format.frameHeight() / 2 >= (picture.height() + 1) / 2);
+        frame.unmap();
     }
 
     void repeatedLinesAreCountedNotRepeated()
