@@ -1,4 +1,5 @@
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/LogSwitches.h"
 #include "TV/Composition/AppEnvironment.h"
 #include "TV/LinkHandover.h"
 #include "UI/Shell/AppShell.h"
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     QGuiApplication app(argc, argv);
+    LogSwitches::applyEnvironment();
     // Every text of the program is Swiss German; its dates, times and numbers follow, whatever
     // language the desktop is set to.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));

@@ -4,7 +4,9 @@ Q_LOGGING_CATEGORY(logProfiles, "ch.zuvo.ondivo.profiles")
 Q_LOGGING_CATEGORY(logLive, "ch.zuvo.ondivo.live")
 Q_LOGGING_CATEGORY(logEpg, "ch.zuvo.ondivo.epg")
 Q_LOGGING_CATEGORY(logHome, "ch.zuvo.ondivo.home")
-Q_LOGGING_CATEGORY(logPlayback, "ch.zuvo.ondivo.playback")
+// The controller logs every step of every zap at info level: kept in its diagnostics, written
+// to the terminal only when switched on (ONDIVO_LOG=playback=info).
+Q_LOGGING_CATEGORY(logPlayback, "ch.zuvo.ondivo.playback", QtWarningMsg)
 Q_LOGGING_CATEGORY(logSync, "ch.zuvo.ondivo.sync")
 Q_LOGGING_CATEGORY(logTopShelf, "ch.zuvo.ondivo.topshelf")
 Q_LOGGING_CATEGORY(logMigration, "ch.zuvo.ondivo.migration")

@@ -1,5 +1,8 @@
 #include "Player/Platform/AVPlayerEngine.h"
 
+#include "Player/Contract/TrackName.h"
+#include "Player/Platform/SoundLibraryLog.h"
+
 #include <QAudioOutput>
 #include <QCoro/QCoroSignal>
 #include <QLocale>
@@ -8,8 +11,19 @@
 
 #include <cmath>
 
+namespace {
+
+// Before the first player opens a sound output.
+QObject *quietSoundLibraries(QObject *parent)
+{
+    SoundLibraryLog::install();
+    return parent;
+}
+
+} // namespace
+
 AVPlayerEngine::AVPlayerEngine(std::chrono::milliseconds progressInterval, QObject *parent)
-    : PlaybackEngine(parent)
+    : PlaybackEngine(quietSoundLibraries(parent))
     , m_player(new QMediaPlayer(this))
     , m_audioOutput(new QAudioOutput(this))
 {
@@ -318,16 +332,11 @@ namespace {
 
 QString trackName(const QMediaMetaData &data, int index)
 {
-    const QString title = data.stringValue(QMediaMetaData::Title).trimmed();
-    if (!title.isEmpty())
-        return title;
-    const QVariant language = data.value(QMediaMetaData::Language);
-    if (language.isValid()) {
-        const auto value = language.value<QLocale::Language>();
-        if (value != QLocale::AnyLanguage && value != QLocale::C)
-            return QLocale(value).nativeLanguageName();
-    }
-    return QStringLiteral("Spur %1").arg(index + 1);
+    QLocale::Language language = QLocale::AnyLanguage;
+    const QVariant value = data.value(QMediaMetaData::Language);
+    if (value.isValid())
+        language = value.value<QLocale::Language>();
+    return TrackName::of(language, data.stringValue(QMediaMetaData::Title), index);
 }
 
 QList<MediaTrack> trackList(const QList<QMediaMetaData> &tracks, int active)

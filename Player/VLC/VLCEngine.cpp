@@ -1,5 +1,6 @@
 #include "Player/VLC/VLCEngine.h"
 
+#include "Player/Contract/TrackName.h"
 #include "Player/VLC/VLCCommandThread.h"
 #include "Player/VLC/VLCInstance.h"
 #include "Player/VLC/VLCVideoBridge.h"
@@ -181,22 +182,33 @@ void VLCEngine::setMuted(bool muted)
     post([muted](VLCMediaPlayer &player) { player.setMute(muted); });
 }
 
-QList<MediaTrack> VLCEngine::audioTracks() const
+namespace {
+
+// The menus' tracks: the media's own, named as every engine names them. libvlc's "off" entry
+// (a negative index) is no track of the media.
+QList<MediaTrack> menuTracks(const QList<VLCTrack> &list, int selected)
 {
     QList<MediaTrack> tracks;
-    tracks.reserve(m_audioList.size());
-    for (const VLCTrack &track : m_audioList)
-        tracks.append(MediaTrack(track.index, track.name, track.index == m_selectedAudioIndex));
+    tracks.reserve(list.size());
+    for (const VLCTrack &track : list) {
+        if (track.index < 0)
+            continue;
+        const QString name = TrackName::of(TrackName::languageOfCode(track.language), track.title, int(tracks.size()));
+        tracks.append(MediaTrack(track.index, name, track.index == selected));
+    }
     return tracks;
+}
+
+} // namespace
+
+QList<MediaTrack> VLCEngine::audioTracks() const
+{
+    return menuTracks(m_audioList, m_selectedAudioIndex);
 }
 
 QList<MediaTrack> VLCEngine::subtitleTracks() const
 {
-    QList<MediaTrack> tracks;
-    tracks.reserve(m_subtitleList.size());
-    for (const VLCTrack &track : m_subtitleList)
-        tracks.append(MediaTrack(track.index, track.name, track.index == m_selectedSubtitleIndex));
-    return tracks;
+    return menuTracks(m_subtitleList, m_selectedSubtitleIndex);
 }
 
 VLCEngine::TrackState VLCEngine::readTracks(VLCMediaPlayer &player)

@@ -2,18 +2,23 @@
 
 #include "Core/Runtime/Redaction.h"
 #include "Core/Runtime/Text.h"
+#include "Player/Platform/SoundLibraryLog.h"
+#include "Player/VLC/VLCLogFilter.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include <vlc/vlc.h>
 
-Q_LOGGING_CATEGORY(logVlc, "ch.zuvo.ondivo.playback.vlc", QtInfoMsg)
+Q_LOGGING_CATEGORY(logVlc, "ch.zuvo.ondivo.playback.vlc", QtWarningMsg)
 
 namespace {
 
@@ -37,7 +42,7 @@ QString redactLine(const QString &line);
 
 // Runs on libvlc's threads. Nothing unredacted leaves this function: libvlc names the address
 // it opens in many of its lines.
-void logLine(void *, int level, const libvlc_log_t *context, const char *format, va_list arguments)
+void logLine(void *data, int level, const libvlc_log_t *context, const char *format, va_list arguments)
 {
     QtMsgType type = QtDebugMsg;
     switch (level) {
@@ -58,8 +63,19 @@ void logLine(void *, int level, const libvlc_log_t *context, const char *format,
     const char *file = nullptr;
     unsigned line = 0;
     libvlc_log_get_context(context, &module, &file, &line);
-    const QString text = redactLine(
-        QStringLiteral("%1: %2").arg(Text::fromUtf8(module ? module : "libvlc"), formatLine(format, arguments)));
+    const QString moduleName = Text::fromUtf8(module ? module : "libvlc");
+    // Whoever turned the debug lines on wants every one of them.
+    quint64 count = 1;
+    if (type != QtDebugMsg) {
+        const VLCLogFilter::Verdict verdict
+            = static_cast<VLCLogFilter *>(data)->admit(moduleName + u'\x1f' + Text::fromUtf8(format));
+        if (!verdict.write)
+            return;
+        count = verdict.count;
+    }
+    QString text = redactLine(QStringLiteral("%1: %2").arg(moduleName, formatLine(format, arguments)));
+    if (count > 1)
+        text += QStringLiteral(" (%1 times so far)").arg(count);
     switch (type) {
     case QtWarningMsg:
         qCWarning(logVlc).noquote() << text;
@@ -99,6 +115,7 @@ QString redactLine(const QString &line)
 } // namespace
 
 VLCInstance::VLCInstance(const QStringList &arguments)
+    : m_logFilter(std::make_unique<VLCLogFilter>())
 {
     std::vector<QByteArray> encoded;
     encoded.reserve(std::size_t(arguments.size()));
@@ -110,7 +127,7 @@ VLCInstance::VLCInstance(const QStringList &arguments)
         argv.push_back(argument.constData());
     m_handle = libvlc_new(int(argv.size()), argv.data());
     if (m_handle) {
-        libvlc_log_set(m_handle, &logLine, nullptr);
+        libvlc_log_set(m_handle, &logLine, m_logFilter.get());
     } else {
         qCWarning(logVlc) << "libvlc could not be started";
     }
@@ -133,17 +150,45 @@ QStringList VLCInstance::defaultArguments()
         QStringLiteral("--no-osd"),
         QStringLiteral("--no-xlib"),
         QStringLiteral("--no-lua"),
+        // Keeps the decoders' own library from writing to the terminal; libvlc's lines still
+        // reach the log above.
+        QStringLiteral("--quiet"),
     };
+}
+
+bool VLCInstance::soundOutputExists()
+{
+    // A sound server (PulseAudio, or PipeWire in its place) answers on its socket.
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native")))
+        return true;
+    // Else a sound card that ALSA opens directly.
+    return !QDir(QStringLiteral("/dev/snd"))
+                .entryList({ QStringLiteral("pcmC*") }, QDir::System | QDir::Files)
+                .isEmpty();
 }
 
 std::shared_ptr<VLCInstance> VLCInstance::shared()
 {
     static std::mutex mutex;
     static std::weak_ptr<VLCInstance> current;
+    static bool toldSoundless = false;
     std::lock_guard lock(mutex);
     if (auto instance = current.lock())
         return instance;
-    auto instance = std::make_shared<VLCInstance>(defaultArguments());
+    SoundLibraryLog::install();
+    QStringList arguments = defaultArguments();
+    // Without anything to play sound on, libvlc would try to open an output for every block of
+    // sound of every stream, and fail with a page of lines each time: it is given the output that
+    // plays nothing instead, once, and the pictures play as ever.
+    if (!soundOutputExists()) {
+        if (!std::exchange(toldSoundless, true))
+            qCWarning(logVlc) << "no sound device or sound server: libvlc plays without sound";
+        arguments << QStringLiteral("--aout=adummy");
+    }
+    auto instance = std::make_shared<VLCInstance>(arguments);
     current = instance;
     return instance;
 }

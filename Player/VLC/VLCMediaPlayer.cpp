@@ -195,12 +195,37 @@ bool VLCMediaPlayer::isMuted() const
 
 QList<VLCTrack> VLCMediaPlayer::audioTracks() const
 {
-    return m_player ? tracksOf(libvlc_audio_get_track_description(m_player)) : QList<VLCTrack>();
+    return m_player ? describedTracks(tracksOf(libvlc_audio_get_track_description(m_player))) : QList<VLCTrack>();
 }
 
 QList<VLCTrack> VLCMediaPlayer::subtitleTracks() const
 {
-    return m_player ? tracksOf(libvlc_video_get_spu_description(m_player)) : QList<VLCTrack>();
+    return m_player ? describedTracks(tracksOf(libvlc_video_get_spu_description(m_player))) : QList<VLCTrack>();
+}
+
+QList<VLCTrack> VLCMediaPlayer::describedTracks(QList<VLCTrack> tracks) const
+{
+    libvlc_media_t *media = libvlc_media_player_get_media(m_player);
+    if (!media)
+        return tracks;
+    libvlc_media_track_t **described = nullptr;
+    const unsigned count = libvlc_media_tracks_get(media, &described);
+    // The entries of the track list carry the elementary stream's id as their index.
+    for (VLCTrack &track : tracks) {
+        for (unsigned i = 0; i < count; ++i) {
+            if (described[i]->i_id != track.index)
+                continue;
+            if (described[i]->psz_language)
+                track.language = Text::fromUtf8(described[i]->psz_language);
+            if (described[i]->psz_description)
+                track.title = Text::fromUtf8(described[i]->psz_description);
+            break;
+        }
+    }
+    if (described)
+        libvlc_media_tracks_release(described, count);
+    libvlc_media_release(media);
+    return tracks;
 }
 
 int VLCMediaPlayer::audioTrack() const

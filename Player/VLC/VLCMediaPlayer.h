@@ -88,6 +88,8 @@ public:
 
 private:
     static void onEvent(const libvlc_event_t *event, void *self);
+    // The tracks with the language and title that the current media gives each.
+    QList<VLCTrack> describedTracks(QList<VLCTrack> tracks) const;
 
     std::shared_ptr<VLCInstance> m_instance;
     libvlc_media_player_t *m_player = nullptr;

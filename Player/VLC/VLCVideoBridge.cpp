@@ -2,8 +2,10 @@
 
 #include <QVideoSink>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vlc/vlc.h>
 
 namespace {
@@ -60,21 +62,78 @@ quint64 VLCVideoBridge::deliveredFrames() const
 unsigned VLCVideoBridge::onFormat(
     void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches, unsigned *lines)
 {
-    // Planar 4:2:0 is what the decoders give, so libvlc converts nothing on the way to us.
+    // A hardware decoder offers its opaque surfaces first; libvlc cannot turn them into memory
+    // pictures (it tries a chain of converters, fails and says so at length), so they are
+    // refused at once and the decoder goes on in software.
+    if (isHardwareChroma(chroma))
+        return 0;
+    // Planar 4:2:0 is what the software decoders give, so libvlc converts nothing on the way.
     std::memcpy(chroma, "I420", 4);
-    return static_cast<VLCVideoBridge *>(*opaque)->setFormat(*width, *height, pitches, lines);
+    auto *bridge = static_cast<VLCVideoBridge *>(*opaque);
+    // libvlc scales the picture onto the whole size given back here. The size it offers is the
+    // decoder's buffer, a few lines and columns larger than the picture (coded sizes are rounded
+    // up): where the media's own size is known already, that size is asked for instead, so that
+    // the picture is copied, not scaled.
+    const QSize picture = bridge->pictureSize(*width, *height);
+    *width = unsigned(picture.width());
+    *height = unsigned(picture.height());
+    return bridge->setFormat(*width, *height, pitches, lines);
 }
 
-QRect VLCVideoBridge::visibleArea(unsigned width, unsigned height) const
+bool VLCVideoBridge::isHardwareChroma(const char *chroma)
 {
-    // libvlc hands out the decoder's buffer size, which may carry a few lines beyond the picture
-    // (coded sizes are rounded up); the media's own size tells what is picture.
-    unsigned visibleWidth = 0;
-    unsigned visibleHeight = 0;
-    if (m_player && libvlc_video_get_size(m_player, 0, &visibleWidth, &visibleHeight) == 0 && visibleWidth > 0
-        && visibleHeight > 0 && visibleWidth <= width && visibleHeight <= height)
-        return QRect(0, 0, int(visibleWidth), int(visibleHeight));
-    return QRect(0, 0, int(width), int(height));
+    static constexpr const char *kOpaque[] = {
+        "VAOP",
+        "VAO0",
+        "VDV0",
+        "VDV2",
+        "VDV4",
+        "VDVY",
+        "VDVR",
+        "VDOR",
+        "DXA9",
+        "DXA0",
+        "DX11",
+        "DX10",
+        "CVPX",
+        "CVPY",
+        "CVPN",
+        "CVPB",
+        "CVPF",
+        "MMAL",
+        "ANOP",
+    };
+    return std::any_of(std::begin(kOpaque), std::end(kOpaque),
+        [chroma](const char *opaque) { return std::memcmp(chroma, opaque, 4) == 0; });
+}
+
+QSize VLCVideoBridge::pictureSize(unsigned width, unsigned height) const
+{
+    unsigned pictureWidth = 0;
+    unsigned pictureHeight = 0;
+    if (m_player && libvlc_video_get_size(m_player, 0, &pictureWidth, &pictureHeight) == 0 && pictureWidth > 0
+        && pictureHeight > 0 && pictureWidth <= width && pictureHeight <= height)
+        return QSize(int(pictureWidth), int(pictureHeight));
+    return QSize(int(width), int(height));
+}
+
+QVideoFrameFormat VLCVideoBridge::frameFormat(QSize picture)
+{
+    // Qt lays a 4:2:0 frame out as one block and derives the chroma line length from the block's
+    // size: for a height that is not a multiple of four it allots one chroma line too many and
+    // derives a line one byte too long, which shears the colour diagonally over the picture (a
+    // GPU upload rounds that odd length up further still). A frame whose height is a multiple
+    // of four and whose width is even has exact planes: the luma line rounded up to 16 bytes,
+    // each chroma line half of it. The lines beyond the picture lie outside the viewport.
+    const QSize frame((picture.width() + 1) & ~1, (picture.height() + 3) & ~3);
+    QVideoFrameFormat format(frame, QVideoFrameFormat::Format_YUV420P);
+    format.setViewport(QRect(QPoint(0, 0), picture));
+    // The callbacks do not say which colours the source meant; a source that says none is taken
+    // as broadcasts are made: high definition in BT.709, standard definition in BT.601.
+    format.setColorSpace(
+        picture.height() >= 720 ? QVideoFrameFormat::ColorSpace_BT709 : QVideoFrameFormat::ColorSpace_BT601);
+    format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+    return format;
 }
 
 void VLCVideoBridge::onCleanup(void *opaque)
@@ -104,21 +163,30 @@ unsigned VLCVideoBridge::setFormat(unsigned width, unsigned height, unsigned *pi
 {
     if (width == 0 || height == 0)
         return 0;
-    QVideoFrameFormat format(QSize(int(width), int(height)), QVideoFrameFormat::Format_YUV420P);
-    const QRect visible = visibleArea(width, height);
-    // The pitches are Qt's own, so that libvlc writes into the frames exactly as Qt lays them out.
+    const QVideoFrameFormat format = frameFormat(QSize(int(width), int(height)));
+    // The pitches and lines are those of Qt's own layout, so that libvlc writes into the frames
+    // exactly where Qt reads; any other layout is refused rather than shown sheared.
     QVideoFrame probe(format);
-    if (!probe.map(QVideoFrame::WriteOnly) || probe.planeCount() != 3)
+    if (!probe.map(QVideoFrame::WriteOnly))
         return 0;
-    for (int plane = 0; plane < 3; ++plane) {
-        pitches[plane] = unsigned(probe.bytesPerLine(plane));
-        lines[plane] = plane == 0 ? height : (height + 1) / 2;
+    const int frameHeight = format.frameHeight();
+    const bool exact = probe.planeCount() == 3 && probe.bytesPerLine(1) * 2 == probe.bytesPerLine(0)
+        && probe.bytesPerLine(2) == probe.bytesPerLine(1)
+        && probe.bits(1) == probe.bits(0) + qsizetype(probe.bytesPerLine(0)) * frameHeight
+        && probe.bits(2) == probe.bits(1) + qsizetype(probe.bytesPerLine(1)) * (frameHeight / 2);
+    if (exact) {
+        for (int plane = 0; plane < 3; ++plane) {
+            pitches[plane] = unsigned(probe.bytesPerLine(plane));
+            lines[plane] = unsigned(plane == 0 ? frameHeight : frameHeight / 2);
+        }
     }
     probe.unmap();
+    if (!exact)
+        return 0;
 
     std::lock_guard lock(m_mutex);
     m_format = format;
-    m_visible = visible;
+    m_visible = format.viewport();
     updateViewportLocked();
     m_slots.clear();
     return 1;
@@ -150,6 +218,24 @@ void VLCVideoBridge::updateViewportLocked()
     m_format.setViewport(viewport);
 }
 
+QVideoFrame VLCVideoBridge::newFrameLocked() const
+{
+    QVideoFrame frame(m_format);
+    // The lines below the picture are never written by libvlc: black rather than the green of
+    // zeroed chroma, should a renderer ever sample across the viewport's edge.
+    const int pictureHeight = m_visible.bottom() + 1;
+    if (pictureHeight < m_format.frameHeight() && frame.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int firstLine = plane == 0 ? pictureHeight : (pictureHeight + 1) / 2;
+            const int lastLine = plane == 0 ? m_format.frameHeight() : m_format.frameHeight() / 2;
+            std::memset(frame.bits(plane) + qsizetype(firstLine) * frame.bytesPerLine(plane), plane == 0 ? 16 : 128,
+                std::size_t(lastLine - firstLine) * std::size_t(frame.bytesPerLine(plane)));
+        }
+        frame.unmap();
+    }
+    return frame;
+}
+
 VLCVideoBridge::Slot *VLCVideoBridge::freeSlotLocked()
 {
     Slot *oldest = nullptr;
@@ -166,7 +252,7 @@ VLCVideoBridge::Slot *VLCVideoBridge::freeSlotLocked()
     if (int(m_slots.size()) >= kPoolSize * 2)
         return nullptr;
     m_slots.push_back(std::make_unique<Slot>());
-    m_slots.back()->frame = QVideoFrame(m_format);
+    m_slots.back()->frame = newFrameLocked();
     return m_slots.back().get();
 }
 
@@ -183,14 +269,14 @@ void *VLCVideoBridge::lock(void **planes)
         }
         if (!slot) {
             m_slots.push_back(std::make_unique<Slot>());
-            m_slots.back()->frame = QVideoFrame(m_format);
+            m_slots.back()->frame = newFrameLocked();
             slot = m_slots.back().get();
         }
     }
     // A frame made before the crop changed gets the new viewport; the memory is new as well,
     // since a frame's format is fixed.
     if (!slot->frame.isMapped() && slot->frame.surfaceFormat().viewport() != m_format.viewport())
-        slot->frame = QVideoFrame(m_format);
+        slot->frame = newFrameLocked();
     // Mapped while libvlc writes; unmapped before the frame is handed out.
     if (!slot->frame.isMapped() && !slot->frame.map(QVideoFrame::WriteOnly)) {
         planes[0] = planes[1] = planes[2] = nullptr;

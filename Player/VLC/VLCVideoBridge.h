@@ -50,6 +50,10 @@ public:
     // Frames handed to a sink so far.
     quint64 deliveredFrames() const;
 
+    // The frames for a picture of this size: planar 4:2:0 laid out so that Qt's planes are
+    // exactly the pitches and lines given to libvlc, the picture as the viewport.
+    static QVideoFrameFormat frameFormat(QSize picture);
+
 private:
     struct Slot
     {
@@ -65,13 +69,15 @@ private:
     static void onUnlock(void *opaque, void *picture, void *const *planes);
     static void onDisplay(void *opaque, void *picture);
 
-    QRect visibleArea(unsigned width, unsigned height) const;
+    static bool isHardwareChroma(const char *chroma);
+    QSize pictureSize(unsigned width, unsigned height) const;
     void updateViewportLocked();
     unsigned setFormat(unsigned width, unsigned height, unsigned *pitches, unsigned *lines);
     void *lock(void **planes);
     void unlock(void *picture);
     void display(void *picture);
     Slot *freeSlotLocked();
+    QVideoFrame newFrameLocked() const;
 
     libvlc_media_player_t *m_player = nullptr;
     mutable std::mutex m_mutex;

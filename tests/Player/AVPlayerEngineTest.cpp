@@ -109,6 +109,8 @@ private Q_SLOTS:
 
         QSignalSpy audioChanged(&engine, &PlaybackEngine::audioTracksChanged);
         awaitTask(engine.refreshTracks());
+        // The first track is named by its language; the second's is Matroska's implicit English,
+        // which the platform player does not report, so its title names it.
         QCOMPARE(engine.audioTracks(),
             QList<MediaTrack>(
                 { MediaTrack(0, QStringLiteral("Deutsch"), true), MediaTrack(1, QStringLiteral("English"), false) }));

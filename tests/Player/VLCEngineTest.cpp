@@ -2,12 +2,15 @@
 
 #include "Player/VLC/VLCCommandThread.h"
 #include "Player/VLC/VLCInstance.h"
+#include "Player/VLC/VLCLogFilter.h"
+#include "Player/VLC/VLCVideoBridge.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TaskWaiting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSignalSpy>
@@ -90,11 +93,11 @@ private:
     QList<PlaybackEvent> m_events;
 };
 
-QList<QString> names(const QList<VLCTrack> &tracks)
+QStringList names(const QList<MediaTrack> &tracks)
 {
-    QList<QString> result;
-    for (const VLCTrack &track : tracks)
-        result.append(track.name);
+    QStringList result;
+    for (const MediaTrack &track : tracks)
+        result.append(track.name());
     return result;
 }
 
@@ -255,12 +258,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(log.count(PlaybackEvent::Case::progress), 2, kMediaTimeout);
         QCOMPARE(log.count(PlaybackEvent::Case::checkpoint), 0);
 
-        // Two audio tracks and a subtitle track, besides libvlc's own "off" entries.
-        QTRY_COMPARE_WITH_TIMEOUT(engine->audioTracks().size(), 3, kMediaTimeout);
+        // Two audio tracks and a subtitle track; libvlc's own "off" entries are in its lists but
+        // no track of the menus, which name each by its language in German.
+        QTRY_COMPARE_WITH_TIMEOUT(engine->audioList().size(), 3, kMediaTimeout);
         QCOMPARE(engine->audioList().first().index, -1);
-        QVERIFY2(names(engine->audioList()).join(QLatin1Char('|')).contains(QStringLiteral("Deutsch")),
-            qPrintable(names(engine->audioList()).join(QLatin1Char('|'))));
+        QCOMPARE(names(engine->audioTracks()), (QStringList { QStringLiteral("Deutsch"), QStringLiteral("Englisch") }));
         QTRY_VERIFY_WITH_TIMEOUT(engine->subtitleList().size() >= 2, kMediaTimeout);
+        QCOMPARE(engine->subtitleTracks().size(), 1);
+        QCOMPARE(engine->subtitleTracks().first().name(), QStringLiteral("Deutsch"));
         QVERIFY(engine->selectedAudioIndex() >= 0);
         const QList<MediaTrack> audio = engine->audioTracks();
         QCOMPARE(
@@ -349,6 +354,79 @@ private Q_SLOTS:
         QVERIFY(!log.has(PlaybackEvent::Case::failed));
         for (const PlaybackEvent &event : log.events())
             QCOMPARE(event.generation(), quint64(2));
+    }
+
+    void bridgeFramesHavePlanesWhereLibvlcWrites_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        // The sizes libvlc hands the bridge for 720p, 480p (854 wide), PAL, 1366x768 and 1080p
+        // H.264, and an odd height from a container that says the picture's own size.
+        for (const QSize size : { QSize(1280, 738), QSize(864, 482), QSize(720, 578), QSize(1376, 770),
+                 QSize(1920, 1090), QSize(640, 361), QSize(854, 480) })
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))) << size;
+    }
+
+    void bridgeFramesHavePlanesWhereLibvlcWrites()
+    {
+        QFETCH(QSize, picture);
+        const QVideoFrameFormat format = VLCVideoBridge::frameFormat(picture);
+        QCOMPARE(format.viewport(), QRect(QPoint(0, 0), picture));
+        QVideoFrame frame(format);
+        QVERIFY(frame.map(QVideoFrame::ReadOnly));
+        QCOMPARE(frame.planeCount(), 3);
+        const int luma = frame.bytesPerLine(0);
+        // Each chroma line half a luma line, and a multiple of four bytes, as a GPU upload reads it.
+        QCOMPARE(frame.bytesPerLine(1) * 2, luma);
+        QCOMPARE(frame.bytesPerLine(2), frame.bytesPerLine(1));
+        QCOMPARE(frame.bytesPerLine(1) % 4, 0);
+        QVERIFY(luma >= picture.width());
+        // The planes follow each other, each holding at least the picture's lines.
+        QCOMPARE(frame.bits(1) - frame.bits(0), qsizetype(luma) * format.frameHeight());
+        QCOMPARE(frame.bits(2) - frame.bits(1), qsizetype(frame.bytesPerLine(1)) * (format.frameHeight() / 2));
+        QVERIFY(format.frameHeight() >= picture.height());
+        QVERIFY(format.frameHeight() / 2 >= (picture.height() + 1) / 2);
+        frame.unmap();
+    }
+
+    void repeatedLinesAreCountedNotRepeated()
+    {
+        VLCLogFilter filter;
+        QList<quint64> written;
+        for (int i = 0; i < 2500; ++i) {
+            const VLCLogFilter::Verdict verdict = filter.admit(QStringLiteral("main\x1f"
+                                                                              "Audio output failed"));
+            if (verdict.write)
+                written.append(verdict.count);
+        }
+        QCOMPARE(written, (QList<quint64> { 1, 10, 100, 1000 }));
+        // Another line is its own, and is written the first time it comes.
+        QVERIFY(filter
+                    .admit(QStringLiteral("chain\x1f"
+                                          "Too high level of recursion (%d)"))
+                    .write);
+        QCOMPARE(filter
+                     .admit(QStringLiteral("main\x1f"
+                                           "Audio output failed"))
+                     .count,
+            quint64(2501));
+    }
+
+    void soundlessMachineIsToldBySocketOrCard()
+    {
+        // Whatever this machine has, the answer agrees with what is there.
+        const bool server = qEnvironmentVariableIsSet("PULSE_SERVER")
+            || QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native"));
+        const bool card = !QDir(QStringLiteral("/dev/snd"))
+                               .entryList({ QStringLiteral("pcmC*") }, QDir::System | QDir::Files)
+                               .isEmpty();
+        QCOMPARE(VLCInstance::soundOutputExists(), server || card);
+        const QByteArray before = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nowhere");
+        QVERIFY(VLCInstance::soundOutputExists());
+        if (before.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", before);
     }
 
     void credentialsNeverReachTheLog()
