@@ -4,6 +4,7 @@
 #include "Core/Rules/TextSearch.h"
 #include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/CancellationToken.h"
+#include "Core/Runtime/EmptyAnswerError.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -196,6 +197,11 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             throwIfDeleted(profileID, deletions);
         }
     }
+
+    // A guide without a single programme is a bad answer, not an empty schedule: the stored guide
+    // stays, and the refresh fails like one whose stream broke off.
+    if (rowCount == 0)
+        throw EmptyAnswerError(EmptyAnswerError::Case::noProgrammes);
 
     // One transaction: readers see the previous guide until it commits, the new one afterwards.
     connection().transaction([&](StoreConnection &db) {
