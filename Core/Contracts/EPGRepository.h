@@ -35,7 +35,9 @@ public:
     // Replaces the profile's guide with the programmes of the stream, consumed to its end. The new
     // programmes stay invisible while the stream is read: queries meanwhile answer from the
     // previous import. When the stream or the storage fails, the operation fails with that error
-    // and the previous import stays current, untouched. When the stream finishes, the new
+    // and the previous import stays current, untouched. A stream that finishes without a single
+    // programme fails the same way, with EmptyAnswerError: a guide is never replaced by nothing.
+    // When the stream finishes, the new
     // programmes become current in one step with the completion instant as lastUpdated(), and the
     // programmes of every other import of the profile go.
     //

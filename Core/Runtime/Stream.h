@@ -104,6 +104,50 @@ private:
     std::optional<F> m_produce;
 };
 
+// Passes another source's steps on, except that an end before any element becomes the given
+// failure: for the consumers to whom an answer without a single element is a bad answer.
+template <class T> class NonEmptySource final : public Source<T>
+{
+public:
+    NonEmptySource(std::shared_ptr<Source<T>> inner, std::exception_ptr failure)
+        : m_inner(std::move(inner))
+        , m_failure(std::move(failure))
+    { }
+
+    std::optional<Step<T>> tryTake() override
+    {
+        if (!m_inner)
+            return checked(Step<T>(std::in_place_index<1>));
+        std::optional<Step<T>> step = m_inner->tryTake();
+        if (!step)
+            return std::nullopt;
+        return checked(std::move(*step));
+    }
+    Step<T> take() override { return checked(m_inner ? m_inner->take() : Step<T>(std::in_place_index<1>)); }
+    bool wakeWhenReady(std::function<void()> wake) override
+    {
+        return m_inner && m_inner->wakeWhenReady(std::move(wake));
+    }
+    void close() override
+    {
+        if (m_inner)
+            m_inner->close();
+    }
+
+private:
+    Step<T> checked(Step<T> step)
+    {
+        if (step.index() == 1 && m_failure)
+            return Step<T>(std::in_place_index<2>, std::exchange(m_failure, nullptr));
+        // Whatever comes first decides: an element, or a failure of the source's own.
+        m_failure = nullptr;
+        return step;
+    }
+
+    std::shared_ptr<Source<T>> m_inner;
+    std::exception_ptr m_failure;
+};
+
 // Runs the producer of a worker stream; type-erased, so that the channel can hold it until a
 // pool thread takes it.
 template <class T> class Producer
@@ -414,6 +458,13 @@ public:
     {
         static_assert(std::is_invocable_v<F &, StreamWriter<T> &>, "producer(StreamWriter<T> &)");
         return Stream(std::make_shared<StreamDetail::WorkerSource<T>>(std::move(producer), capacity));
+    }
+
+    // The elements of the stream; an end before the first element is the failure instead.
+    static Stream failingWhenEmpty(Stream stream, std::exception_ptr failure)
+    {
+        return Stream(std::make_shared<StreamDetail::NonEmptySource<T>>(
+            std::exchange(stream.m_source, nullptr), std::move(failure)));
     }
 
     // Elements from a source of the caller's own making, for one that is neither a list, nor

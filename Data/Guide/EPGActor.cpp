@@ -4,6 +4,7 @@
 #include "Core/Rules/TextSearch.h"
 #include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/CancellationToken.h"
+#include "Core/Runtime/EmptyAnswerError.h"
 #include "Data/Guide/EPGSchema.h"
 #include "Data/Store/StoreError.h"
 
@@ -211,6 +212,11 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             throwIfDeleted(profileID, deletions);
         }
     }
+    // A guide without a single programme is a bad answer, not an empty schedule: the stored guide
+    // stays, and the refresh fails like one whose stream broke off.
+    if (rowCount == 0)
+        throw EmptyAnswerError(EmptyAnswerError::Case::noProgrammes);
+
     // Each index is built over the table in one pass, before the last rows, which the closing
     // transaction writes; queued queries run between them.
     for (const QString &sql : EPGSchema::createIndexes(table)) {

@@ -175,9 +175,11 @@ bool isWebAddress(const Url &url)
 
 } // namespace
 
-M3UPlaylistSource::M3UPlaylistSource(Url url, FileDownloader::Function download)
+M3UPlaylistSource::M3UPlaylistSource(
+    Url url, FileDownloader::Function download, std::shared_ptr<M3UPlaylistDownloads> playlists)
     : m_url(std::move(url))
     , m_download(std::move(download))
+    , m_playlists(std::move(playlists))
 { }
 
 QCoro::Task<M3UHeader> M3UPlaylistSource::readHeader(Url url)
@@ -187,15 +189,23 @@ QCoro::Task<M3UHeader> M3UPlaylistSource::readHeader(Url url)
     co_return co_await readRemoteHeader(std::move(url));
 }
 
+QCoro::Task<M3UHeader> M3UPlaylistSource::readHeader(Url url, std::shared_ptr<M3UPlaylistDownloads> playlists)
+{
+    if (url.isLocalFile() || !playlists)
+        co_return co_await readHeader(std::move(url));
+    const TemporaryFile downloaded(co_await downloadFile(playlists->function(), std::move(url)));
+    co_return readLocalHeader(downloaded.path());
+}
+
 QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels() const
 {
-    return streamChannels(m_url, m_download);
+    return streamChannels(m_url, m_playlists ? m_playlists->function() : m_download);
 }
 
 QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
     QSet<QString> channelIDs, DateInterval interval) const
 {
-    return fetchProgrammes(m_url, m_download, std::move(channelIDs), interval);
+    return fetchProgrammes(m_url, m_download, m_playlists, std::move(channelIDs), interval);
 }
 
 QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDownloader::Function download)
@@ -226,13 +236,23 @@ QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDown
     co_return channels;
 }
 
-QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(
-    Url url, FileDownloader::Function download, QSet<QString> channelIDs, DateInterval interval)
+QCoro::Task<Stream<EPGProgramme>> M3UPlaylistSource::fetchProgrammes(Url url, FileDownloader::Function download,
+    std::shared_ptr<M3UPlaylistDownloads> playlists, QSet<QString> channelIDs, DateInterval interval)
 {
-    const M3UHeader header = co_await readHeader(url);
-    if (header.epgURLs.isEmpty())
+    // The playlist that the same refresh has just fetched tells the guide's address without
+    // asking the server again; otherwise the header is read on its own, which costs one line.
+    std::optional<M3UHeader> header;
+    if (playlists && !url.isLocalFile()) {
+        if (std::optional<QString> recent = playlists->recentBody(url)) {
+            const TemporaryFile body(*recent);
+            header = readLocalHeader(body.path());
+        }
+    }
+    if (!header)
+        header = co_await readHeader(url);
+    if (header->epgURLs.isEmpty())
         throw M3UPlaylistError::noEPGSource();
-    const Url guide = header.epgURLs.first();
+    const Url guide = header->epgURLs.first();
 
     if (isWebAddress(guide)) {
         QCoro::Task<Stream<EPGProgramme>> fetching

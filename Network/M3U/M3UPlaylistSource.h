@@ -9,10 +9,13 @@
 #include "Core/Runtime/Url.h"
 #include "Network/Http/FileDownloader.h"
 #include "Network/M3U/M3UHeader.h"
+#include "Network/M3U/M3UPlaylistDownloads.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 // The provider of a profile whose source is an M3U playlist, a web address or a local file the
 // user picked: its live channels, streamed while the playlist is parsed, and the guide that the
@@ -31,8 +34,11 @@ public:
     static constexpr double kDownloadTimeout = 60;
 
     // download makes a local file of a request (FileDownloader::download); the file it returns
-    // belongs to this source, which removes it after use.
-    M3UPlaylistSource(Url url, FileDownloader::Function download);
+    // belongs to this source, which removes it after use. With playlists, the playlist itself is
+    // fetched through them, so that the other readers of one sign-in or refresh share its body;
+    // the guide is downloaded with download.
+    M3UPlaylistSource(
+        Url url, FileDownloader::Function download, std::shared_ptr<M3UPlaylistDownloads> playlists = nullptr);
 
     const Url &url() const { return m_url; }
     const FileDownloader::Function &download() const { return m_download; }
@@ -42,6 +48,9 @@ public:
     // Throws M3UParseError::missingHeader, M3UPlaylistError::httpStatus or ::network for an
     // address on the network, and FileError unchanged for a local file.
     static QCoro::Task<M3UHeader> readHeader(Url url);
+    // The same check from the whole playlist fetched through playlists, so that the first load
+    // after the sign-in reads the body that the check downloaded. Failures as readHeader(Url).
+    static QCoro::Task<M3UHeader> readHeader(Url url, std::shared_ptr<M3UPlaylistDownloads> playlists);
 
     // The live entries of the playlist as channels, in playlist order; movies and episodes are
     // left out. The download fails the call itself; a playlist without header, or one that
@@ -56,9 +65,10 @@ public:
 
 private:
     static QCoro::Task<Stream<Channel>> streamChannels(Url url, FileDownloader::Function download);
-    static QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(
-        Url url, FileDownloader::Function download, QSet<QString> channelIDs, DateInterval interval);
+    static QCoro::Task<Stream<EPGProgramme>> fetchProgrammes(Url url, FileDownloader::Function download,
+        std::shared_ptr<M3UPlaylistDownloads> playlists, QSet<QString> channelIDs, DateInterval interval);
 
     Url m_url;
     FileDownloader::Function m_download;
+    std::shared_ptr<M3UPlaylistDownloads> m_playlists;
 };

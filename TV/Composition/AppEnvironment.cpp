@@ -24,6 +24,7 @@
 #include "Data/UserData/UserDataSchema.h"
 #include "Data/UserData/UserDefaultsActiveProfileStore.h"
 #include "Network/Http/URLSessionHTTPClient.h"
+#include "Network/M3U/M3UPlaylistDownloads.h"
 #include "Network/M3U/M3UPlaylistSource.h"
 #include "Network/M3U/M3UVODIndexRegistry.h"
 #include "Network/Xtream/XtreamClient.h"
@@ -65,10 +66,11 @@ int versionNumber(qint64 stored)
     return int(std::clamp<qint64>(stored, 0, std::numeric_limits<int>::max()));
 }
 
-// The header is read only to show that the address leads to a playlist.
-QCoro::Task<> readPlaylistHeader(Url address)
+// The header is read only to show that the address leads to a playlist; the body stays with the
+// shared downloads for the profile's first load.
+QCoro::Task<> readPlaylistHeader(Url address, std::shared_ptr<M3UPlaylistDownloads> playlists)
 {
-    co_await M3UPlaylistSource::readHeader(std::move(address));
+    co_await M3UPlaylistSource::readHeader(std::move(address), std::move(playlists));
 }
 
 // The duplicate's locks go to the survivor as the store's merge moved them, on a copy that the
@@ -160,6 +162,11 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
         });
 
     const std::function<std::shared_ptr<HTTPClient>()> makeHTTPClient = options.platform.makeHTTPClient;
+    // The sign-in check and the sessions share it: the playlist checked at sign-in is the one the
+    // profile's first load reads.
+    if (!options.platform.playlistDownloads)
+        options.platform.playlistDownloads = M3UPlaylistDownloads::create(options.platform.download, clock);
+    const std::shared_ptr<M3UPlaylistDownloads> playlists = options.platform.playlistDownloads;
     const QPointer<AppModel> appModel(environment->m_appModel.get());
     environment->m_loginModel = std::make_unique<LoginViewModel>(
         [makeHTTPClient](XtreamCredentials entered) -> std::shared_ptr<XtreamAuthenticating> {
@@ -167,7 +174,7 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(Options options)
                 = makeHTTPClient ? makeHTTPClient() : std::make_shared<URLSessionHTTPClient>(kPortalTimeout);
             return std::make_shared<XtreamClient>(std::move(entered), std::move(http));
         },
-        credentials, profiles, [](Url address) { return readPlaylistHeader(std::move(address)); },
+        credentials, profiles, [playlists](Url address) { return readPlaylistHeader(std::move(address), playlists); },
         [folder](Url picked) { return importPlaylistFile(picked, folder); },
         [appModel](Profile profile) {
             if (appModel)

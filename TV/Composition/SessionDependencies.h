@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class M3UPlaylistDownloads;
 class M3UVODIndexRegistry;
 
 // What every profile session of the process shares. The composition root fills the stores and
@@ -42,6 +43,9 @@ struct SessionDependencies
     // Owned by whoever owns the dependencies' user (the program's main(), a test fixture), and
     // outlives every session.
     M3UVODIndexRegistry *playlistIndexes = nullptr;
+    // One download of a playlist for the sign-in check and every reader after it; empty: the
+    // factory makes its own over download.
+    std::shared_ptr<M3UPlaylistDownloads> playlistDownloads;
 
     // Empty: the system clock (wall time, uptime and sleep).
     std::shared_ptr<Clock> clock;

@@ -3,6 +3,7 @@
 #include "Core/Runtime/Log.h"
 #include "Data/Shelf/TopShelfStore.h"
 #include "Network/Http/URLSessionHTTPClient.h"
+#include "Network/M3U/M3UPlaylistDownloads.h"
 #include "Network/M3U/M3UPlaylistSource.h"
 #include "Network/M3U/M3UVODIndexRegistry.h"
 #include "Network/M3U/M3UVODProvider.h"
@@ -57,6 +58,8 @@ SessionFactory::SessionFactory(SessionDependencies dependencies)
         m_ownIndexes = std::make_shared<M3UVODIndexRegistry>();
         d.playlistIndexes = m_ownIndexes.get();
     }
+    if (!d.playlistDownloads)
+        d.playlistDownloads = M3UPlaylistDownloads::create(d.download, d.clock);
     if (!d.makeShelf) {
         d.makeShelf = []() -> std::shared_ptr<TopShelfPublishing> {
             std::optional<TopShelfStore> store = TopShelfStore::create();
@@ -91,8 +94,8 @@ LiveTVViewModel::ProviderFactory SessionFactory::liveProviderFactory() const
 
 LiveTVViewModel::PlaylistSourceFactory SessionFactory::livePlaylistFactory() const
 {
-    return [download = m_dependencies.download](
-               const Url &address) { return std::make_shared<M3UPlaylistSource>(address, download); };
+    return [download = m_dependencies.download, playlists = m_dependencies.playlistDownloads](
+               const Url &address) { return std::make_shared<M3UPlaylistSource>(address, download, playlists); };
 }
 
 EPGModel::ProviderFactory SessionFactory::guideProviderFactory() const
@@ -104,8 +107,8 @@ EPGModel::ProviderFactory SessionFactory::guideProviderFactory() const
 
 EPGModel::PlaylistProviderFactory SessionFactory::guidePlaylistFactory() const
 {
-    return [download = m_dependencies.download](
-               const Url &address) { return std::make_shared<M3UPlaylistSource>(address, download); };
+    return [download = m_dependencies.download, playlists = m_dependencies.playlistDownloads](
+               const Url &address) { return std::make_shared<M3UPlaylistSource>(address, download, playlists); };
 }
 
 VODCatalogModel::ProviderFactory SessionFactory::libraryProviderFactory() const
@@ -117,8 +120,8 @@ VODCatalogModel::ProviderFactory SessionFactory::libraryProviderFactory() const
 
 VODCatalogModel::PlaylistProviderFactory SessionFactory::libraryPlaylistFactory() const
 {
-    return [indexes = m_dependencies.playlistIndexes, indexOwner = m_ownIndexes, download = m_dependencies.download,
-               clock = m_dependencies.clock](Url address) {
+    return [indexes = m_dependencies.playlistIndexes, indexOwner = m_ownIndexes,
+               download = m_dependencies.playlistDownloads->function(), clock = m_dependencies.clock](Url address) {
         M3UVODIndexRegistry &registry = indexOwner ? *indexOwner : *indexes;
         return std::make_shared<M3UVODProvider>(std::move(address), registry, download, clock);
     };

@@ -31,7 +31,13 @@ FocusScope {
 
     objectName: "vodBrowse"
 
-    Component.onCompleted: page.catalog.startLoad()
+    Component.onCompleted: {
+        page.catalog.startLoad();
+        // A refresh that failed before the page was made (the caches cleared from the settings)
+        // shows its failure now.
+        if (page.catalog.errorMessage.length > 0)
+            refreshAlert.open();
+    }
 
     // Opens the page of a poster that the split view shows.
     function openItem(itemID: string) {

@@ -2,6 +2,7 @@
 
 #include "Core/Records/Channel.h"
 #include "Core/Runtime/CancelledError.h"
+#include "Core/Runtime/EmptyAnswerError.h"
 #include "Core/Runtime/LiveTVError.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/Stream.h"
@@ -226,9 +227,14 @@ QCoro::Task<> VODCatalogModel::importFromSource()
     const QUuid profileID = m_profile.id;
     const VODKind kind = m_kind;
     const CancellationToken stop = m_importStop.token();
+    // An answer without a single item, where items are stored, is a source's bad moment far more
+    // often than the truth: the stored list stays and the refresh fails.
+    const bool keepsStoredList = !m_groups.isEmpty();
     QList<VODItem> items = co_await provider->fetchItems(kind);
     // The profile may be on its way out, its rows being deleted: a late list must not return.
     stop.throwIfCancelled();
+    if (items.isEmpty() && keepsStoredList)
+        throw EmptyAnswerError(EmptyAnswerError::Case::noItems);
     co_await repository->importItems(profileID, kind, makeThrowingStream(std::move(items)));
     const QList<ChannelGroup> groups = co_await repository->groups(profileID, kind);
     if (isGone(self))

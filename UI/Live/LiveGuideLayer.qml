@@ -84,6 +84,12 @@ FocusScope {
         function onPhaseChanged() {
             guideLayer.settle();
         }
+        // A grid made before the catalog had loaded (the mode chosen early) found no group; the
+        // groups that arrive, or change with a refresh, are its to show.
+        function onGroupsChanged() {
+            if (grid.status === Loader.Ready && guideLayer.guide)
+                guideLayer.guide.reload();
+        }
     }
 
     Connections {

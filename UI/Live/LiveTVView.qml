@@ -66,8 +66,16 @@ FocusScope {
         if (view.mode === LiveTVView.Categories)
             view.visitedCategories = true;
     }
-    onVisibleChanged: if (view.visible) view.model.loadCatalog()
-    Component.onCompleted: view.model.loadCatalog()
+    onVisibleChanged: {
+        if (view.visible) {
+            view.model.loadCatalog();
+            view.showStandingFailures();
+        }
+    }
+    Component.onCompleted: {
+        view.model.loadCatalog();
+        view.showStandingFailures();
+    }
 
     // The settings' size travels as a plain number: qmllint does not know its enumeration type.
     function tileSizeOf(settings: var): int {
@@ -94,6 +102,15 @@ FocusScope {
 
     function confirmSignOut() {
         view.signOutDialog = view.openOnce(view.signOutDialog, signOutDialogMaker) as ConfirmationDialog;
+    }
+
+    // The automatic loads run before the tab is first made or while it is hidden: a failure they
+    // left behind shows as soon as the tab does, not only when the next one arrives.
+    function showStandingFailures() {
+        if (view.model.errorMessage.length > 0)
+            view.refreshAlert = view.openOnce(view.refreshAlert, refreshAlertMaker) as AlertDialog;
+        if (view.epg.status === EPGModel.StatusCase.failed)
+            view.guideAlert = view.openOnce(view.guideAlert, guideAlertMaker) as AlertDialog;
     }
 
     // Opens the dialog unless it is showing already, made from its component the first time.

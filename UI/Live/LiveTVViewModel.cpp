@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/CancelledError.h"
+#include "Core/Runtime/EmptyAnswerError.h"
 #include "Core/Runtime/LiveTVError.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/Redaction.h"
@@ -400,15 +401,26 @@ QCoro::Task<> LiveTVViewModel::syncCatalog()
         throw LiveTVError::missingCredentials();
     const std::shared_ptr<CatalogRepository> catalog = m_catalog;
     const QUuid profileID = m_profile.id;
+    // An answer without a single live channel, where channels are stored, is a source's bad
+    // moment far more often than the truth: the import fails and the stored list stays. A source
+    // that never had a channel (a playlist of movies only) still loads as an empty list.
+    const bool keepsStoredList = !m_groups.isEmpty();
     std::optional<Stream<Channel>> channels;
     if (const std::optional<XtreamCredentials> portal = credentials->xtreamCredentials()) {
         const std::shared_ptr<LiveChannelProviding> provider = m_makeProvider(*portal);
-        channels.emplace(makeThrowingStream(co_await provider->fetchLiveChannels()));
+        QList<Channel> listed = co_await provider->fetchLiveChannels();
+        if (listed.isEmpty() && keepsStoredList)
+            throw EmptyAnswerError(EmptyAnswerError::Case::noChannels);
+        channels.emplace(makeThrowingStream(std::move(listed)));
     } else {
         if (!m_makePlaylistSource)
             throw LiveTVError::liveUnsupported();
         const std::shared_ptr<LiveCatalogStreaming> source = m_makePlaylistSource(*credentials->playlistURL());
         channels.emplace(co_await source->streamChannels());
+        if (keepsStoredList) {
+            channels.emplace(Stream<Channel>::failingWhenEmpty(
+                std::move(*channels), std::make_exception_ptr(EmptyAnswerError(EmptyAnswerError::Case::noChannels))));
+        }
     }
     // The profile may be on its way out, its rows being deleted: a late list must not return.
     stop.throwIfCancelled();

@@ -104,7 +104,8 @@ private Q_SLOTS:
         const auto clock = std::make_shared<ManualClock>(Instant(1'700'000'000));
         FakeEPGRepository repository(clock);
         FakeStreams::Gate<EPGProgramme> gate;
-        StartedTask<void> running(repository.importProgrammes(kProfile, gate.stream({})));
+        StartedTask<void> running(repository.importProgrammes(
+            kProfile, gate.stream({ programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("t")) })));
         QVERIFY(repository.isImporting(kProfile));
         clock->advance(90);
         gate.open();

@@ -276,7 +276,7 @@ private Q_SLOTS:
     void batchBoundariesKeepEveryProgramme_data()
     {
         QTest::addColumn<int>("size");
-        QTest::newRow("empty") << 0;
+        QTest::newRow("one") << 1;
         QTest::newRow("one batch") << 5000;
         QTest::newRow("one batch and one") << 5001;
     }

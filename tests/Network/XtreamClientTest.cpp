@@ -560,9 +560,14 @@ private Q_SLOTS:
         QTest::newRow("movie with a numeric name")
             << fixture("vod_categories.json") << json(R"([{"stream_id":1,"name":5}])")
             << XtreamError::unexpectedResponse() << 2;
+        // A list cut off on its way is a broken transfer: its words do not send the user to fix
+        // an address that is right.
         QTest::newRow("answer cut off") << sharedAnswer("get_vod_categories.json")
                                         << sharedAnswer("get_vod_streams_TRUNCATED_at_32768.json")
-                                        << XtreamError::unexpectedResponse() << 2;
+                                        << XtreamError::network(URLError::networkConnectionLost) << 2;
+        QTest::newRow("categories cut after an entry")
+            << json(R"([{"category_id":"1","category_name":"A"})") << fixture("vod_streams.json")
+            << XtreamError::network(URLError::networkConnectionLost) << 1;
     }
 
     void catalogueFailures()
@@ -573,9 +578,11 @@ private Q_SLOTS:
         QFETCH(int, requests);
         answerAction("get_vod_categories", categories);
         answerAction("get_vod_streams", list);
-        QCOMPARE(errorAs<XtreamError>(wait(client().fetchItems(VODKind::movie)).error),
-            std::optional<XtreamError>(expected));
+        const std::exception_ptr failure = wait(client().fetchItems(VODKind::movie)).error;
+        QCOMPARE(errorAs<XtreamError>(failure), std::optional<XtreamError>(expected));
         QCOMPARE(m_server->requestCount(), requests);
+        if (expected.errorCase() == XtreamError::Case::network)
+            QCOMPARE(errorAs<XtreamError>(failure)->userMessage(), QStringLiteral("Der Server ist nicht erreichbar."));
     }
 
     void movieDetail()

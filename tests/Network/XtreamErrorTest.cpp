@@ -1,6 +1,7 @@
 #include "Network/Xtream/XtreamError.h"
 
 #include "Network/Http/URLError.h"
+#include "Network/Xtream/XtreamDecoding.h"
 #include "Network/Xtream/XtreamServerURL.h"
 
 #include <QtTest>
@@ -67,6 +68,29 @@ private Q_SLOTS:
         // The same number in two cases is still two different failures.
         QVERIFY(XtreamError::network(500) != XtreamError::httpStatus(500));
         QVERIFY(XtreamError::unexpectedResponse() == XtreamError::unexpectedResponse());
+    }
+
+    // Which answers read as cut off on their way, and so fail with the words of a broken
+    // transfer rather than those of a wrong address.
+    void answersCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("empty list") << QByteArray("[]") << false;
+        QTest::newRow("object with white space after it") << QByteArray(" {\"a\":{}}\r\n") << false;
+        QTest::newRow("list cut after an entry") << QByteArray("[{\"a\":1},{\"b\":2}") << true;
+        QTest::newRow("list cut inside a text") << QByteArray("[{\"name\":\"Ein") << true;
+        QTest::newRow("only the opening bracket") << QByteArray("{") << true;
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("a page of the wrong server") << QByteArray("<html><body>") << false;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[1,2") << true;
+    }
+
+    void answersCutShort()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, cutShort);
+        QCOMPARE(XtreamDecoding::isCutShort(body), cutShort);
     }
 
     void normalize_data()

@@ -5,8 +5,11 @@
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "Data/Library/PersistedVODRepository.h"
 #include "Data/Store/StoreConfiguration.h"
+#include "Network/Http/FileDownloader.h"
 #include "Network/Http/NetworkAccess.h"
 #include "Network/Http/URLSessionHTTPClient.h"
+#include "Network/M3U/M3UPlaylistDownloads.h"
+#include "Network/M3U/M3UPlaylistSource.h"
 #include "Player/Controller/PlaybackController.h"
 #include "TV/Composition/SessionCredentials.h"
 #include "UI/App/ProfileSession.h"
@@ -18,6 +21,7 @@
 #include "tests/support/FakeSyncMonitor.h"
 #include "tests/support/FakeTopShelfPublisher.h"
 #include "tests/support/FakeVODRepository.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtMessageRecorder.h"
 #include "tests/support/RecordBuilders.h"
@@ -663,6 +667,96 @@ private Q_SLOTS:
             QCOMPARE(
                 session->vodPlayer()->playbackController()->status() == PlaybackController::Status::idle(), stopped);
         }
+    }
+
+    // The sign-in check, the first load of the channels, the guide's header and the movie and
+    // series index read one download of the playlist; so do the channels, the library and the
+    // guide of one refresh. Counted where the requests arrive.
+    void onePlaylistDownloadPerSignInAndPerRefresh()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray playlist = "#EXTM3U url-tvg=\"" + server.address(QStringLiteral("/guide.xml")).toUtf8()
+            + "\"\n" + kPlaylistText.mid(QByteArray("#EXTM3U\n").size());
+        server.route(QStringLiteral("/tv.m3u"), LoopbackHttpServer::Response { 200, {}, {}, playlist });
+        server.route(QStringLiteral("/guide.xml"), LoopbackHttpServer::Response { 200, {}, {}, kGuideText });
+        const Url address = url(server.address(QStringLiteral("/tv.m3u")));
+        SessionDependencies d = dependencies();
+        d.download = FileDownloader::function();
+        d.playlistDownloads = M3UPlaylistDownloads::create(d.download, m_clock);
+        const std::shared_ptr<M3UPlaylistDownloads> playlists = d.playlistDownloads;
+        const SessionFactory factory(std::move(d));
+        const Profile profile = playlistProfile();
+
+        // The sign-in.
+        awaitTask(M3UPlaylistSource::readHeader(address, playlists));
+        m_credentials->saveCredentials(SourceCredentials::m3uURL(address), profile.id);
+        const std::unique_ptr<ProfileSession> session = factory.makeSession(profile);
+        awaitTask(session->start());
+        EPGModel *guide = session->live()->epg();
+        QTRY_COMPARE(guide->revision(), 1);
+        awaitTask(session->movies()->load());
+        awaitTask(session->series()->load());
+        QCOMPARE(session->live()->groups().size(), 1);
+        QCOMPARE(session->movies()->groups().size(), 1);
+        QCOMPARE(session->series()->groups().size(), 1);
+        QCOMPARE(server.requestCount(QStringLiteral("/tv.m3u")), qsizetype(1));
+        QCOMPARE(server.requestCount(QStringLiteral("/guide.xml")), qsizetype(1));
+
+        // "Playlist aktualisieren", minutes later.
+        m_clock->advance(M3UPlaylistDownloads::kShareWindow);
+        session->live()->refreshCatalogAndGuide();
+        QTRY_COMPARE(guide->revision(), 2);
+        QCOMPARE(server.requestCount(QStringLiteral("/tv.m3u")), qsizetype(2));
+
+        // Clearing the caches reloads channels, movies, series and guide.
+        m_clock->advance(M3UPlaylistDownloads::kShareWindow);
+        awaitTask(session->clearCache());
+        QCOMPARE(guide->revision(), 3);
+        QCOMPARE(session->movies()->groups().size(), 1);
+        QCOMPARE(server.requestCount(QStringLiteral("/tv.m3u")), qsizetype(3));
+    }
+
+    // After a restart the first start plays the start channel or the channel watched last, as
+    // "Beim Start" says.
+    void theStartChannelAfterARestartFollowsTheSetting_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Kanal 1") << false << QStringLiteral("Eins");
+        QTest::newRow("Zuletzt gesehener Kanal") << true << QStringLiteral("Drei");
+    }
+
+    void theStartChannelAfterARestartFollowsTheSetting()
+    {
+        QFETCH(bool, resume);
+        QFETCH(QString, expected);
+        const Profile profile = playlistProfile();
+        QList<Channel> channels;
+        for (const QString &name : { QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei") })
+            channels.append(channel(name.toLower(), QStringLiteral("News"), std::nullopt, std::nullopt, name));
+        StartedTask<void>(m_userData->profiles->addProfile(profile)).result();
+        StartedTask<void>(m_catalog->importChannels(profile.id, makeThrowingStream(channels))).result();
+        m_credentials->saveCredentials(SourceCredentials::m3uURL(url(kPlaylist)), profile.id);
+        changeSettings([resume](AppSettings &settings) { settings.resumeLastChannelOnLaunch = resume; });
+        const SessionFactory factory(dependencies());
+        {
+            const std::unique_ptr<ProfileSession> first = factory.makeSession(profile);
+            awaitTask(first->start());
+            QCOMPARE(first->live()->nowPlaying()->name, QStringLiteral("Eins"));
+            const std::optional<Channel> watched
+                = StartedTask<std::optional<Channel>>(m_catalog->channel(QStringLiteral("drei"), profile.id)).result();
+            QVERIFY(watched);
+            first->live()->play(*watched, { *watched }, true);
+            QTRY_COMPARE(first->live()->nowPlaying()->name, QStringLiteral("Drei"));
+            first->persistPlaybackState();
+            awaitTask(first->live()->flushResumeState());
+        }
+        const std::unique_ptr<ProfileSession> second = factory.makeSession(profile);
+        awaitTask(second->start());
+        QVERIFY(second->live()->isPlayerPresented());
+        QCOMPARE(second->live()->nowPlaying()->name, expected);
+        awaitTask(second->live()->flushResumeState());
     }
 
     void engineOwnership()

@@ -59,6 +59,8 @@ QStringList titles(const QList<EPGProgramme> &programmes)
 
 } // namespace
 
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+
 class EPGModelGuideRoadTest : public QObject
 {
     Q_OBJECT
@@ -192,6 +194,47 @@ private Q_SLOTS:
         QCOMPARE(guideRequests(), qsizetype(1));
         QCOMPARE(m_model->revision(), 1);
         QCOMPARE(m_model->status().statusCase(), EPGModel::Status::Case::idle);
+    }
+
+    // A bad answer on the automatic load fails the refresh in the guide's status, with the
+    // system's words, and the guide stored before stays whole: a guide that is not well-formed
+    // (a raw "&" in a channel's name), one without a single programme of the catalog's channels,
+    // one that is empty, a status outside 2xx.
+    void aBadAnswerKeepsTheStoredGuideAndFails_data()
+    {
+        QTest::addColumn<LoopbackHttpServer::Response>("answer");
+        QTest::addColumn<QString>("message");
+        const QString fallback = EPGModel::loadFailedMessage();
+        QByteArray raw = guideDocument();
+        raw.replace("<tv>\n", "<tv>\n<channel id=\"bbc\"><display-name>Tom & Jerry</display-name></channel>\n");
+        QTest::newRow("raw ampersand") << LoopbackHttpServer::Response { 200, {}, {}, raw } << fallback;
+        QTest::newRow("no programme of ours") << LoopbackHttpServer::Response { 200, {}, {},
+            "<tv><programme start=\"20240101000000\" stop=\"20240101010000\" channel=\"orf.at\">"
+            "<title>Fremd</title></programme></tv>" }
+                                              << fallback;
+        QTest::newRow("empty document") << LoopbackHttpServer::Response { 200, {}, {}, "<tv/>" } << fallback;
+        QTest::newRow("status 404") << LoopbackHttpServer::Response { 404, {}, {}, "nicht da" }
+                                    << QStringLiteral("Der Server hat mit Fehler 404 geantwortet.");
+    }
+
+    void aBadAnswerKeepsTheStoredGuideAndFails()
+    {
+        QFETCH(LoopbackHttpServer::Response, answer);
+        QFETCH(QString, message);
+        awaitTask(m_model->refreshIfNeeded());
+        QCOMPARE(m_model->revision(), 1);
+        const EPGModel::Programmes before = awaitTask(m_model->programmes(m_channels, at(0), at(48)));
+        QCOMPARE(before.value(QStringLiteral("ard.de")).size(), 10);
+
+        m_server->route(QStringLiteral("/xmltv.php"), answer);
+        m_clock->advance(EPGModel::kStaleAfter);
+        awaitTask(m_model->refreshIfNeeded());
+        QCOMPARE(guideRequests(), qsizetype(2));
+        QCOMPARE(m_model->status(), EPGModel::Status::failed(message));
+        QCOMPARE(m_model->errorMessage(), message);
+        QCOMPARE(m_model->revision(), 1);
+        QCOMPARE(awaitTask(m_model->programmes(m_channels, at(0), at(48))), before);
+        QCOMPARE(awaitTask(m_epg->lastUpdated(m_profileID)), std::optional<Instant>(at(20, 30)));
     }
 
     // With the guide an hour behind, the programme stored from 20:00 to 21:00 airs at 21:30 on

@@ -181,6 +181,8 @@ private Q_SLOTS:
             guideChannel(QStringLiteral("2"), QStringLiteral("zdf.de")),
             guideChannel(QStringLiteral("3"), std::nullopt) });
         makeModel();
+        // A source's guide holds programmes: one without any fails the refresh.
+        provider().programmes = evening(QStringLiteral("ard.de"));
     }
 
     void cleanup()
@@ -370,6 +372,13 @@ private Q_SLOTS:
         if (imported)
             storeGuide(evening(QStringLiteral("ard.de")));
         m_clock->setNow(m_clock->now().addingSeconds(age));
+        // The source's guide reaches the new day too.
+        QList<EPGProgramme> nextDay = evening(QStringLiteral("ard.de"));
+        for (EPGProgramme &programme : nextDay) {
+            programme.start = programme.start.addingSeconds(86400);
+            programme.stop = programme.stop.addingSeconds(86400);
+        }
+        provider().programmes += nextDay;
 
         awaitTask(m_model->refreshIfNeeded());
 

@@ -458,6 +458,25 @@ private Q_SLOTS:
         QVERIFY(ScreenScene::waitFor([&] { return m_movies->errorMessage().isEmpty(); }));
     }
 
+    // A refresh that failed before the page was made (the caches cleared from the settings, an
+    // empty answer of the portal) shows its alert as soon as the page is.
+    void aRefreshThatFailedBeforeThePageShowsItsAlert()
+    {
+        importMovies({ vodItem(VODKind::movie, 1, QStringLiteral("Krimi")) });
+        awaitTask(m_movies->load());
+        m_provider->movies = {};
+        awaitTask(m_movies->refresh());
+        QCOMPARE(m_movies->errorMessage(), QStringLiteral("Die Inhalte konnten nicht geladen werden."));
+        ScreenScene scene;
+        showMovies(scene);
+        QVERIFY(ScreenScene::waitFor(
+            [&] { return scene.findObject(QStringLiteral("refreshAlert"))->property("opened").toBool(); }));
+        QCOMPARE(scene.findObject(QStringLiteral("refreshAlert"))->property("message").toString(),
+            QStringLiteral("Die Inhalte konnten nicht geladen werden."));
+        // The stored list still shows behind it.
+        QVERIFY(splitOf(scene)->items()->count() > 0);
+    }
+
     void theMoviePageResumesThroughThePlayer()
     {
         VODItem movie = vodItem(VODKind::movie, 9, QStringLiteral("Krimi"), std::nullopt, QStringLiteral("Tatort"));

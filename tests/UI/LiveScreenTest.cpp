@@ -3,6 +3,7 @@
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "Data/Store/StoreConfiguration.h"
+#include "Network/Guide/XMLTVError.h"
 #include "UI/Guide/GuideViewModel.h"
 #include "UI/Live/CategoryTileText.h"
 #include "UI/Live/ChannelRowModel.h"
@@ -358,6 +359,29 @@ private Q_SLOTS:
         fixture.clock->advance(1);
         QCOMPARE(guideLayer->property("hiddenOpacity").toDouble(), 0.0);
         QCOMPARE(faintness.count(), 0);
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    // Chosen while the catalog still comes from the source, the grid fills once the groups have
+    // arrived, without waiting for its load key to change.
+    void theGuideChosenWhileTheCatalogLoadsFillsWhenItHasLoaded()
+    {
+        QtMessageRecorder warnings;
+        LiveFixture fixture({});
+        fixture.liveProvider->channels = { channel(QStringLiteral("srf1"), QStringLiteral("Schweiz"), 1,
+            QStringLiteral("srf1.guide"), QStringLiteral("SRF 1")) };
+        awaitTask(fixture.guide->importProgrammes(kProfileID,
+            FakeStreams::of(QList<EPGProgramme> {
+                programme(QStringLiteral("srf1.guide"), at(19), at(21), QStringLiteral("Tagesschau")) })));
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.propertiesWithGuide()),
+            qPrintable(scene.errors()));
+        scene.root()->setProperty("mode", 2);
+        QVERIFY(scene.find(QStringLiteral("rows")));
+        QVERIFY(fixture.live->phaseCase() != LoadPhase::ready);
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        QTRY_COMPARE(fixture.guideGrid->selectedGroupName(), QStringLiteral("Schweiz"));
+        QTRY_VERIFY(scene.find(QStringLiteral("cell_srf1_0")));
         QCOMPARE(warnings.messages(), QStringList());
     }
 
@@ -780,6 +804,30 @@ private Q_SLOTS:
         scene.press(Qt::Key_Return);
         QTRY_COMPARE(fixture.live->errorMessage(), QString());
         QVERIFY(!alert->property("visible").toBool());
+    }
+
+    // The automatic loads run before the tab is made: a guide that failed meanwhile shows its
+    // alert with the system's words as soon as the tab is made.
+    void aGuideThatFailedBeforeTheTabWasMadeShowsItsAlert()
+    {
+        LiveFixture fixture({ channel(QStringLiteral("srf1"), QStringLiteral("Schweiz"), std::nullopt,
+            QStringLiteral("srf1.ch"), QStringLiteral("SRF 1")) });
+        fixture.guideProvider->streamFailure
+            = std::make_exception_ptr(XMLTVError::malformed(3, QStringLiteral("xmlParseEntityRef: no name")));
+        awaitTask(fixture.live->load());
+        QTRY_COMPARE(fixture.epg->statusCase(), EPGModel::StatusCase::failed);
+        QCOMPARE(fixture.epg->errorMessage(), QStringLiteral("Der Programmführer konnte nicht geladen werden."));
+
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QObject *guideAlert = nullptr;
+        QTRY_VERIFY(
+            (guideAlert = scene.findObject(QStringLiteral("guideAlert"))) && guideAlert->property("opened").toBool());
+        QCOMPARE(guideAlert->property("message").toString(),
+            QStringLiteral("Der Programmführer konnte nicht geladen werden."));
+        scene.press(Qt::Key_Return);
+        QTRY_COMPARE(fixture.epg->statusCase(), EPGModel::StatusCase::idle);
     }
 
     void statusDotHelpTexts_data()

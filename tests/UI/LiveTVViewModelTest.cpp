@@ -4,7 +4,9 @@
 #include "Data/Catalog/PersistedCatalogRepository.h"
 #include "Data/Store/StoreConfiguration.h"
 #include "Data/UserData/PersistedProfileRepository.h"
+#include "Network/Http/FileDownloader.h"
 #include "Network/Http/URLSessionHTTPClient.h"
+#include "Network/M3U/M3UPlaylistSource.h"
 #include "Network/Xtream/XtreamClient.h"
 #include "UI/Live/LiveTVGuideSource.h"
 #include "UI/Parental/ParentalControl.h"
@@ -223,6 +225,8 @@ private:
     bool m_resume = false;
     bool m_autoRefresh = false;
     bool m_withPlaylistSource = true;
+    // When set, replaces the fake playlist source.
+    LiveTVViewModel::PlaylistSourceFactory m_playlistFactory;
     QSet<QString> m_hiddenGroups;
 
     Profile profile() const { return Profile { kProfileID, QStringLiteral("Zuhause"), ProfileKind::xtream, {} }; }
@@ -232,8 +236,8 @@ private:
         m_model.reset();
         if (!makeProvider)
             makeProvider = [provider = m_provider](const XtreamCredentials &) { return provider; };
-        LiveTVViewModel::PlaylistSourceFactory playlistSource;
-        if (m_withPlaylistSource)
+        LiveTVViewModel::PlaylistSourceFactory playlistSource = m_playlistFactory;
+        if (m_withPlaylistSource && !playlistSource)
             playlistSource = [source = m_playlist](const Url &) { return source; };
         m_model = std::make_unique<LiveTVViewModel>(
             profile(), m_catalog, m_profiles, m_credentials, std::move(makeProvider), m_controller, m_engine,
@@ -323,6 +327,7 @@ private Q_SLOTS:
         m_resume = false;
         m_autoRefresh = false;
         m_withPlaylistSource = true;
+        m_playlistFactory = nullptr;
         m_hiddenGroups.clear();
         makeModel();
     }
@@ -623,11 +628,66 @@ private Q_SLOTS:
             LiveTVViewModel::Health(LiveTVViewModel::HealthCase::problem, QStringLiteral("Portal weg")));
 
         m_provider->failure = nullptr;
+        m_provider->channels = { channel(QStringLiteral("n1"), QStringLiteral("News"), 1) };
         m_portal->account
             = XtreamAccountInfo { .username = QStringLiteral("anna"), .status = QStringLiteral("Active") };
         awaitTask(m_model->refresh());
         QCOMPARE(m_model->errorMessage(), QStringLiteral("Portal weg"));
         QCOMPARE(m_model->health().stageCase(), LiveTVViewModel::HealthCase::ok);
+    }
+
+    // An answer without a single live channel, a portal's or a playlist's (served on loopback,
+    // holding a film only), keeps the stored list in the store and on screen and fails the
+    // refresh with the list's words, in the alert and the status dot.
+    void anEmptyAnswerKeepsTheStoredCatalogAndFails_data()
+    {
+        QTest::addColumn<bool>("playlist");
+        QTest::newRow("portal") << false;
+        QTest::newRow("playlist") << true;
+    }
+
+    void anEmptyAnswerKeepsTheStoredCatalogAndFails()
+    {
+        QFETCH(bool, playlist);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/tv.m3u"),
+            LoopbackHttpServer::Response {
+                200, {}, {}, "#EXTM3U\n#EXTINF:-1,Film (2001)\nhttp://s.example/movie/u/p/2.mkv\n" });
+        if (playlist) {
+            m_credentials->saveCredentials(
+                SourceCredentials::m3uURL(url(server.address(QStringLiteral("/tv.m3u")))), kProfileID);
+            m_playlistFactory = [](const Url &address) {
+                return std::make_shared<M3UPlaylistSource>(address, FileDownloader::function());
+            };
+            makeModel();
+        }
+        importStandardCatalog();
+        loadModel();
+        const QList<ChannelGroup> groups = m_model->groups();
+        QCOMPARE(groups.size(), 3);
+        const std::optional<Instant> updated = awaitTask(m_catalog->lastUpdated(kProfileID));
+
+        m_clock->advance(60);
+        awaitTask(m_model->refresh());
+        QCOMPARE(server.requestCount(QStringLiteral("/tv.m3u")), qsizetype(playlist ? 1 : 0));
+        QCOMPARE(m_model->groups(), groups);
+        QCOMPARE(awaitTask(m_catalog->groups(kProfileID)), groups);
+        QCOMPARE(awaitTask(m_catalog->lastUpdated(kProfileID)), updated);
+        QCOMPARE(stored(QStringLiteral("s2")).name, QStringLiteral("Channel s2"));
+        const QString message = QStringLiteral("Die Senderliste konnte nicht geladen werden.");
+        QCOMPARE(m_model->errorMessage(), message);
+        QCOMPARE(m_model->health(), LiveTVViewModel::Health(LiveTVViewModel::HealthCase::problem, message));
+    }
+
+    // A source that never had a live channel (a playlist of films) loads as an empty list: nothing
+    // stored is lost, and the screen shows its empty state.
+    void aSourceWithoutChannelsLoadsEmpty()
+    {
+        awaitTask(m_model->load());
+        QCOMPARE(m_model->phaseCase(), LiveTVViewModel::PhaseCase::ready);
+        QVERIFY(m_model->groups().isEmpty());
+        QCOMPARE(m_model->errorMessage(), QString());
     }
 
     void accountHealth_data()

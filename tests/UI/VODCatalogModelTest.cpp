@@ -310,6 +310,23 @@ private Q_SLOTS:
         QCOMPARE(catalog->errorMessage(), QString());
     }
 
+    // A list without a single item, where items are stored, is a bad answer: the stored list
+    // stays, in the store and on screen, and the refresh fails with the library's words.
+    void anEmptyAnswerKeepsTheStoredListAndFails()
+    {
+        importCached(movies(), 10);
+        auto catalog = model();
+        awaitTask(catalog->load());
+        const QList<ChannelGroup> shown = catalog->groups();
+        QCOMPARE(shown.size(), 2);
+        m_provider->movies = {};
+        awaitTask(catalog->refresh());
+        QCOMPARE(m_provider->itemRequests.size(), 1);
+        QCOMPARE(catalog->groups(), shown);
+        QCOMPARE(awaitTask(m_store->groups(kProfileID, VODKind::movie)), shown);
+        QCOMPARE(catalog->errorMessage(), QStringLiteral("Die Inhalte konnten nicht geladen werden."));
+    }
+
     void overlappingRefreshesAndLoadsJoin()
     {
         m_provider->movies = movies();

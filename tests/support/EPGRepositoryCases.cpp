@@ -1,5 +1,6 @@
 #include "tests/support/EPGRepositoryCases.h"
 
+#include "Core/Runtime/EmptyAnswerError.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeStreams.h"
@@ -200,6 +201,31 @@ void EPGRepositoryCases::failedImportLeavesPreviousGuide()
         QStringList({ QStringLiteral("a old") }));
     QCOMPARE(awaitTask(repository->lastUpdated(kProfile)), updatedBefore);
     QVERIFY(awaitTask(repository->searchProgrammes(kProfile, QStringLiteral("new"), at(0), at(200), 30)).isEmpty());
+}
+
+void EPGRepositoryCases::emptyImportLeavesPreviousGuide()
+{
+    const auto repository = makeRepository();
+    import(*repository, kProfile, { programme(QStringLiteral("a"), at(10), at(11), QStringLiteral("old")) });
+    const std::optional<Instant> updatedBefore = awaitTask(repository->lastUpdated(kProfile));
+
+    const std::exception_ptr failure
+        = StartedTask<void>(repository->importProgrammes(kProfile, FakeStreams::of(QList<EPGProgramme>()))).failure();
+    bool empty = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EmptyAnswerError &error) {
+        empty = error.errorCase() == EmptyAnswerError::Case::noProgrammes;
+    } catch (...) { }
+    QVERIFY(empty);
+    QCOMPARE(titles(awaitTask(repository->programmes(kProfile, { QStringLiteral("a") }, at(0), at(200)))),
+        QStringList({ QStringLiteral("a old") }));
+    QCOMPARE(awaitTask(repository->lastUpdated(kProfile)), updatedBefore);
+
+    // A profile that never had a guide keeps having none.
+    QVERIFY(StartedTask<void>(repository->importProgrammes(kOtherProfile, FakeStreams::of(QList<EPGProgramme>())))
+                .failure());
+    QVERIFY(!awaitTask(repository->lastUpdated(kOtherProfile)));
 }
 
 void EPGRepositoryCases::queryDuringImportAnswersFromPreviousImport()

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void searchTitlesWithinWindow_data();
     void searchTitlesWithinWindow();
     void failedImportLeavesPreviousGuide();
+    void emptyImportLeavesPreviousGuide();
     void queryDuringImportAnswersFromPreviousImport();
     void secondImportWaitsForFirst();
     void deleteAllAndProfilesAreSeparate();

@@ -1,6 +1,7 @@
 #include "tests/support/FakeEPGRepository.h"
 
 #include "Core/Rules/TextSearch.h"
+#include "Core/Runtime/EmptyAnswerError.h"
 #include "Core/Runtime/Text.h"
 
 #include <QSet>
@@ -60,6 +61,8 @@ QCoro::Task<> FakeEPGRepository::importProgrammes(QUuid profileID, Stream<EPGPro
     Guide guide;
     while (std::optional<EPGProgramme> programme = co_await programmes.next())
         guide.programmes.append(std::move(*programme));
+    if (guide.programmes.isEmpty())
+        throw EmptyAnswerError(EmptyAnswerError::Case::noProgrammes);
     throwIfFailing();
     guide.updatedAt = m_clock->now();
     m_guides.insert(profileID, std::move(guide));
