@@ -25,14 +25,27 @@ Rectangle {
     border.width: programme.airs ? 2 : 0
     border.color: Theme.accent
 
+    FontMetrics {
+        id: metrics
+
+        font: Theme.small
+    }
+
     Text {
+        id: label
+
+        // Whether every word of the title fits the cell's width: only then may it wrap, between
+        // words. A narrow cell would break a word in the middle, so there the title keeps to one
+        // line and ends in an ellipsis.
+        readonly property bool wordsFit: programme.title.split(/\s+/).every(word => metrics.advanceWidth(word) <= label.width)
+
         anchors.fill: parent
         anchors.margins: 6
         anchors.rightMargin: badge.visible ? badge.width + 6 : 6
         text: programme.title
         font: Theme.small
         color: Theme.ink
-        wrapMode: Text.Wrap
+        wrapMode: label.wordsFit ? Text.WordWrap : Text.NoWrap
         maximumLineCount: 2
         elide: Text.ElideRight
         textFormat: Text.PlainText

@@ -144,7 +144,9 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         leftMargin: 48
-        rightMargin: 48
+        // Each cell carries the gap on its right, the last one too: the right margin leaves that
+        // gap out, or the view would find one column fewer in the width it has.
+        rightMargin: 48 - 24
         topMargin: 24
         bottomMargin: 48
         clip: true

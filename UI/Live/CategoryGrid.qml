@@ -40,7 +40,9 @@ FocusScope {
         objectName: "categoryGrid"
         anchors.fill: parent
         leftMargin: 48
-        rightMargin: 48
+        // Each cell carries the gap on its right, the last one too: the right margin leaves that
+        // gap out, or the view would find one column fewer in the width it has.
+        rightMargin: 48 - 24
         topMargin: 48
         bottomMargin: 48
         cellWidth: Math.floor((grid.available + 24) / grid.columns)

@@ -195,7 +195,9 @@ Sheet {
                         visible: picker.message === ""
                         clip: true
                         leftMargin: 24
-                        rightMargin: 24
+                        // Each cell carries the gap on its right, the last one too: the right
+                        // margin leaves that gap out, or the view would find one column fewer.
+                        rightMargin: 0
                         topMargin: 16
                         bottomMargin: 16
                         cellWidth: grid.cellSize + 24

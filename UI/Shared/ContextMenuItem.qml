@@ -10,7 +10,8 @@ T.MenuItem {
     property string symbol: ""
     property bool destructive: false
 
-    readonly property color labelColor: highlighted ? Theme.textOnForeground : (destructive ? Theme.destructive : Theme.ink)
+    readonly property color labelColor: highlighted ? (destructive ? Theme.textOnDestructive : Theme.textOnForeground)
+                                                    : (destructive ? Theme.destructive : Theme.ink)
 
     implicitWidth: leftPadding + implicitContentWidth + rightPadding + (subMenu ? 24 : 0)
     implicitHeight: visible ? Math.max(Theme.layout.minimumControlHeight - 8, implicitContentHeight + topPadding + bottomPadding) : 0
@@ -55,6 +56,6 @@ T.MenuItem {
 
     background: Rectangle {
         radius: Theme.layout.cornerRadius / 2
-        color: item.highlighted ? (item.destructive ? Theme.destructive : Theme.foreground) : "transparent"
+        color: item.highlighted ? (item.destructive ? Theme.destructiveFill : Theme.foreground) : "transparent"
     }
 }

@@ -37,7 +37,7 @@ T.Button {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.isDestructive ? "#FDFDFC" : Theme.textOnForeground
+        color: control.isDestructive ? Theme.textOnDestructive : Theme.textOnForeground
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -45,7 +45,7 @@ T.Button {
 
     background: Rectangle {
         radius: height / 2
-        color: control.isDestructive ? Theme.destructive : Theme.foreground
+        color: control.isDestructive ? Theme.destructiveFill : Theme.foreground
 
         FocusLift {
             anchors.fill: parent

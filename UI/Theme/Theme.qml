@@ -40,8 +40,14 @@ QtObject {
     // QML reads any member named "on" plus a capital as a signal handler, hence not "onForeground".
     readonly property color textOnForeground: dark ? "#090A0A" : "#FDFDFC"
     readonly property color focusOnPastel: dark ? "#FDFDFC" : "#090A0A"
-    // The label of a button whose action destroys something (alerts, confirmations).
-    readonly property color destructive: dark ? "#FF6B5E" : "#D42A1C"
+    // The label of an action that destroys something (alerts, confirmations, form rows), on the
+    // page or on a surface row. A crimson rather than an orange-red, so that it is not taken for
+    // the accent of the action that often sits right above it.
+    readonly property color destructive: dark ? "#FF6680" : "#C41E3A"
+    // The fill of a destructive button or highlighted menu entry and the label on it: the fill
+    // stays deep in either appearance, so that the light label reads on it.
+    readonly property color destructiveFill: "#C41E3A"
+    readonly property color textOnDestructive: "#FDFDFC"
     // Status lights: the desktop's usual green, red and gray, a shade lighter in the dark.
     readonly property color positive: dark ? "#30D158" : "#28A745"
     readonly property color negative: dark ? "#FF453A" : "#E0352B"

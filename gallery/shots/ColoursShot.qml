@@ -20,6 +20,7 @@ ShotPage {
         { name: "onForeground", value: Theme.textOnForeground },
         { name: "focusOnPastel", value: Theme.focusOnPastel },
         { name: "destructive", value: Theme.destructive },
+        { name: "destructiveFill", value: Theme.destructiveFill },
         { name: "background(dark)", value: Theme.background(true) },
         { name: "background(light)", value: Theme.background(false) }
     ]

@@ -19,6 +19,7 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPointer>
 #include <QQuickItem>
@@ -348,6 +349,35 @@ private Q_SLOTS:
             return item(QStringLiteral("label_s1"))->findChild<QQuickItem *>()->property("text").toString()
                 == QStringLiteral("7  Sport HD");
         }));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    // A title wraps only between words; a cell narrower than a word shows one line ending in an
+    // ellipsis instead of a word broken in the middle.
+    void aNarrowCellElidesItsTitleRatherThanBreakAWord()
+    {
+        QtMessageRecorder warnings;
+        show(QSize(1024, 720));
+        // The cell's one text.
+        const auto title = [&](const QString &cell) -> QQuickItem * {
+            for (QQuickItem *child : item(cell)->childItems()) {
+                if (child->property("lineCount").isValid())
+                    return child;
+            }
+            return nullptr;
+        };
+        QQuickItem *narrow = title(QStringLiteral("cell_s1_0"));
+        QVERIFY(narrow);
+        QCOMPARE(narrow->property("text").toString(), QStringLiteral("Vorbericht"));
+        const QFontMetricsF metrics(narrow->property("font").value<QFont>());
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("Vorbericht")) > narrow->width());
+        QCOMPARE(narrow->property("lineCount").toInt(), 1);
+        QVERIFY(narrow->property("truncated").toBool());
+        QVERIFY(narrow->property("contentWidth").toReal() <= narrow->width());
+
+        QQuickItem *wide = title(QStringLiteral("cell_s1_1"));
+        QCOMPARE(wide->property("lineCount").toInt(), 1);
+        QVERIFY(!wide->property("truncated").toBool());
         QCOMPARE(warnings.messages(), QStringList());
     }
 

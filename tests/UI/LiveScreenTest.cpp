@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace RecordBuilders;
 
@@ -733,6 +734,78 @@ private Q_SLOTS:
         scene.press(Qt::Key_Escape);
         QTRY_VERIFY(!shows(scene.find(QStringLiteral("categoryPage"))));
         QVERIFY(shows(scene.find(QStringLiteral("categoriesLayer"))));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    // n tiles need n widths and n - 1 gaps of 24 between the margins of 48: a row holds as many
+    // as that allows, both in the category grid and on a category's page.
+    void gridsFillTheirRowsWithEveryTileThatFits()
+    {
+        QtMessageRecorder warnings;
+        QList<Channel> channels = sixtyGroups();
+        for (int index = 0; index < 40; ++index) {
+            const QString id = QStringLiteral("news%1").arg(index);
+            channels.append(named(id, QStringLiteral("Gruppe 00"), QStringLiteral("Nachrichten %1").arg(index)));
+        }
+        LiveFixture fixture(channels);
+        ScreenScene scene;
+        QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("LiveTVView"), fixture.properties()),
+            qPrintable(scene.errors()));
+        QTRY_COMPARE(fixture.live->phaseCase(), LoadPhase::ready);
+        scene.root()->setProperty("mode", 1);
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("category-Gruppe 00"))));
+
+        // The boxes of the grid's tiles (objectName starting with `prefix`) of its top row, left
+        // to right.
+        const auto firstRow = [](QQuickItem *grid, const QString &prefix) {
+            QList<QRectF> boxes;
+            QList<QQuickItem *> pending { grid };
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeLast();
+                if (item != grid && item->isVisible() && item->objectName().startsWith(prefix))
+                    boxes.append(item->mapRectToItem(grid, QRectF(0, 0, item->width(), item->height())));
+                pending.append(item->childItems());
+            }
+            std::sort(boxes.begin(), boxes.end(), [](const QRectF &one, const QRectF &other) {
+                return std::pair(one.y(), one.x()) < std::pair(other.y(), other.x());
+            });
+            QList<QRectF> row;
+            for (const QRectF &box : boxes) {
+                if (!row.isEmpty() && !qFuzzyCompare(box.y(), row.first().y()))
+                    break;
+                row.append(box);
+            }
+            return row;
+        };
+        const auto check = [&](const QString &grid, const QString &prefix, double tileWidth) {
+            QQuickItem *view = scene.find(grid);
+            QVERIFY(view);
+            for (const int width : { 1235, 1236, 1280, 1920, 1024, 300 }) {
+                scene.root()->setWidth(width);
+                QTRY_COMPARE(view->width(), double(width));
+                const int fits = std::max(1, int((width - 2 * 48 + 24) / (tileWidth + 24)));
+                QTRY_COMPARE_WITH_TIMEOUT(firstRow(view, prefix).size(), fits, 1000);
+                const QList<QRectF> row = firstRow(view, prefix);
+                QCOMPARE(row.first().left(), 48.0);
+                QVERIFY2(row.last().right() <= width - 48 || fits == 1, qPrintable(QString::number(width)));
+            }
+            scene.root()->setWidth(1280);
+        };
+
+        check(QStringLiteral("categoryGrid"), QStringLiteral("category-"), 170);
+        QVERIFY(!QTest::currentTestFailed());
+
+        scene.find(QStringLiteral("category-Gruppe 00"))->forceActiveFocus(Qt::TabFocusReason);
+        scene.press(Qt::Key_Return);
+        QTRY_VERIFY(shows(scene.find(QStringLiteral("categoryPage"))));
+        QTRY_VERIFY(scene.find(QStringLiteral("tile-news0")));
+        const double artwork = scene.find(QStringLiteral("categoryPage"))
+                                   ->property("tileStyle")
+                                   .value<QObject *>()
+                                   ->property("artworkWidth")
+                                   .toDouble();
+        check(QStringLiteral("channelGrid"), QStringLiteral("tile-"), artwork);
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(warnings.messages(), QStringList());
     }
 

@@ -234,6 +234,11 @@ private Q_SLOTS:
         QCOMPARE(scene.find(QStringLiteral("pickerTitle"))->property("text").toString(),
             QStringLiteral("Sender hinzufügen"));
         QVERIFY(ScreenScene::waitFor([&] { return gridIDs(scene) == QStringList({ "n1", "n2" }); }));
+        // A full row of the columns the picker counted fits the view between its margins, or the
+        // view would wrap a column early.
+        QQuickItem *grid = scene.find(QStringLiteral("pickerGrid"));
+        QVERIFY(grid->property("columns").toInt() * grid->property("cellWidth").toReal()
+            <= grid->width() - grid->property("leftMargin").toReal() - grid->property("rightMargin").toReal());
         scene.click(scene.find(QStringLiteral("source:group:2:Sport")));
         QVERIFY(ScreenScene::waitFor([&] { return gridIDs(scene) == QStringList({ "s1", "s2" }); }));
 

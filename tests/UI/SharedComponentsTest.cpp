@@ -172,7 +172,7 @@ private Q_SLOTS:
                                  .value<QQuickItem *>()
                                  ->property("color")
                                  .value<QColor>();
-        QCOMPARE(label == QColor(0xD4, 0x2A, 0x1C), destructive);
+        QCOMPARE(label == QColor(0xC4, 0x1E, 0x3A), destructive);
 
         scene.press(key);
         QVERIFY(ScreenScene::waitFor([&] { return !isOpen(scene, "alert"); }));

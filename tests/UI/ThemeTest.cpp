@@ -5,6 +5,9 @@
 #include <QFontInfo>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 // The theme as views see it: colours by appearance, text styles in the program's faces, and the
 // styles' drawing rules, in a real scene.
 class ThemeTest : public QObject
@@ -13,6 +16,20 @@ class ThemeTest : public QObject
 
 private:
     static QVariant themeValue(ScreenScene &scene, const char *name) { return scene.root()->property(name); }
+
+    // The contrast ratio of two colours by their relative luminance in sRGB, 1 to 21.
+    static double contrast(const QColor &one, const QColor &other)
+    {
+        const auto luminance = [](const QColor &colour) {
+            const auto linear = [](double channel) {
+                return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+        };
+        const double lighter = std::max(luminance(one), luminance(other));
+        const double darker = std::min(luminance(one), luminance(other));
+        return (lighter + 0.05) / (darker + 0.05);
+    }
 
     // A scene whose root reads one Theme property by name, so that a row of the table below
     // names the colour as views do.
@@ -29,6 +46,9 @@ private:
                              "    property color foreground: Theme.foreground\n"
                              "    property color textOnForeground: Theme.textOnForeground\n"
                              "    property color focusOnPastel: Theme.focusOnPastel\n"
+                             "    property color destructive: Theme.destructive\n"
+                             "    property color destructiveFill: Theme.destructiveFill\n"
+                             "    property color textOnDestructive: Theme.textOnDestructive\n"
                              "    property color backgroundOfDark: Theme.background(true)\n"
                              "    property color backgroundOfLight: Theme.background(false)\n"
                              "    property bool dark: Theme.dark\n"
@@ -70,6 +90,43 @@ private Q_SLOTS:
         scene.setAppearance(AppearanceMode::dark);
         QCOMPARE(themeValue(scene, name).value<QColor>(), dark);
         QVERIFY(themeValue(scene, "dark").toBool());
+    }
+
+    // Danger sits next to accent-coloured actions ("PIN ändern" above "PIN entfernen"): it must be
+    // told apart from the accent at a glance, and its text and the label on its fill must read.
+    void dangerReadsAndStandsApartFromTheAccent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("behind");
+        QTest::newRow("danger text on a form row") << QStringLiteral("destructive") << QStringLiteral("surface");
+        QTest::newRow("danger text on the page") << QStringLiteral("destructive") << QStringLiteral("canvas");
+        QTest::newRow("label on a danger fill")
+            << QStringLiteral("textOnDestructive") << QStringLiteral("destructiveFill");
+    }
+
+    void dangerReadsAndStandsApartFromTheAccent()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, behind);
+        ScreenScene scene(QSize(10, 10));
+        QVERIFY2(themeReader(scene), qPrintable(scene.errors()));
+        for (const AppearanceMode::Value mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            scene.setAppearance(mode);
+            const QColor foreground = themeValue(scene, text.toUtf8()).value<QColor>();
+            const QColor background = themeValue(scene, behind.toUtf8()).value<QColor>();
+            QVERIFY2(contrast(foreground, background) >= 4.5,
+                qPrintable(QStringLiteral("%1 on %2: %3:1")
+                               .arg(foreground.name(), background.name())
+                               .arg(contrast(foreground, background), 0, 'f', 2)));
+            // Both are reds and the accent an orange: 15 degrees of hue keep them apart.
+            const QColor accent = themeValue(scene, "accent").value<QColor>();
+            for (const char *danger : { "destructive", "destructiveFill" }) {
+                const QColor colour = themeValue(scene, danger).value<QColor>();
+                const double apart = std::abs(colour.hsvHueF() - accent.hsvHueF()) * 360;
+                QVERIFY2(std::min(apart, 360 - apart) >= 15,
+                    qPrintable(QStringLiteral("%1 against the accent %2").arg(colour.name(), accent.name())));
+            }
+        }
     }
 
     void theAppearanceSettingChoosesAndSystemFollowsTheDesktop_data()
