@@ -40,8 +40,6 @@ FocusScope {
 
         FormSection {
             Layout.fillWidth: true
-            // With neither header nor footer nothing in the section asks for a width of its own.
-            Layout.preferredWidth: parent.width
 
             FormRow {
                 objectName: "listEditorLink"

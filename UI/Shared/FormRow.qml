@@ -21,7 +21,9 @@ FocusScope {
     signal activated
     signal moveRequested(bool forward)
 
-    width: parent ? parent.width : implicitWidth
+    // Until its section has a width, a row stands at its own: a column skips rows of no width, so
+    // a section without header and footer would otherwise never learn a size from its rows.
+    width: parent && parent.width > 0 ? parent.width : implicitWidth
     implicitWidth: content.implicitWidth + 2 * Theme.layout.cardPadding
     implicitHeight: Math.max(Theme.layout.minimumControlHeight + Theme.layout.spacingSmall,
                              content.implicitHeight + 2 * Theme.layout.spacingMedium)

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -409,6 +410,58 @@ private Q_SLOTS:
 
     // A film half seen comes back with a restore and is offered to continue at once, without a
     // new start of the session.
+    // "Listen & Ordner" inside the sheet, where its section has neither header nor footer: each
+    // row shows its whole label inside the window and opens its page by Return and by click.
+    void theListsPageOpensEachOfItsPages()
+    {
+        QtMessageRecorder warnings;
+        Window window;
+        QVERIFY(window.openSettings());
+        window.openTile(1);
+        QCOMPARE(window.title(), QStringLiteral("Listen & Ordner"));
+        const QList<std::pair<QString, QString>> links {
+            { QStringLiteral("listEditorLink"), QStringLiteral("Meine Listen") },
+            { QStringLiteral("organizationLink"), QStringLiteral("Favoriten & Ordner") },
+            { QStringLiteral("channelNumbersLink"), QStringLiteral("Kanalnummern") },
+        };
+        const QRectF inside(QPointF(0, 0), window.scene->window()->size());
+        for (const auto &[name, title] : links) {
+            QQuickItem *row = window.scene->find(name);
+            QVERIFY2(row, qPrintable(name));
+            const QRectF area = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            QVERIFY2(area.width() > 0 && area.height() > 0 && inside.contains(area), qPrintable(name));
+            QQuickItem *label = nullptr;
+            for (auto *text : row->findChildren<QQuickItem *>()) {
+                if (text->inherits("QQuickText") && text->property("text") == row->property("label"))
+                    label = text;
+            }
+            QVERIFY2(label && label->isVisible(), qPrintable(name));
+            QVERIFY2(label->width() >= label->implicitWidth() - 0.5, qPrintable(name));
+            QVERIFY2(
+                area.contains(label->mapRectToScene(QRectF(0, 0, label->width(), label->height()))), qPrintable(name));
+        }
+
+        const auto back = [&] {
+            QMetaObject::invokeMethod(window.view(), "goBack");
+            return window.title() == QStringLiteral("Listen & Ordner");
+        };
+        // Return on the first row, then Down to each next one.
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            if (i > 0)
+                window.scene->press(Qt::Key_Down);
+            QCOMPARE(window.scene->focusName(), links.at(i).first);
+            window.scene->press(Qt::Key_Return);
+            QCOMPARE(window.title(), links.at(i).second);
+            QVERIFY(back());
+        }
+        for (const auto &[name, title] : links) {
+            window.scene->click(window.scene->find(name));
+            QCOMPARE(window.title(), title);
+            QVERIFY(back());
+        }
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
     void aRestoredFilmIsOfferedToContinue()
     {
         Window window;

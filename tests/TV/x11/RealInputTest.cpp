@@ -347,14 +347,7 @@ private Q_SLOTS:
                     if (!row)
                         continue;
                     click(row);
-                    const bool opened = QTest::qWaitFor([&] { return !shown(link); }, 5000);
-                    QEXPECT_FAIL("",
-                        "Listen & Ordner: in the settings sheet its rows get no width (only a chevron shows), so a "
-                        "click reaches no row",
-                        Continue);
-                    QVERIFY2(opened, qPrintable(link));
-                    if (!opened)
-                        continue;
+                    QVERIFY2(QTest::qWaitFor([&] { return !shown(link); }, 5000), qPrintable(link));
                     settle();
                     checkGeometry(openPopup(QStringLiteral("settingsSheet")), place + QLatin1Char(' ') + link);
                     if (QTest::currentTestFailed())
