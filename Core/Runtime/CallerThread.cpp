@@ -1,5 +1,7 @@
 #include "Core/Runtime/CallerThread.h"
 
+#include "Core/Runtime/SettlingScope.h"
+
 #include <QThread>
 
 #include <memory>
@@ -34,5 +36,9 @@ bool CallerThread::isCurrent() const
 
 void CallerThread::post(std::function<void()> function) const
 {
+    if (SettlingScope::isActive() && isCurrent()) {
+        SettlingScope::take(std::move(function));
+        return;
+    }
     QMetaObject::invokeMethod(m_receiver, std::move(function), Qt::QueuedConnection);
 }

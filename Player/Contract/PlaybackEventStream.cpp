@@ -4,6 +4,22 @@
 
 #include <memory>
 
+// Woken by the first of a push, the end and close(); it goes on once, on its own thread, never
+// inside the engine's push.
+struct PlaybackEventStream::Waiter
+{
+    std::coroutine_handle<> consumer;
+    CallerThread caller;
+    bool resumed = false;
+
+    void resume()
+    {
+        if (std::exchange(resumed, true))
+            return;
+        consumer.resume();
+    }
+};
+
 struct PlaybackEventStream::WakeAwaiter
 {
     PlaybackEventStream *stream;
@@ -14,17 +30,24 @@ struct PlaybackEventStream::WakeAwaiter
         std::lock_guard lock(stream->m_mutex);
         if (!stream->m_queue.empty() || stream->m_finished)
             return false;
-        // The consumer goes on on its own thread, never inside the engine's push.
-        auto caller = std::make_shared<CallerThread>();
-        stream->m_wake = [caller, coroutine] { caller->resume(coroutine); };
+        auto waiter = std::make_shared<Waiter>();
+        waiter->consumer = coroutine;
+        stream->m_waiter = waiter;
+        stream->m_suspended = waiter;
         return true;
     }
     void await_resume() const noexcept { }
 };
 
+void PlaybackEventStream::wake(const std::shared_ptr<Waiter> &waiter)
+{
+    if (waiter)
+        waiter->caller.post([waiter] { waiter->resume(); });
+}
+
 void PlaybackEventStream::push(PlaybackEvent event)
 {
-    std::function<void()> wake;
+    std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard lock(m_mutex);
         if (m_finished)
@@ -32,22 +55,36 @@ void PlaybackEventStream::push(PlaybackEvent event)
         m_queue.push_back(std::move(event));
         while (m_queue.size() > kCapacity)
             m_queue.pop_front();
-        wake = std::exchange(m_wake, nullptr);
+        waiter = std::exchange(m_waiter, nullptr);
     }
-    if (wake)
-        wake();
+    wake(waiter);
 }
 
 void PlaybackEventStream::finish()
 {
-    std::function<void()> wake;
+    std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard lock(m_mutex);
         m_finished = true;
-        wake = std::exchange(m_wake, nullptr);
+        waiter = std::exchange(m_waiter, nullptr);
     }
-    if (wake)
-        wake();
+    wake(waiter);
+}
+
+// Called by the consumer on its own thread: a wake posted already may wait for a turn of the
+// event loop that never comes, so the consumer is woken again, and goes on with the first.
+void PlaybackEventStream::close()
+{
+    std::deque<PlaybackEvent> dropped;
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        dropped.swap(m_queue);
+        waiter = m_suspended.lock();
+        m_waiter.reset();
+    }
+    wake(waiter);
 }
 
 std::optional<PlaybackEvent> PlaybackEventStream::tryTakeLocked()

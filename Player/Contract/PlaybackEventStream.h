@@ -6,7 +6,7 @@
 
 #include <coroutine>
 #include <deque>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -31,6 +31,9 @@ public:
     // Never waits. Ignored once the stream is finished.
     void push(PlaybackEvent event);
     void finish();
+    // The consumer's side, as it goes: the events not yet taken are dropped, a waiting next()
+    // gives nothing as at the end, and the engine's later pushes are ignored.
+    void close();
 
     // The next event, or nothing once the stream has ended and every event was taken. The
     // stream must outlive the await: the consumer holds it.
@@ -40,12 +43,17 @@ public:
     std::size_t pending() const;
 
 private:
+    struct Waiter;
     struct WakeAwaiter;
 
     std::optional<PlaybackEvent> tryTakeLocked();
+    static void wake(const std::shared_ptr<Waiter> &waiter);
 
     mutable std::mutex m_mutex;
     std::deque<PlaybackEvent> m_queue;
     bool m_finished = false;
-    std::function<void()> m_wake;
+    // The consumer waiting in next() until the first push or the end wakes it.
+    std::shared_ptr<Waiter> m_waiter;
+    // The same consumer until it has gone on: its wake may be posted already when close() comes.
+    std::weak_ptr<Waiter> m_suspended;
 };

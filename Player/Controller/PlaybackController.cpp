@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Redaction.h"
+#include "Core/Runtime/SettlingScope.h"
 
 #include <QRegularExpression>
 
@@ -56,9 +57,14 @@ PlaybackController::PlaybackController(std::shared_ptr<PlaybackEngine> engine, R
     consumeEvents(QPointer<PlaybackController>(this), m_engine->events());
 }
 
+// The timers' sleeps and the reading of the engine's events end here, not on a later turn of
+// the event loop, which the end of the program does not give: nothing waits on for a controller
+// that is gone. No event is handled any more; the engine may outlive the controller.
 PlaybackController::~PlaybackController()
 {
+    SettlingScope settling;
     cancelTimers();
+    m_engine->events()->close();
 }
 
 void PlaybackController::play(QString giveUpMessage, Resolver resolve)

@@ -1,5 +1,6 @@
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 
+#include "Core/Runtime/SettlingScope.h"
 #include "Player/Platform/AVPlayerEngine.h"
 #include "Player/VLC/VLCEngine.h"
 
@@ -85,10 +86,16 @@ HybridPlaybackEngine::HybridPlaybackEngine(std::unique_ptr<PlaybackEngine> prima
         forward(QPointer<HybridPlaybackEngine>(this), m_fallback->events(), Backend::fallback);
 }
 
-// The engines go first: their streams end, and the forwarding tasks, which hold this engine
-// only weakly, read to those ends and finish on their own.
+// The forwarding tasks, which hold this engine only weakly, end here with what they forward
+// dropped; then the engines go.
 HybridPlaybackEngine::~HybridPlaybackEngine()
 {
+    {
+        SettlingScope settling;
+        m_primary->events()->close();
+        if (m_fallback)
+            m_fallback->events()->close();
+    }
     m_fallback.reset();
     m_primary.reset();
 }

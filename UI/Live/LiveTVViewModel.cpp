@@ -6,6 +6,7 @@
 #include "Core/Runtime/LiveTVError.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/Redaction.h"
+#include "Core/Runtime/SettlingScope.h"
 #include "Core/Runtime/Stream.h"
 #include "Network/Addresses/CatchupURLBuilder.h"
 #include "Network/Addresses/StreamURLResolver.h"
@@ -117,6 +118,7 @@ LiveTVViewModel::LiveTVViewModel(Profile profile, std::shared_ptr<CatalogReposit
 
 LiveTVViewModel::~LiveTVViewModel()
 {
+    SettlingScope settling;
     m_importStop.cancel();
     for (Timer timer : { Timer::groupBanner, Timer::group, Timer::digit, Timer::message })
         cancelTimer(timer);

@@ -1,11 +1,14 @@
 #include "UI/Live/QuietPeriod.h"
 
+#include "Core/Runtime/SettlingScope.h"
+
 QuietPeriod::QuietPeriod(QObject *parent)
     : QObject(parent)
 { }
 
 QuietPeriod::~QuietPeriod()
 {
+    SettlingScope settling;
     if (m_wait)
         m_wait->cancel();
 }

@@ -1,6 +1,7 @@
 #include "UI/Multiview/MultiviewPickerModel.h"
 
 #include "Core/Runtime/CancelledError.h"
+#include "Core/Runtime/SettlingScope.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -52,6 +53,7 @@ MultiviewPickerModel::MultiviewPickerModel(QObject *parent)
 
 MultiviewPickerModel::~MultiviewPickerModel()
 {
+    SettlingScope settling;
     if (m_task)
         m_task->cancel();
 }

@@ -3,6 +3,7 @@
 #include "Core/Records/GroupKey.h"
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Log.h"
+#include "Core/Runtime/SettlingScope.h"
 #include "Core/Runtime/Text.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ ParentalControl::ParentalControl(QUuid profileID, SettingsModel *settings, std::
 
 ParentalControl::~ParentalControl()
 {
+    SettlingScope settling;
     cancelRelock();
 }
 

@@ -1,5 +1,7 @@
 #include "UI/Player/BarVisibility.h"
 
+#include "Core/Runtime/SettlingScope.h"
+
 BarVisibility::BarVisibility(QObject *parent)
     : BarVisibility(Clock::system(), parent)
 { }
@@ -11,6 +13,7 @@ BarVisibility::BarVisibility(std::shared_ptr<Clock> clock, QObject *parent)
 
 BarVisibility::~BarVisibility()
 {
+    SettlingScope settling;
     if (m_task)
         m_task->cancel();
 }

@@ -4,6 +4,7 @@
 #include "Core/Runtime/LiveTVError.h"
 #include "Core/Runtime/Log.h"
 #include "Core/Runtime/Redaction.h"
+#include "Core/Runtime/SettlingScope.h"
 #include "Network/Addresses/StreamURLResolver.h"
 
 #include <QQueue>
@@ -77,6 +78,7 @@ VODPlayerModel::VODPlayerModel(Profile profile, std::shared_ptr<CredentialStore>
 
 VODPlayerModel::~VODPlayerModel()
 {
+    SettlingScope settling;
     if (m_upNextTask)
         m_upNextTask->cancel();
     // The callbacks hold the model weakly; the controller may outlive it.

@@ -1,5 +1,6 @@
 #include "UI/Search/SearchModel.h"
 
+#include "Core/Runtime/SettlingScope.h"
 #include "Core/Runtime/Text.h"
 #include "UI/Library/VODDetailPages.h"
 #include "UI/Library/VODFactLine.h"
@@ -149,6 +150,7 @@ SearchModel::SearchModel(Profile profile, std::shared_ptr<CatalogRepository> cat
 
 SearchModel::~SearchModel()
 {
+    SettlingScope settling;
     m_pauseStop.cancel();
 }
 

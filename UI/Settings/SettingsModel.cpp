@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/AppError.h"
 #include "Core/Runtime/Redaction.h"
+#include "Core/Runtime/SettlingScope.h"
 #include "UI/Organization/OrganizationModel.h"
 #include "UI/Settings/DisplayTimeZone.h"
 
@@ -41,6 +42,7 @@ SettingsModel::~SettingsModel()
 {
     // A save still waiting for its quiet period ends without writing; the owner flushes first
     // when the value must reach the store.
+    SettlingScope settling;
     cancelPendingSave();
 }
 

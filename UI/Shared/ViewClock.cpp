@@ -1,5 +1,7 @@
 #include "UI/Shared/ViewClock.h"
 
+#include "Core/Runtime/SettlingScope.h"
+
 #include <cmath>
 
 ViewClock::ViewClock(std::shared_ptr<Clock> clock, QObject *parent)
@@ -12,6 +14,7 @@ ViewClock::ViewClock(std::shared_ptr<Clock> clock, QObject *parent)
 
 ViewClock::~ViewClock()
 {
+    SettlingScope settling;
     if (m_next)
         m_next->cancel();
 }

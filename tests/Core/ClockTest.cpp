@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -158,6 +160,40 @@ private Q_SLOTS:
         CancellationSource late;
         racing.source = &late;
         QVERIFY(!QCoro::waitFor(racing.sleepsThrough(2, late.token())));
+    }
+
+    // Sleeps still pending when a manual clock goes end as cancelled ones, there and then: a
+    // cancelled one whose wake waits for the event loop, one never cancelled, and one that the
+    // cancellation's handling begins anew.
+    void manualClockEndsItsSleepsWhenItGoes()
+    {
+        CancellationSource source;
+        std::optional<QCoro::Task<Outcome>> cancelled;
+        std::optional<QCoro::Task<Outcome>> pending;
+        std::optional<QCoro::Task<bool>> delayed;
+        std::optional<QCoro::Task<Outcome>> again;
+        {
+            auto clock = std::make_unique<ManualClock>();
+            cancelled = sleepOutcome(clock.get(), 5, source.token());
+            pending = sleepOutcome(clock.get(), 60, {});
+            delayed = clock->sleepsThrough(10, {});
+            again = [](Clock *clock) -> QCoro::Task<Outcome> {
+                try {
+                    co_await clock->sleep(30);
+                } catch (const CancelledError &) { }
+                co_return co_await sleepOutcome(clock, 30, {});
+            }(clock.get());
+            source.cancel();
+            QVERIFY(!cancelled->isReady());
+        }
+        QVERIFY(cancelled->isReady());
+        QVERIFY(QCoro::waitFor(*cancelled).cancelled);
+        QVERIFY(pending->isReady());
+        QVERIFY(QCoro::waitFor(*pending).cancelled);
+        QVERIFY(delayed->isReady());
+        QVERIFY(!QCoro::waitFor(*delayed));
+        QVERIFY(again->isReady());
+        QVERIFY(QCoro::waitFor(*again).cancelled);
     }
 
     void systemClockEndsAtOnceWithNothingToWait_data()

@@ -22,23 +22,25 @@ private Q_SLOTS:
         QProcess second;
         home.start(second, { link });
         QVERIFY(second.waitForFinished(30000));
+        const QByteArray secondLog = second.readAll();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(!second.readAll().contains("Erstes Bild"), "the second start drew a window");
+        // The output holds what made a start fail, a sanitizer's report included.
+        QVERIFY2(second.exitCode() == 0, secondLog.constData());
+        QVERIFY2(!secondLog.contains("Erstes Bild"), "the second start drew a window");
         QVERIFY2(ProgramHome::waitForLine(first, log, "Link übernommen: " + link.toUtf8()), log.constData());
 
         // A link of another scheme is handed over too, but not opened.
         QProcess third;
         home.start(third, { QStringLiteral("https://example.org/play?item=1") });
         QVERIFY(third.waitForFinished(30000));
-        QCOMPARE(third.exitCode(), 0);
+        QVERIFY2(third.exitCode() == 0, third.readAll().constData());
         QVERIFY2(ProgramHome::waitForLine(first, log, "Link nicht geöffnet: https://example.org/play?item=1"),
             log.constData());
 
         first.terminate();
         QVERIFY(first.waitForFinished(30000));
         log += first.readAll();
-        QCOMPARE(first.exitCode(), 0);
+        QVERIFY2(first.exitCode() == 0, log.constData());
         QCOMPARE(ProgramHome::warnings(log), QStringList());
     }
 };

@@ -23,6 +23,9 @@ public:
     QString dataFolder() const { return path(QStringLiteral("data/Zuvo/Ondivo")); }
     QString defaultsFile() const { return path(QStringLiteral("config/Zuvo/Ondivo.conf")); }
 
+    // The test's own environment underneath: a sanitizer build's program runs with the options the
+    // test runs with (scripts/test), its suppressions included, so that its exit code is the
+    // program's unless the sanitizer found something of its own, which its output then shows.
     QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

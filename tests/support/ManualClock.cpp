@@ -1,6 +1,7 @@
 #include "tests/support/ManualClock.h"
 
 #include "Core/Runtime/CallerThread.h"
+#include "Core/Runtime/SettlingScope.h"
 
 #include <atomic>
 
@@ -58,12 +59,25 @@ ManualClock::ManualClock(Instant now, double uptime)
     , m_uptime(uptime)
 { }
 
-// Sleeps still pending stay suspended: resuming them here would run code whose objects the
-// test may already have destroyed.
-ManualClock::~ManualClock() = default;
+// Ended as if cancelled, in deadline order: a suspended coroutine that nobody resumes keeps its
+// frame, and whatever the frame holds, for good. Their own handling of a cancelled sleep runs
+// here, as it would have on the event loop after a cancel; the calls they post run before the
+// clock is gone.
+ManualClock::~ManualClock()
+{
+    m_ending = true;
+    SettlingScope settling;
+    while (!m_sleepers.empty()) {
+        const auto sleeper = m_sleepers.begin()->second;
+        m_sleepers.erase(m_sleepers.begin());
+        sleeper->finish(true);
+    }
+}
 
 QCoro::Task<> ManualClock::sleep(double seconds, CancellationToken token)
 {
+    if (m_ending)
+        throw CancelledError();
     token.throwIfCancelled();
     if (!(seconds > 0))
         co_return;

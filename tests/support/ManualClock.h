@@ -8,7 +8,9 @@
 // A clock that moves only when a test says so. Sleeping coroutines resume inside advance(),
 // one after the other in deadline order (equal deadlines in the order they began to sleep),
 // each seeing the clock at its own deadline. A cancelled sleep fails with CancelledError on
-// the sleeper's event loop, like the real clock. Use it from one thread.
+// the sleeper's event loop, like the real clock. Sleeps still pending when the clock goes fail
+// with CancelledError there and then, and so does a sleep begun meanwhile: a test that never
+// advances the clock far enough leaves no coroutine suspended for good. Use it from one thread.
 class ManualClock : public Clock
 {
 public:
@@ -33,5 +35,6 @@ private:
 
     Instant m_now;
     double m_uptime;
+    bool m_ending = false;
     std::multimap<double, std::shared_ptr<Sleeper>> m_sleepers;
 };

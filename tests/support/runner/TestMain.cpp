@@ -1,5 +1,8 @@
 #include "tests/support/runner/TestRegistration.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -13,6 +16,14 @@ std::map<std::string, TestRegistry::Runner> &registry()
     return runners;
 }
 
+}
+
+void TestRegistry::runLeftovers()
+{
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool TestRegistry::add(const char *className, Runner runner)

@@ -10,6 +10,10 @@
 namespace TestRegistry {
 using Runner = int (*)(int argc, char *argv[]);
 bool add(const char *className, Runner runner);
+// What the tests left posted to the event loop runs before the application goes: a cancelled
+// sleep, or a stream's end, goes on through a posted call, and a coroutine that never gets it
+// stays suspended with its frame for good. Objects left to deleteLater() go too.
+void runLeftovers();
 }
 
 #undef QTEST_MAIN_WRAPPER
@@ -18,9 +22,14 @@ bool add(const char *className, Runner runner);
     {                                                                                                                  \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                             \
         __VA_ARGS__                                                                                                    \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+        int result = 0;                                                                                                \
+        {                                                                                                              \
+            TestObject tc;                                                                                             \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+            result = QTest::qExec(&tc, argc, argv);                                                                    \
+        }                                                                                                              \
+        TestRegistry::runLeftovers();                                                                                  \
+        return result;                                                                                                 \
     }                                                                                                                  \
     [[maybe_unused]] static const bool ondivoTestRegistered_##TestObject                                               \
         = TestRegistry::add(#TestObject, &ondivoRunTest_##TestObject);
