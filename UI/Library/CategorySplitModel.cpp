@@ -1,6 +1,5 @@
 #include "UI/Library/CategorySplitModel.h"
 
-#include "Core/Runtime/SettlingScope.h"
 #include "UI/Library/VODDetailPages.h"
 
 #include <QMetaObject>
@@ -13,7 +12,6 @@ CategorySplitModel::CategorySplitModel(QObject *parent)
 
 CategorySplitModel::~CategorySplitModel()
 {
-    SettlingScope settling;
     m_loadStop.cancel();
 }
 
@@ -168,8 +166,7 @@ QCoro::Task<> CategorySplitModel::load(
             // A cancelled pause ends below, as every stale load does.
         }
     }
-    // Cancelled also when the model goes, which ends this before its own fields do.
-    if (token.isCancelled() || !self || generation != self->m_generation || !self->m_catalog)
+    if (!self || generation != self->m_generation || !self->m_catalog)
         co_return;
     QList<VODItem> found;
     bool failed = false;

@@ -118,10 +118,13 @@ LiveTVViewModel::LiveTVViewModel(Profile profile, std::shared_ptr<CatalogReposit
 
 LiveTVViewModel::~LiveTVViewModel()
 {
-    SettlingScope settling;
     m_importStop.cancel();
-    for (Timer timer : { Timer::groupBanner, Timer::group, Timer::digit, Timer::message })
-        cancelTimer(timer);
+    {
+        // The timers' sleeps end here rather than on a later turn of the event loop.
+        SettlingScope settling;
+        for (Timer timer : { Timer::groupBanner, Timer::group, Timer::digit, Timer::message })
+            cancelTimer(timer);
+    }
     // The callbacks hold the model weakly; the controller outlives it in the session.
     if (m_timeshiftOrigin) {
         m_playback->setOnProgress(nullptr);

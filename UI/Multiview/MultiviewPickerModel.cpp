@@ -1,7 +1,6 @@
 #include "UI/Multiview/MultiviewPickerModel.h"
 
 #include "Core/Runtime/CancelledError.h"
-#include "Core/Runtime/SettlingScope.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -53,7 +52,6 @@ MultiviewPickerModel::MultiviewPickerModel(QObject *parent)
 
 MultiviewPickerModel::~MultiviewPickerModel()
 {
-    SettlingScope settling;
     if (m_task)
         m_task->cancel();
 }

@@ -1,5 +1,6 @@
 #include "Player/Contract/PlaybackEngine.h"
 
+#include "Core/Runtime/SettlingScope.h"
 #include "tests/support/FakePlaybackEngine.h"
 #include "tests/support/PlaybackEngineCases.h"
 #include "tests/support/TaskWaiting.h"
@@ -72,6 +73,37 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(stream->next()), std::nullopt);
         // Nothing gets in after the end.
         stream->push(PlaybackEvent::playing());
+        QCOMPARE(awaitTask(stream->next()), std::nullopt);
+    }
+
+    // The consumer that goes closes the stream: what waits is dropped, its own wait ends with
+    // nothing, also when the wake of an event is already on its way, and the engine's later
+    // reports are ignored. Inside a SettlingScope the wait has ended when the scope ends.
+    void aConsumerThatGoesClosesTheStream_data()
+    {
+        QTest::addColumn<bool>("eventOnItsWay");
+        QTest::newRow("waiting") << false;
+        QTest::newRow("woken, not yet gone on") << true;
+    }
+
+    void aConsumerThatGoesClosesTheStream()
+    {
+        QFETCH(bool, eventOnItsWay);
+        FakePlaybackEngine engine;
+        const auto stream = engine.events();
+        StartedTask<std::optional<PlaybackEvent>> waiting(stream->next());
+        if (eventOnItsWay) {
+            engine.emitEvent(PlaybackEvent::buffering());
+            engine.emitEvent(PlaybackEvent::playing());
+        }
+        {
+            SettlingScope settling;
+            stream->close();
+        }
+        QVERIFY(waiting.isDone());
+        QCOMPARE(waiting.result(), std::nullopt);
+        engine.emitEvent(PlaybackEvent::finished());
+        QCOMPARE(stream->pending(), std::size_t(0));
         QCOMPARE(awaitTask(stream->next()), std::nullopt);
     }
 
