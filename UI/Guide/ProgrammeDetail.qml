@@ -19,7 +19,9 @@ Sheet {
     signal catchUp
 
     padding: 32
-    onOpened: (watchButton.visible ? watchButton : closeButton).forceActiveFocus(Qt.TabFocusReason)
+    // The focus starts on the main action: watching, else the recording, else closing.
+    onOpened: (watchButton.visible ? watchButton : catchUpButton.visible ? catchUpButton : closeButton).forceActiveFocus(
+                  Qt.TabFocusReason)
 
     ColumnLayout {
         anchors.fill: parent
@@ -99,8 +101,12 @@ Sheet {
             }
 
             PillButtonStyle {
+                id: catchUpButton
+
                 objectName: "catchUpButton"
                 visible: sheet.info.canCatchUp ?? false
+                // The main action of a programme that is over.
+                isProminent: !watchButton.visible
                 text: (sheet.info.airs ?? false) ? qsTr("Von Anfang ansehen") : qsTr("Aufnahme ansehen")
                 onClicked: sheet.catchUp()
             }
