@@ -107,8 +107,8 @@ Item {
         }
     }
 
-    // A symbol set at 45 points draws its glyph about 36 points tall; the box is the glyph's, so
-    // that the text below can tell where the symbol ends.
+    // A symbol set at 45 points draws a glyph of about 32 points; the box is the glyph's, so that
+    // a name on one line stays below it.
     Icon {
         id: symbolGlyph
 
@@ -116,8 +116,8 @@ Item {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 10
-        width: 36
-        height: 36
+        width: 32
+        height: 32
         symbol: texts.symbol
         color: tile.lettering
         opacity: 0.14
