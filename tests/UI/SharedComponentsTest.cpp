@@ -426,6 +426,55 @@ private Q_SLOTS:
         if (below)
             QVERIFY(!shown.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))));
     }
+
+    // A group tile's name never runs under its symbol: on one line it stays below it, on two
+    // lines both end before it; a name too long for two lines ends in "…".
+    void aGroupTileNameStaysClearOfItsSymbol_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lines");
+
+        QTest::newRow("short") << QStringLiteral("Sport") << 1;
+        QTest::newRow("one long word") << QStringLiteral("Dokumentationen") << 1;
+        QTest::newRow("two words, one line") << QStringLiteral("Krimi & Spannung") << 1;
+        QTest::newRow("two lines") << QStringLiteral("Nachrichten aus aller Welt") << 2;
+        QTest::newRow("more than two lines")
+            << QStringLiteral("Filme und Serien aus Deutschland, Österreich und der Schweiz") << 2;
+    }
+
+    void aGroupTileNameStaysClearOfItsSymbol()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lines);
+
+        ScreenScene scene(QSize(300, 200));
+        QVERIFY2(scene.loadQml("import QtQuick\nimport Ondivo.Live\nItem {\n"
+                               "    property string name\n"
+                               "    CategoryTile { x: 20; y: 20; groupName: \"dokumentationen\"; title: parent.name;"
+                               " channelCount: 12 }\n"
+                               "}\n",
+                     { { QStringLiteral("name"), name } }),
+            qPrintable(scene.errors()));
+        auto *title = scene.find(QStringLiteral("categoryName"));
+        auto *symbol = scene.find(QStringLiteral("categorySymbol"));
+        QVERIFY(title && symbol);
+        QCOMPARE(title->property("lineCount").toInt(), lines);
+        const QRectF painted = title->mapRectToScene(
+            QRectF(0, 0, title->property("contentWidth").toReal(), title->property("contentHeight").toReal()));
+        const QRectF mark = symbol->mapRectToScene(QRectF(0, 0, symbol->width(), symbol->height()));
+        QVERIFY2(!painted.intersects(mark),
+            qPrintable(QStringLiteral("name %1,%2 %3x%4, symbol %5,%6 %7x%8")
+                           .arg(painted.x())
+                           .arg(painted.y())
+                           .arg(painted.width())
+                           .arg(painted.height())
+                           .arg(mark.x())
+                           .arg(mark.y())
+                           .arg(mark.width())
+                           .arg(mark.height())));
+        // Inside the tile's 170 × 100 and its 12 points of inset.
+        QVERIFY(QRectF(32, 32, 170 - 24, 100 - 24).contains(painted));
+    }
 };
 
 QTEST_MAIN(SharedComponentsTest)

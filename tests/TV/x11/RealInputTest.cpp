@@ -86,6 +86,20 @@ private Q_SLOTS:
             expectPlaying(QStringLiteral("ZDF"));
             closePlayer();
         }
+        // The same in the favourites, whose tiles can be dragged: the drag's handler must leave
+        // the click to the tile. The favourite goes again afterwards.
+        setFavourite(QStringLiteral("ZDF"), shown(QStringLiteral("row-group:Nachrichten")));
+        QQuickItem *favourite = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (favourite = tileNamed(QStringLiteral("ZDF"), shown(QStringLiteral("row-favorites")))); },
+            kShows));
+        QVERIFY(favourite->property("reorder").value<QObject *>());
+        click(favourite);
+        expectPlaying(QStringLiteral("ZDF"));
+        closePlayer();
+        setFavourite(QStringLiteral("ZDF"), shown(QStringLiteral("row-favorites")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !tileNamed(QStringLiteral("ZDF"), shown(QStringLiteral("row-favorites"))); }, kShows));
     }
 
     void categoryGridAndPageTilesOpenAndPlay()
@@ -555,6 +569,19 @@ private:
         xdotool({ QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()) });
     }
 
+    // Toggles the channel's favourite through its menu, opened by a right click in that row.
+    void setFavourite(const QString &name, QQuickItem *row)
+    {
+        QQuickItem *tile = tileNamed(name, row);
+        QVERIFY(tile);
+        click(tile, 3);
+        QQuickItem *favourite = nullptr;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (favourite = shown(QStringLiteral("favoriteItem"))) != nullptr; }, kShows));
+        click(favourite);
+        QVERIFY(QTest::qWaitFor([&] { return !popupNamed(QStringLiteral("channelMenu")); }, kShows));
+    }
+
     // The open name sheet, its field typed over with the name, then "Sichern".
     void saveName(const QString &name)
     {
@@ -648,7 +675,7 @@ private:
             }
             if (!isText && !isSymbol && !isButton)
                 continue;
-            const QRectF rect = shownRect(item);
+            const QRectF rect = shownRect(item, isText ? paintedArea(item) : QRectF());
             if (rect.width() < 2 || rect.height() < 2)
                 continue;
             QQuickItem *owner = nullptr;
@@ -744,10 +771,27 @@ private:
         }
     }
 
-    // The part of the item that shows: its frame in the window, cut by every view that clips it.
-    QRectF shownRect(const QQuickItem *item) const
+    // Where a text draws its lines inside its frame, by its alignment.
+    static QRectF paintedArea(const QQuickItem *item)
     {
-        QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal width = std::min(item->width(), item->property("contentWidth").toReal());
+        const qreal height = std::min(item->height(), item->property("contentHeight").toReal());
+        const int horizontal = item->property("effectiveHorizontalAlignment").toInt();
+        const int vertical = item->property("verticalAlignment").toInt();
+        const qreal x = horizontal & Qt::AlignRight ? item->width() - width
+            : horizontal & Qt::AlignHCenter         ? (item->width() - width) / 2
+                                                    : 0;
+        const qreal y = vertical & Qt::AlignBottom ? item->height() - height
+            : vertical & Qt::AlignVCenter          ? (item->height() - height) / 2
+                                                   : 0;
+        return QRectF(x, y, width, height);
+    }
+
+    // The part of the item that shows (or of `area` in it): its frame in the window, cut by every
+    // view that clips it.
+    QRectF shownRect(const QQuickItem *item, const QRectF &area = QRectF()) const
+    {
+        QRectF rect = item->mapRectToScene(area.isNull() ? QRectF(0, 0, item->width(), item->height()) : area);
         for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
             if (up->clip())
                 rect = rect.intersected(up->mapRectToScene(QRectF(0, 0, up->width(), up->height())));
