@@ -59,6 +59,8 @@ T.Menu {
     // takes when it opens upwards.
     property point wantedPlace
     property real wantedBottom: 0
+    // Only a menu opened through openAt() or openBelow(); one opened otherwise keeps its place.
+    property bool keepsInside: false
 
     // Opens at (x, y) of the item, whole and inside the window: a menu that would run over the
     // right edge moves left, one that would run over the bottom opens upwards, ending at
@@ -68,6 +70,7 @@ T.Menu {
         menu.opener = item;
         menu.wantedPlace = item.mapToItem(null, x, y);
         menu.wantedBottom = item.mapToItem(null, x, bottomWhenAbove).y;
+        menu.keepsInside = true;
         menu.popup(item, x, y);
         menu.keepInside();
     }
@@ -76,7 +79,7 @@ T.Menu {
     function keepInside() {
         const holder = menu.parent;
         const window = holder ? holder.Window.window : null;
-        if (!menu.visible || !window || menu.width <= 0 || menu.height <= 0)
+        if (!menu.keepsInside || !menu.visible || !window || menu.width <= 0 || menu.height <= 0)
             return;
         const edge = 8;
         let left = Math.min(menu.wantedPlace.x, window.width - edge - menu.width);
@@ -95,6 +98,7 @@ T.Menu {
     onHeightChanged: menu.keepInside()
     onAboutToShow: menu.makeEntries()
     onClosed: {
+        menu.keepsInside = false;
         const opener = menu.opener;
         if (!opener || !opener.Window.window)
             return;
