@@ -278,9 +278,20 @@ private Q_SLOTS:
         rig.scene->press(Qt::Key_Escape);
         QVERIFY(rig.shell->tabs()->showsReturnToLive());
         QVERIFY(ScreenScene::waitFor([&] { return rig.isShown(QStringLiteral("returnToLive")); }));
-        // Open again, the player hides it.
+        // The page ends above the button, so that no tile lies under it however far it scrolls.
+        const auto sceneRect
+            = [](const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QQuickItem *button = rig.scene->find(QStringLiteral("returnToLive"));
+        QQuickItem *page = rig.scene->find(QStringLiteral("page-") + rig.shell->tabs()->selection());
+        QVERIFY(button && page);
+        QVERIFY(sceneRect(page).bottom() <= sceneRect(button).top());
+        const QRectF whole = sceneRect(rig.scene->find(QStringLiteral("mainTabView")));
+        QCOMPARE(sceneRect(button).right(), whole.right() - 60);
+        QCOMPARE(sceneRect(button).bottom(), whole.bottom() - 16);
+        // Open again, the player hides it, and the page reaches the bottom again.
         rig.live()->play(channel, { channel }, true);
         QVERIFY(!rig.shell->tabs()->showsReturnToLive());
+        QVERIFY(ScreenScene::waitFor([&] { return sceneRect(page).bottom() == whole.bottom(); }));
     }
 
     void theTabCustomisationIsRestoredOnTheNextLaunch()
