@@ -540,6 +540,25 @@ std::optional<qsizetype> likelyBoundary(const char *data, qsizetype size, qsizet
 // must arrive at the next part's beginning, or the list is walked again from its start alone.
 // None when the body is no such list (another document, a byte-order mark, a string that does
 // not end): Qt's reader decides then.
+// Whether the UTF-8 form of U+FEFF stands anywhere in the text. Its first byte is rare in the
+// lists (it leads only characters from U+F000 to U+FFFF), so a search for that byte alone,
+// which the C library does many bytes at a time, finds the few places to look at: memmem
+// with the whole sequence took longer than parsing the list.
+bool holdsByteOrderMark(const char *data, qsizetype size)
+{
+    const char *const end = data + size;
+    for (const char *at = data; at < end;) {
+        const void *found = std::memchr(at, 0xEF, size_t(end - at));
+        if (!found)
+            return false;
+        const char *lead = static_cast<const char *>(found);
+        if (end - lead >= 3 && lead[1] == '\xBB' && lead[2] == '\xBF')
+            return true;
+        at = lead + 1;
+    }
+    return false;
+}
+
 std::optional<Slices> slicesOf(const char *data, qsizetype size, const XtreamListReader::Layout &layout)
 {
     qsizetype at = 0;
@@ -550,7 +569,7 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size, const XtreamLis
     // Qt's reader drops a U+FEFF that stands raw at the start of a string and keeps an escaped
     // one, while the parser gives both as the same bytes: a body with a raw one goes to Qt's
     // reader whole, so that a string reads the same on either road.
-    if (memmem(data, size_t(size), "\xEF\xBB\xBF", 3))
+    if (holdsByteOrderMark(data, size))
         return std::nullopt;
 
     const qsizetype sliceBytes = std::max<qsizetype>(layout.sliceBytes, 1);
