@@ -1,7 +1,21 @@
 #include "Core/Rules/TextSearch.h"
 
+#include <algorithm>
+
 QString TextSearch::folded(QStringView text)
 {
+    // Plain ASCII, most titles and names, has nothing to decompose and no marks, and folds by
+    // lowering its capitals: an import folds a million titles, and the general road below made
+    // that a good part of the import's time.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString result(text.size(), Qt::Uninitialized);
+        char16_t *to = reinterpret_cast<char16_t *>(result.data());
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            *to++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+        }
+        return result;
+    }
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
     QString result;
     result.reserve(decomposed.size());

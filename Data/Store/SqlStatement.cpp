@@ -9,10 +9,46 @@ namespace {
 
 // SQLITE_TRANSIENT without the C cast of its macro: the value is copied before the call returns.
 const sqlite3_destructor_type kCopy = reinterpret_cast<sqlite3_destructor_type>(std::intptr_t(-1));
+// SQLITE_STATIC: the value is read where it is, until the parameter is bound again.
+constexpr sqlite3_destructor_type kInPlace = nullptr;
 
 QString databaseText(sqlite3 *database)
 {
     return Text::fromUtf8(sqlite3_errmsg(database)) + QStringLiteral(" (%1)").arg(sqlite3_extended_errcode(database));
+}
+
+// UTF-8 of text into out, whose allocation is reused from one row to the next. False for text
+// with a lone surrogate, which UTF-8 cannot carry.
+bool encodeUtf8(QStringView text, QByteArray &out)
+{
+    // Three bytes at most per UTF-16 unit; a pair of them takes four.
+    out.resize(text.size() * 3);
+    char *to = out.data();
+    const char16_t *from = text.utf16();
+    const char16_t *const end = from + text.size();
+    while (from != end) {
+        const char16_t unit = *from++;
+        if (unit < 0x80) {
+            *to++ = char(unit);
+        } else if (unit < 0x800) {
+            *to++ = char(0xC0 | (unit >> 6));
+            *to++ = char(0x80 | (unit & 0x3F));
+        } else if (!QChar::isSurrogate(unit)) {
+            *to++ = char(0xE0 | (unit >> 12));
+            *to++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = char(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && from != end && QChar::isLowSurrogate(*from)) {
+            const char32_t code = QChar::surrogateToUcs4(unit, *from++);
+            *to++ = char(0xF0 | (code >> 18));
+            *to++ = char(0x80 | ((code >> 12) & 0x3F));
+            *to++ = char(0x80 | ((code >> 6) & 0x3F));
+            *to++ = char(0x80 | (code & 0x3F));
+        } else {
+            return false;
+        }
+    }
+    out.resize(to - out.constData());
+    return true;
 }
 
 } // namespace
@@ -32,6 +68,7 @@ SqlStatement::SqlStatement(SqlStatement &&other) noexcept
     , m_inUse(std::exchange(other.m_inUse, nullptr))
     , m_storeName(std::move(other.m_storeName))
     , m_sql(std::move(other.m_sql))
+    , m_texts(std::move(other.m_texts))
     , m_run(other.m_run)
     , m_rowPending(other.m_rowPending)
     , m_done(other.m_done)
@@ -107,6 +144,18 @@ SqlStatement &SqlStatement::bind(int index, const QVariant &value)
 SqlStatement &SqlStatement::bind(int index, const QString &value)
 {
     resetIfRun();
+    if (index >= 0) {
+        if (std::size_t(index) >= m_texts.size())
+            m_texts.resize(std::size_t(index) + 1);
+        QByteArray &utf8 = m_texts[std::size_t(index)];
+        if (encodeUtf8(value, utf8)) {
+            // Never a null pointer, which would bind NULL instead of the empty text.
+            checkBind(sqlite3_bind_text(
+                m_statement, index + 1, utf8.isEmpty() ? "" : utf8.constData(), int(utf8.size()), kInPlace));
+            return *this;
+        }
+    }
+    // The database keeps a lone surrogate in a form of its own and gives it back as it was bound.
     checkBind(sqlite3_bind_text16(m_statement, index + 1,
         value.isNull() ? reinterpret_cast<const void *>(u"") : value.utf16(),
         int(value.size() * qsizetype(sizeof(char16_t))), kCopy));

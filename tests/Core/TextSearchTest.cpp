@@ -40,6 +40,19 @@ private Q_SLOTS:
         QCOMPARE(once, QStringLiteral("creme brulee"));
         QCOMPARE(TextSearch::folded(once), once);
     }
+
+    // Plain ASCII folds on a road of its own; every ASCII character comes out of it as it does out
+    // of the general road, which a letter with an accent behind it takes.
+    void asciiFoldsAsTheGeneralRoad()
+    {
+        QString ascii;
+        for (char16_t unit = 0; unit < 0x80; ++unit)
+            ascii.append(QChar(unit));
+        const QString general = TextSearch::folded(ascii + QStringLiteral("É"));
+        QCOMPARE(TextSearch::folded(ascii) + QStringLiteral("e"), general);
+        QCOMPARE(TextSearch::folded(QStringLiteral("SRF zwei HD")), QStringLiteral("srf zwei hd"));
+        QCOMPARE(TextSearch::folded(QString()), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TextSearchTest)
