@@ -318,6 +318,47 @@ private Q_SLOTS:
                 QStringLiteral("OldItem_1"), QStringLiteral("Item_1x"), QStringLiteral("Item_1x") }));
     }
 
+    // Text comes back as it was bound, whatever its characters; a null text is the empty one. A
+    // lone surrogate, which no UTF-8 carries, comes back as the replacement character in its
+    // place, the text around it unchanged.
+    void textsComeBackAsBound()
+    {
+        const QString lost(QChar::ReplacementCharacter);
+        const QList<QPair<QString, QString>> cases {
+            { QStringLiteral("ascii"), QStringLiteral("SRF zwei") },
+            { QStringLiteral("latin-1"), QStringLiteral("Zürich Télé") },
+            { QStringLiteral("basic plane"), QStringLiteral("Канал €") },
+            { QStringLiteral("pair"), QStringLiteral("Kanal \U0001D400 \U0001F600") },
+            { QStringLiteral("nul inside"), QStringLiteral("a") + QChar(0) + QStringLiteral("b") },
+            { QStringLiteral("empty"), QStringLiteral("") },
+            { QStringLiteral("null"), QString() },
+        };
+        const QList<QPair<QString, QString>> lone {
+            { QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                QStringLiteral("a") + lost + QStringLiteral("b") },
+            { QStringLiteral("a") + QChar(0xDC00), QStringLiteral("a") + lost },
+            { QString(QChar(0xDC00)) + QChar(0xD800) + QStringLiteral("ü"), lost + lost + QStringLiteral("ü") },
+        };
+        QTemporaryDir root;
+        StoreExecutor executor(StoreContainer::open(onDisk(root.path()), notesSchema(1)));
+        executor.writeBlocking([&](StoreConnection &db) {
+            // One statement for all, as an import binds them: each text replaces the one before.
+            SqlStatement insert = db.prepare(QStringLiteral("INSERT INTO Note (text) VALUES (?)"));
+            for (const auto &[name, text] : cases)
+                insert.bind(0, text).exec();
+            for (const auto &[text, readBack] : lone)
+                insert.bind(0, text).exec();
+        });
+        const QStringList read = notes(executor);
+        QCOMPARE(read.size(), cases.size() + lone.size());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QVERIFY2(read.at(i) == cases.at(i).second, qPrintable(cases.at(i).first));
+            QVERIFY2(!read.at(i).isNull(), qPrintable(cases.at(i).first));
+        }
+        for (qsizetype i = 0; i < lone.size(); ++i)
+            QCOMPARE(read.at(cases.size() + i), lone.at(i).second);
+    }
+
     void errorsNameNoBoundValue()
     {
         QTemporaryDir root;
