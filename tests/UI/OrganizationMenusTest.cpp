@@ -183,6 +183,17 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(sheet->property("title").toString(), QStringLiteral("Neuer Ordner"));
         QCOMPARE(sheet->property("name").toString(), QString());
+        // The field is labelled "Name" at its left, both inside the sheet.
+        QQuickItem *label = scene.find(QStringLiteral("nameLabel"));
+        QQuickItem *field = scene.find(QStringLiteral("nameField"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Name"));
+        const QRectF labelArea = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        const QRectF fieldArea = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        const auto *background = sheet->property("background").value<QQuickItem *>();
+        const QRectF sheetArea = background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+        QVERIFY(labelArea.width() > 0 && labelArea.right() < fieldArea.left());
+        QVERIFY(sheetArea.contains(labelArea) && sheetArea.contains(fieldArea));
         QQuickItem *save = scene.find(QStringLiteral("saveButton"));
         QVERIFY(!save->isEnabled());
         sheet->setProperty("name", QStringLiteral(" \t "));
