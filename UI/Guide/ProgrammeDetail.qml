@@ -26,7 +26,9 @@ Sheet {
     // A popup sizes itself by its content only when told to.
     contentHeight: body.implicitHeight
     height: Math.min(sheet.implicitHeight, sheet.maximumHeight)
-    onOpened: (watchButton.visible ? watchButton : closeButton).forceActiveFocus(Qt.TabFocusReason)
+    // The focus starts on the main action: watching, else the recording, else closing.
+    onOpened: (watchButton.visible ? watchButton : catchUpButton.visible ? catchUpButton : closeButton).forceActiveFocus(
+                  Qt.TabFocusReason)
 
     ColumnLayout {
         id: body
@@ -104,8 +106,12 @@ Sheet {
             }
 
             PillButtonStyle {
+                id: catchUpButton
+
                 objectName: "catchUpButton"
                 visible: sheet.info.canCatchUp ?? false
+                // The main action of a programme that is over.
+                isProminent: !watchButton.visible
                 text: (sheet.info.airs ?? false) ? qsTr("Von Anfang ansehen") : qsTr("Aufnahme ansehen")
                 onClicked: sheet.catchUp()
             }

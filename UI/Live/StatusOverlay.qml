@@ -54,6 +54,7 @@ Item {
 
             PillButtonStyle {
                 objectName: "reconnectClose"
+                darkScheme: true
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("Schliessen")
                 onClicked: overlay.close()
@@ -92,6 +93,7 @@ Item {
 
                 PillButtonStyle {
                     objectName: "retryButton"
+                    darkScheme: true
                     isProminent: true
                     text: qsTr("Erneut versuchen")
                     onClicked: overlay.retry()
@@ -99,6 +101,7 @@ Item {
 
                 PillButtonStyle {
                     objectName: "failedClose"
+                    darkScheme: true
                     text: qsTr("Schliessen")
                     onClicked: overlay.close()
                 }

@@ -1,4 +1,3 @@
-#include "tests/support/ColourContrast.h"
 #include "tests/support/QtMessageRecorder.h"
 #include "tests/support/screens/ScreenScene.h"
 
@@ -255,9 +254,10 @@ private Q_SLOTS:
         QCOMPARE(scene.focusName(), destroying);
         const QColor label = destroys->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
         const QColor fill = destroys->property("background").value<QQuickItem *>()->property("color").value<QColor>();
-        QVERIFY2(colourContrast(label, fill) >= 4.5,
-            qPrintable(
-                QStringLiteral("%1 on %2: %3:1").arg(label.name(), fill.name()).arg(colourContrast(label, fill))));
+        QVERIFY2(ScreenScene::contrast(label, fill) >= 4.5,
+            qPrintable(QStringLiteral("%1 on %2: %3:1")
+                           .arg(label.name(), fill.name())
+                           .arg(ScreenScene::contrast(label, fill))));
     }
 
     void aSegmentedControlMovesWithTheArrowsAndTheMouse()

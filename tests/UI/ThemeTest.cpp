@@ -1,5 +1,4 @@
 #include "UI/Theme/ThemeAppearance.h"
-#include "tests/support/ColourContrast.h"
 #include "tests/support/QtMessageRecorder.h"
 #include "tests/support/screens/ScreenScene.h"
 
@@ -18,7 +17,7 @@ class ThemeTest : public QObject
 private:
     static QVariant themeValue(ScreenScene &scene, const char *name) { return scene.root()->property(name); }
 
-    static double contrast(const QColor &one, const QColor &other) { return colourContrast(one, other); }
+    static double contrast(const QColor &one, const QColor &other) { return ScreenScene::contrast(one, other); }
 
     // A scene whose root reads one Theme property by name, so that a row of the table below
     // names the colour as views do.
