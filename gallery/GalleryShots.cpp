@@ -483,7 +483,8 @@ void openSubmenu(ScreenScene &scene)
 QVariantMap storeFailure(GalleryFixtures &)
 {
     const StoreError error(StoreError::Case::openFailed, QStringLiteral("UserData"), QStringLiteral("open"));
-    return { { QStringLiteral("failureText"), AppEnvironment::failureText(std::make_exception_ptr(error)) } };
+    return { { QStringLiteral("failureText"), AppEnvironment::failureText(std::make_exception_ptr(error)) },
+        { QStringLiteral("failureAdvice"), AppEnvironment::failureAdvice(std::make_exception_ptr(error)) } };
 }
 
 // A live portal profile over fake stores, in the window's root view.

@@ -17,7 +17,8 @@ T.Menu {
                              contentHeight + topPadding + bottomPadding)
     padding: 6
     margins: 0
-    overlap: 4
+    // A submenu stands just clear of its parent, whose border stays whole.
+    overlap: -2
     cascade: true
     focus: true
 
@@ -52,6 +53,7 @@ T.Menu {
         menu.openInside(item, x, y, y);
     }
     function openBelow(item: Item) {
+        menu.fromKeyboard = true;
         menu.openInside(item, 0, item.height + 4, -4);
     }
 
@@ -93,12 +95,50 @@ T.Menu {
         menu.y = inside.y;
     }
 
-    onOpened: menu.keepInside()
+    // Opened from the keyboard, the menu starts on its first entry that can be chosen.
+    property bool fromKeyboard: false
+    onOpened: {
+        menu.keepInside();
+        menu.findSymbols();
+        if (menu.fromKeyboard)
+            menu.highlightFirst();
+    }
+
+    function highlightFirst() {
+        for (let index = 0; index < menu.count; ++index) {
+            const entry = menu.itemAt(index);
+            if (entry && entry.visible && entry.enabled) {
+                // The list first, then the menu, then the list follows the menu again: set the
+                // other way round, the list's binding would run into itself.
+                const list = menu.contentItem as ListView;
+                list.currentIndex = index;
+                menu.currentIndex = index;
+                list.currentIndex = Qt.binding(() => menu.currentIndex);
+                return;
+            }
+        }
+    }
+
+    // Whether a shown entry has a symbol: then every entry keeps its room, so that the texts
+    // align. Learnt once the menu is open: only then do its entries tell whether they show.
+    property bool hasSymbols: false
+
+    function findSymbols() {
+        let found = false;
+        for (let index = 0; index < menu.count; ++index) {
+            const entry = menu.itemAt(index) as ContextMenuItem;
+            if (entry && entry.visible && entry.symbol.length > 0)
+                found = true;
+        }
+        menu.hasSymbols = found;
+    }
+
     onWidthChanged: menu.keepInside()
     onHeightChanged: menu.keepInside()
     onAboutToShow: menu.makeEntries()
     onClosed: {
         menu.keepsInside = false;
+        menu.fromKeyboard = false;
         const opener = menu.opener;
         if (!opener || !opener.Window.window)
             return;

@@ -244,6 +244,7 @@ FocusScope {
 
         objectName: "pinSheet"
         title: "PIN eingeben"
+        fitsContent: true
         content: view.screens.pinPrompt
         onClosed: view.tabs.dismissPINPrompt()
     }

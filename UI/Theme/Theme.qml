@@ -48,6 +48,9 @@ QtObject {
     // stays deep in either appearance, so that the light label reads on it.
     readonly property color destructiveFill: "#C41E3A"
     readonly property color textOnDestructive: "#FDFDFC"
+    // The label of a destructive button while it has the focus fill (the foreground colour):
+    // the other appearance's danger text, which reads on it.
+    readonly property color destructiveOnForeground: dark ? "#C41E3A" : "#FF6680"
     // Status lights: the desktop's usual green, red and gray, a shade lighter in the dark.
     readonly property color positive: dark ? "#30D158" : "#28A745"
     readonly property color negative: dark ? "#FF453A" : "#E0352B"

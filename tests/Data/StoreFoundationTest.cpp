@@ -200,7 +200,7 @@ private Q_SLOTS:
         } catch (const StoreError &error) {
             QCOMPARE(error.errorCase(), StoreError::Case::newerSchema);
             QCOMPARE(error.userMessage(),
-                QStringLiteral("Die Datenbank \"Notes\" stammt von einer neueren Version des Programms."));
+                QStringLiteral("Die gespeicherten Daten stammen von einer neueren Version des Programms."));
         }
         QCOMPARE(userVersionOf(root.filePath(QStringLiteral("Notes.sqlite"))), 2);
         StoreExecutor again(StoreContainer::open(onDisk(root.path()), notesSchema(2)));

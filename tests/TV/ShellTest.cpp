@@ -1,5 +1,6 @@
 #include "UI/App/AppModel.h"
 #include "UI/App/ProfileSession.h"
+#include "UI/Parental/ParentalControl.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shell/AppShell.h"
 #include "UI/Shell/MainTabModel.h"
@@ -181,6 +182,33 @@ private Q_SLOTS:
         // Return is "Fertig".
         rig.scene->press(Qt::Key_Return);
         QVERIFY(ScreenScene::waitFor([&] { return !rig.shell->tabs()->showsSettings(); }));
+    }
+
+    void thePINSheetIsAsTallAsItsPrompt_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280×720") << QSize(1280, 720);
+        QTest::newRow("1920×1080") << QSize(1920, 1080);
+    }
+
+    // The PIN prompt's sheet ends one padding below its buttons, and stays inside the window.
+    void thePINSheetIsAsTallAsItsPrompt()
+    {
+        QFETCH(QSize, window);
+        Shell rig({ profileNamed(QStringLiteral("Zuhause")) }, window);
+        QVERIFY(rig.show());
+        QVERIFY(rig.waitForContent(AppShell::Content::session));
+        rig.shell->session()->parental()->setPromptingPIN(true);
+        QObject *sheet = rig.scene->findObject(QStringLiteral("pinSheet"));
+        QVERIFY(ScreenScene::waitFor([&] { return rig.isShown(QStringLiteral("unlockButton")); }));
+        QTest::qWait(50);
+        auto *background = sheet->property("background").value<QQuickItem *>();
+        const QRectF area = background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(window)).contains(area));
+        QQuickItem *unlock = rig.scene->find(QStringLiteral("unlockButton"));
+        const QRectF buttonArea = unlock->mapRectToScene(QRectF(0, 0, unlock->width(), unlock->height()));
+        const double room = area.bottom() - sheet->property("bottomPadding").toReal() - buttonArea.bottom();
+        QVERIFY2(qAbs(room) <= 2, qPrintable(QString::number(room)));
     }
 
     // The list editor comes as a sheet of the window's size on the page asked for; "Fertig"

@@ -587,6 +587,29 @@ private Q_SLOTS:
         scene().press(Qt::Key_Return);
         QVERIFY(ScreenScene::waitFor([&] { return open(QStringLiteral("programmeDetail")); }));
         QCOMPARE(item(QStringLiteral("detailTitle"))->property("text").toString(), QStringLiteral("Vorbericht"));
+        // The sheet is as tall as what it shows: no empty body between its texts and its buttons,
+        // and the buttons end one padding above its edge.
+        QObject *sheet = scene().findObject(QStringLiteral("programmeDetail"));
+        auto *background = sheet->property("background").value<QQuickItem *>();
+        QQuickItem *close = item(QStringLiteral("closeButton"));
+        QTest::qWait(50);
+        const QRectF sheetArea = background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+        const QRectF closeArea = close->mapRectToScene(QRectF(0, 0, close->width(), close->height()));
+        QVERIFY(sheetArea.contains(closeArea));
+        double textsEnd = 0;
+        for (const char *name : { "detailTitle", "detailTimeLine", "detailSubtitle", "detailDescription" }) {
+            QQuickItem *text = item(QString::fromLatin1(name));
+            if (!text || !text->isVisible())
+                continue;
+            const double shown = text->property("contentHeight").isValid()
+                ? std::min(text->height(), text->property("contentHeight").toReal())
+                : text->height();
+            textsEnd = std::max(textsEnd, text->mapToScene(QPointF(0, shown)).y());
+        }
+        QVERIFY2(closeArea.top() - textsEnd <= 14 + 3,
+            qPrintable(QStringLiteral("texts end at %1, buttons start at %2").arg(textsEnd).arg(closeArea.top())));
+        QVERIFY2(qAbs(sheetArea.bottom() - sheet->property("bottomPadding").toReal() - closeArea.bottom()) <= 2,
+            qPrintable(QStringLiteral("%1 against %2").arg(sheetArea.bottom()).arg(closeArea.bottom())));
     }
 
     // A row takes clicks as one: on the label it plays the channel, on a cell it opens the

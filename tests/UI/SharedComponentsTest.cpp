@@ -201,6 +201,65 @@ private Q_SLOTS:
         QVERIFY(ScreenScene::waitFor([&] { return !isOpen(scene, "dialog"); }));
     }
 
+    void dialogsShareOneLayout_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("destroying");
+        QTest::addColumn<int>("appearance");
+        for (const AppearanceMode::Value mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            const QByteArray suffix = mode == AppearanceMode::light ? " light" : " dark";
+            QTest::newRow(QByteArray("alert" + suffix).constData())
+                << QStringLiteral("AlertDialog { objectName: \"dialog\"; title: \"Abmelden?\";"
+                                  " message: \"Die Quelle wird entfernt.\"; confirmText: \"Abmelden\";"
+                                  " cancelText: \"Abbrechen\"; destructive: true; Component.onCompleted: open() }")
+                << QStringLiteral("confirmButton") << int(mode);
+            QTest::newRow(QByteArray("confirmation" + suffix).constData())
+                << QStringLiteral("ConfirmationDialog { objectName: \"dialog\"; title: \"Abmelden?\";"
+                                  " message: \"Die Quelle wird entfernt.\";"
+                                  " actions: [{ text: \"Abmelden\", destructive: true }];"
+                                  " Component.onCompleted: open() }")
+                << QStringLiteral("action0") << int(mode);
+        }
+    }
+
+    // An alert and a confirmation sit alike: the title from the left, "Abbrechen" and the
+    // destroying button side by side at the right, the destroying one last. The destroying
+    // button's label still reads when the focus fills it.
+    void dialogsShareOneLayout()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, destroying);
+        QFETCH(int, appearance);
+        ScreenScene scene;
+        scene.setAppearance(AppearanceMode::Value(appearance));
+        QVERIFY2(scene.loadQml(("import QtQuick\nimport Ondivo.Shared\nItem {\n    " + dialog + "\n}\n").toUtf8()),
+            qPrintable(scene.errors()));
+        QVERIFY(ScreenScene::waitFor([&] { return isOpen(scene, "dialog"); }));
+        QCOMPARE(scene.focusName(), QStringLiteral("cancelButton"));
+
+        QQuickItem *title = scene.find(QStringLiteral("dialogTitle"));
+        QCOMPARE(title->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+        QQuickItem *cancel = scene.find(QStringLiteral("cancelButton"));
+        QQuickItem *destroys = scene.find(destroying);
+        const QRectF cancelArea = cancel->mapRectToScene(QRectF(0, 0, cancel->width(), cancel->height()));
+        const QRectF destroysArea = destroys->mapRectToScene(QRectF(0, 0, destroys->width(), destroys->height()));
+        QCOMPARE(cancelArea.center().y(), destroysArea.center().y());
+        QVERIFY(cancelArea.right() < destroysArea.left());
+        const QRectF titleArea = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+        QVERIFY(titleArea.bottom() <= cancelArea.top());
+        QVERIFY2(qAbs(destroysArea.right() - titleArea.right()) <= 1,
+            qPrintable(QStringLiteral("%1 against %2").arg(destroysArea.right()).arg(titleArea.right())));
+
+        scene.press(Qt::Key_Tab);
+        QCOMPARE(scene.focusName(), destroying);
+        const QColor label = destroys->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+        const QColor fill = destroys->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        QVERIFY2(ScreenScene::contrast(label, fill) >= 4.5,
+            qPrintable(QStringLiteral("%1 on %2: %3:1")
+                           .arg(label.name(), fill.name())
+                           .arg(ScreenScene::contrast(label, fill))));
+    }
+
     void aSegmentedControlMovesWithTheArrowsAndTheMouse()
     {
         ScreenScene scene(QSize(600, 100));

@@ -37,6 +37,7 @@ private:
                              "    property color destructive: Theme.destructive\n"
                              "    property color destructiveFill: Theme.destructiveFill\n"
                              "    property color textOnDestructive: Theme.textOnDestructive\n"
+                             "    property color destructiveOnForeground: Theme.destructiveOnForeground\n"
                              "    property color backgroundOfDark: Theme.background(true)\n"
                              "    property color backgroundOfLight: Theme.background(false)\n"
                              "    property bool dark: Theme.dark\n"
@@ -90,6 +91,8 @@ private Q_SLOTS:
         QTest::newRow("danger text on the page") << QStringLiteral("destructive") << QStringLiteral("canvas");
         QTest::newRow("label on a danger fill")
             << QStringLiteral("textOnDestructive") << QStringLiteral("destructiveFill");
+        QTest::newRow("danger label on the focus fill")
+            << QStringLiteral("destructiveOnForeground") << QStringLiteral("foreground");
     }
 
     void dangerReadsAndStandsApartFromTheAccent()

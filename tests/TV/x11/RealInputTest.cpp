@@ -371,6 +371,11 @@ private Q_SLOTS:
 
             openSettings();
             for (int index = 0;; ++index) {
+                // A low window scrolls the hub to the tile first, as its user would.
+                if (QQuickItem *grid = shown(QStringLiteral("settingsHubGrid"))) {
+                    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4));
+                    settle();
+                }
                 QQuickItem *tile = shown(QStringLiteral("settingsTile%1").arg(index));
                 if (!tile)
                     break;
