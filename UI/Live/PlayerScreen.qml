@@ -95,6 +95,7 @@ Item {
         objectName: "statusOverlay"
         anchors.fill: parent
         status: root.model.playback.status
+        showsSpinner: !zapOverlays.showsNumber
         onRetry: root.model.retryPlayback()
         onClose: root.model.closePlayer()
     }
@@ -215,6 +216,7 @@ Item {
     }
 
     ZapOverlays {
+        id: zapOverlays
         objectName: "zapOverlays"
         anchors.fill: parent
         model: root.model

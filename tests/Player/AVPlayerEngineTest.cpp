@@ -8,6 +8,7 @@
 
 #include <QAudioOutput>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -94,6 +95,15 @@ private Q_SLOTS:
             { .headers = { { "Content-Type", "video/x-matroska" }, { "Accept-Ranges", "bytes" } },
                 .body = file.readAll() });
         m_server.route(QStringLiteral("/movie/user/secret/missing.mkv"), { .status = 404 });
+        // A live list of one 8 s segment that never grows: it plays, then runs dry.
+        QFile live(TestSupport::dataPath(QStringLiteral("media/live.ts")));
+        QVERIFY(live.open(QIODevice::ReadOnly));
+        m_server.route(QStringLiteral("/hls/segment.ts"),
+            { .headers = { { "Content-Type", "video/mp2t" } }, .body = live.readAll() });
+        m_server.route(QStringLiteral("/live/user/secret/1.m3u8"),
+            { .headers = { { "Content-Type", "application/vnd.apple.mpegurl" } },
+                .body = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:8\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:8.0,\n"
+                    + m_server.address(QStringLiteral("/hls/segment.ts")).toUtf8() + "\n" });
     }
 
     void startWaitsThenPlaysAndListsTheTracks()
@@ -127,6 +137,28 @@ private Q_SLOTS:
         engine.selectSubtitle(0);
         QCOMPARE(engine.audioTracks().at(1).isSelected(), true);
         QVERIFY(engine.subtitleTracks().isEmpty());
+    }
+
+    // The player says it buffers as soon as its buffer is below full, while the picture goes on
+    // from what is left: the engine reports playing as long as the position runs, and a wait
+    // once it stops.
+    void aRunningPictureIsPlayingWhateverThePlayerSaysOfItsBuffer()
+    {
+        AVPlayerEngine engine;
+        const Events events = collectEvents(engine);
+        std::optional<qint64> bufferingAt;
+        connect(engine.player(), &QMediaPlayer::mediaStatusChanged, this, [&](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::BufferingMedia && indexOf(*events, PlaybackEvent::Case::playing) >= 0)
+                bufferingAt = engine.player()->position();
+        });
+        engine.play(url(m_server.address(QStringLiteral("/live/user/secret/1.m3u8"))), std::nullopt, 3);
+        QTRY_VERIFY2_WITH_TIMEOUT(bufferingAt && engine.player()->position() > *bufferingAt + 1500,
+            qPrintable(describe(*events)), kMediaTimeoutMs);
+        QCOMPARE(engine.player()->mediaStatus(), QMediaPlayer::BufferingMedia);
+        QVERIFY2(events->last().kind() == PlaybackEvent::Case::playing, qPrintable(describe(*events)));
+        // The segment ends and no other comes.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            events->last().kind() == PlaybackEvent::Case::buffering, qPrintable(describe(*events)), kMediaTimeoutMs);
     }
 
     void startPosition_data()
