@@ -1,6 +1,7 @@
 #include "Player/Platform/AVPlayerEngine.h"
 
 #include "Player/Contract/TrackName.h"
+#include "Player/Platform/GStreamerLog.h"
 #include "Player/Platform/SoundLibraryLog.h"
 
 #include <QAudioOutput>
@@ -28,6 +29,8 @@ AVPlayerEngine::AVPlayerEngine(std::chrono::milliseconds progressInterval, QObje
     , m_audioOutput(new QAudioOutput(this))
 {
     m_player->setAudioOutput(m_audioOutput);
+    // The player has started its media framework by now.
+    GStreamerLog::install();
     // The player tells some of its state changes from inside setSource() and play(); they are
     // handled after the call, so that play() itself reports nothing, and only while the item
     // they were told about is still the current one.

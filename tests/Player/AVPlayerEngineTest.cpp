@@ -2,6 +2,7 @@
 
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PlaybackEngineCases.h"
+#include "tests/support/QtMessageRecorder.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestUrl.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <dlfcn.h>
 
 using namespace std::chrono_literals;
 
@@ -159,6 +161,36 @@ private Q_SLOTS:
         // The segment ends and no other comes.
         QTRY_VERIFY2_WITH_TIMEOUT(
             events->last().kind() == PlaybackEvent::Case::buffering, qPrintable(describe(*events)), kMediaTimeoutMs);
+    }
+
+    // The framework's assertions and log lines reach the program's log, a repeated one counted.
+    void theFrameworksLinesGoToTheLogCounted()
+    {
+        AVPlayerEngine engine;
+        void *glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        void *gst = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY(glib && gst);
+        auto glibLog = reinterpret_cast<void (*)(const char *, int, const char *, ...)>(dlsym(glib, "g_log"));
+        auto gstLog
+            = reinterpret_cast<void (*)(void *, int, const char *, const char *, int, void *, const char *, ...)>(
+                dlsym(gst, "gst_debug_log"));
+        auto *defaultCategory = static_cast<void **>(dlsym(gst, "GST_CAT_DEFAULT"));
+        QVERIFY(glibLog && gstLog && defaultCategory);
+        QtMessageRecorder warnings;
+        constexpr int critical = 1 << 3;
+        constexpr int info = 1 << 6;
+        for (int i = 0; i < 12; ++i)
+            glibLog("GStreamer", critical, "%s", "gst_mini_object_unref: assertion 'mini_object != NULL' failed");
+        glibLog("GStreamer-Video", info, "%s", "a note");
+        constexpr int gstError = 1;
+        constexpr int gstDebug = 5;
+        gstLog(*defaultCategory, gstError, "gstsomething.c", "do_it", 42, nullptr, "%s", "cannot go on");
+        gstLog(*defaultCategory, gstDebug, "gstsomething.c", "do_it", 43, nullptr, "%s", "detail");
+        QCOMPARE(warnings.messages(),
+            QStringList({ QStringLiteral("GStreamer: gst_mini_object_unref: assertion 'mini_object != NULL' failed"),
+                QStringLiteral(
+                    "GStreamer: gst_mini_object_unref: assertion 'mini_object != NULL' failed (10 times so far)"),
+                QStringLiteral("default (do_it): cannot go on") }));
     }
 
     void startPosition_data()
