@@ -5,6 +5,7 @@
 #include "Player/VLC/VLCLogFilter.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <dlfcn.h>
@@ -99,9 +100,11 @@ void glibLine(const char *domain, int level, const char *message, void *data)
     const QtMsgType type = level & (gError | gCritical | gWarning) ? QtWarningMsg
         : level & (gMessage | gInfo)                               ? QtInfoMsg
                                                                    : QtDebugMsg;
-    const QString text = Text::fromUtf8(message ? message : "");
-    // Assertions name the function and the failed condition first: that part tells them apart.
-    write(type, Text::fromUtf8(domainName) + u'\x1f' + text.left(text.indexOf(u':') < 0 ? 80 : text.indexOf(u':')),
+    // Some run over several lines; one line says it all.
+    const QString text = Text::fromUtf8(message ? message : "").simplified();
+    // The same complaint about another element or object differs only in the number of its name.
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    write(type, Text::fromUtf8(domainName) + u'\x1f' + QString(text).remove(digits),
         QStringLiteral("%1: %2").arg(Text::fromUtf8(domainName), text));
 }
 

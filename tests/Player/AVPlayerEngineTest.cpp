@@ -181,6 +181,9 @@ private Q_SLOTS:
         constexpr int info = 1 << 6;
         for (int i = 0; i < 12; ++i)
             glibLog("GStreamer", critical, "%s", "gst_mini_object_unref: assertion 'mini_object != NULL' failed");
+        for (int i = 1; i <= 2; ++i)
+            glibLog(
+                "GStreamer", critical, "\nTrying to dispose element sink%d, but it is in READY.\nYou need to.\n", i);
         glibLog("GStreamer-Video", info, "%s", "a note");
         constexpr int gstError = 1;
         constexpr int gstDebug = 5;
@@ -190,6 +193,7 @@ private Q_SLOTS:
             QStringList({ QStringLiteral("GStreamer: gst_mini_object_unref: assertion 'mini_object != NULL' failed"),
                 QStringLiteral(
                     "GStreamer: gst_mini_object_unref: assertion 'mini_object != NULL' failed (10 times so far)"),
+                QStringLiteral("GStreamer: Trying to dispose element sink1, but it is in READY. You need to."),
                 QStringLiteral("default (do_it): cannot go on") }));
     }
 
