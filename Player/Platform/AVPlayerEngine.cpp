@@ -2,6 +2,7 @@
 
 #include "Player/Contract/TrackName.h"
 #include "Player/Platform/GStreamerLog.h"
+#include "Player/Platform/PictureMemory.h"
 #include "Player/Platform/SoundLibraryLog.h"
 
 #include <QAudioOutput>
@@ -14,10 +15,11 @@
 
 namespace {
 
-// Before the first player opens a sound output.
+// Before the first player opens a sound output or makes a picture.
 QObject *quietSoundLibraries(QObject *parent)
 {
     SoundLibraryLog::install();
+    PictureMemory::returnLargeBlocks();
     return parent;
 }
 
