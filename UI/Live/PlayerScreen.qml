@@ -105,6 +105,7 @@ Item {
         objectName: "statusOverlay"
         anchors.fill: parent
         status: root.model.playback.status
+        showsSpinner: !zapOverlays.showsNumber
         onRetry: root.model.retryPlayback()
         onClose: root.model.closePlayer()
     }
@@ -237,6 +238,7 @@ Item {
     }
 
     ZapOverlays {
+        id: zapOverlays
         objectName: "zapOverlays"
         anchors.fill: parent
         anchors.rightMargin: root.panelInset

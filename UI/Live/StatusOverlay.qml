@@ -8,6 +8,9 @@ Item {
     id: overlay
 
     required property playbackControllerStatus status
+    // False while something else holds the middle of the picture (a typed channel number): the
+    // spinner would turn through it.
+    property bool showsSpinner: true
 
     signal retry()
     signal close()
@@ -19,7 +22,7 @@ Item {
     PlayerSpinner {
         objectName: "bufferingSpinner"
         anchors.centerIn: parent
-        visible: overlay.buffering
+        visible: overlay.buffering && overlay.showsSpinner
         scale: 1.6
     }
 

@@ -592,6 +592,28 @@ private Q_SLOTS:
         }
     }
 
+    // The spinner and the typed number share the middle of the picture: the number wins.
+    void aTypedNumberHidesTheSpinner()
+    {
+        LiveRig rig;
+        QVERIFY(rig.play(QStringLiteral("n1")));
+        ScreenScene scene;
+        QVERIFY2(rig.load(scene), qPrintable(scene.errors()));
+        QVERIFY(ScreenScene::waitFor([&] { return rig.primary->current().has_value(); }));
+        const QQuickItem *spinner = scene.find(QStringLiteral("bufferingSpinner"));
+        rig.primary->emitEvent(PlaybackEvent::buffering());
+        QVERIFY(ScreenScene::waitFor([&] { return spinner->isVisible(); }));
+        scene.press(Qt::Key_9);
+        QVERIFY(shown(scene, "numberEntryBadge"));
+        QVERIFY(!spinner->isVisible());
+        scene.press(Qt::Key_Return);
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, "numberMessageBadge"); }));
+        QVERIFY(!spinner->isVisible());
+        rig.clock->advance(LiveTVViewModel::kNumberMessageSeconds);
+        QVERIFY(ScreenScene::waitFor([&] { return !shown(scene, "numberMessageBadge"); }));
+        QVERIFY(spinner->isVisible());
+    }
+
     void aFailureOffersARetryThatBuffersAgain()
     {
         LiveRig rig;
