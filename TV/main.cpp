@@ -112,6 +112,7 @@ int main(int argc, char *argv[])
     } catch (...) {
         rootProperties.insert(QStringLiteral("shell"), QVariant::fromValue<AppShell *>(nullptr));
         rootProperties.insert(QStringLiteral("failureText"), AppEnvironment::failureText(std::current_exception()));
+        rootProperties.insert(QStringLiteral("failureAdvice"), AppEnvironment::failureAdvice(std::current_exception()));
     }
 
     auto open = [&shell](const QString &received) {

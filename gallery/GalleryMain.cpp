@@ -1,8 +1,8 @@
 // Usage: ondivo_gallery --output <folder> [shot name …]
 //
-// Renders every shot (or the named ones) at 1280×720 and 1920×1080 in the light and the dark
-// appearance into <folder>/<name>-<width>x<height>-<appearance>.png. scripts/screenshots runs it
-// under a virtual X server.
+// Renders every shot (or the named ones) at 1280×720 and 1920×1080, and at the sizes it names, in
+// the light and the dark appearance into <folder>/<name>-<width>x<height>-<appearance>.png.
+// scripts/screenshots runs it under a virtual X server.
 
 #include "gallery/GalleryShots.h"
 #include "tests/support/screens/ScreenScene.h"
@@ -51,7 +51,9 @@ int main(int argc, char *argv[])
     for (const GalleryShot &shot : shots) {
         if (!wanted.isEmpty() && !wanted.contains(shot.name))
             continue;
-        for (const QSize size : { QSize(1280, 720), QSize(1920, 1080) }) {
+        QList<QSize> sizes { QSize(1280, 720), QSize(1920, 1080) };
+        sizes += shot.extraSizes;
+        for (const QSize size : sizes) {
             for (const AppearanceMode appearance : { AppearanceMode::light, AppearanceMode::dark }) {
                 ScreenScene scene(size);
                 scene.setAppearance(appearance);

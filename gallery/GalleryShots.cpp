@@ -184,10 +184,16 @@ QVariantMap playerScreen(GalleryFixtures &fixtures, PlayerShotRig::Engine kind,
     return extra;
 }
 
-// Until the picture shows a frame of the test stream.
+// Until the picture shows a frame of the test stream. The buffering spinner in the middle would
+// pass for one.
 void waitForPicture(ScreenScene &scene)
 {
-    ScreenScene::waitFor([&scene] { return ScreenScene::middleSpread(scene.grab()) > 60; }, 20000);
+    ScreenScene::waitFor(
+        [&scene] {
+            const QQuickItem *spinner = scene.find(QStringLiteral("bufferingSpinner"));
+            return (!spinner || !spinner->isVisible()) && ScreenScene::middleSpread(scene.grab()) > 60;
+        },
+        20000);
 }
 
 void openTrackMenu(ScreenScene &scene)
@@ -477,7 +483,8 @@ void openSubmenu(ScreenScene &scene)
 QVariantMap storeFailure(GalleryFixtures &)
 {
     const StoreError error(StoreError::Case::openFailed, QStringLiteral("UserData"), QStringLiteral("open"));
-    return { { QStringLiteral("failureText"), AppEnvironment::failureText(std::make_exception_ptr(error)) } };
+    return { { QStringLiteral("failureText"), AppEnvironment::failureText(std::make_exception_ptr(error)) },
+        { QStringLiteral("failureAdvice"), AppEnvironment::failureAdvice(std::make_exception_ptr(error)) } };
 }
 
 // A live portal profile over fake stores, in the window's root view.

@@ -4,7 +4,9 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ManualClock.h"
 
+#include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
@@ -33,6 +35,8 @@ struct GalleryShot
     QString type;
     std::function<QVariantMap(GalleryFixtures &)> properties;
     std::function<void(ScreenScene &)> prepare;
+    // The window sizes beside the two every shot is rendered at.
+    QList<QSize> extraSizes = {};
 };
 
 // Every shot of the gallery, in the order they are rendered. Each screen adds its shots here.

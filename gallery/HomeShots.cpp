@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQuickItem>
 
 namespace {
 
@@ -118,6 +119,42 @@ void oneSlide(ScreenScene &scene)
     settle(scene);
 }
 
+// The first shown item whose objectName starts with the prefix, below the item.
+QQuickItem *firstNamed(QQuickItem *under, const QString &prefix)
+{
+    if (!under || !under->isVisible())
+        return nullptr;
+    if (under->objectName().startsWith(prefix))
+        return under;
+    for (QQuickItem *child : under->childItems()) {
+        if (QQuickItem *found = firstNamed(child, prefix))
+            return found;
+    }
+    return nullptr;
+}
+
+// Clicks what the start page shows under that name, as the user would, and lets the page that
+// opens slide in and load.
+std::function<void(ScreenScene &)> opened(const QString &prefix)
+{
+    return [prefix](ScreenScene &scene) {
+        contentOf(scene);
+        QQuickItem *target = nullptr;
+        ScreenScene::waitFor([&] { return (target = firstNamed(scene.root(), prefix)) != nullptr; });
+        if (!target)
+            return;
+        // Focus scrolls the page to it; a row far down is opened with Return.
+        target->forceActiveFocus(Qt::TabFocusReason);
+        ScreenScene::waitFor([] { return false; }, 600);
+        const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        if (QRectF(QPointF(), scene.window()->size()).contains(middle))
+            scene.click(target);
+        else
+            scene.press(Qt::Key_Return);
+        ScreenScene::waitFor([] { return false; }, 1200);
+    };
+}
+
 }
 
 QList<GalleryShot> homeShots()
@@ -133,6 +170,12 @@ QList<GalleryShot> homeShots()
             [](GalleryFixtures &fixtures) { return homePage(fixtures, false, true); }, settle },
         { QStringLiteral("home-hero-one"), QStringLiteral("HomeShot"),
             [](GalleryFixtures &fixtures) { return homePage(fixtures, true, false); }, oneSlide },
+        { QStringLiteral("home-category-page"), QStringLiteral("HomeShot"),
+            [](GalleryFixtures &fixtures) { return homePage(fixtures, true, false); },
+            opened(QStringLiteral("category:Nachrichten")) },
+        { QStringLiteral("home-movie-page"), QStringLiteral("HomeShot"),
+            [](GalleryFixtures &fixtures) { return homePage(fixtures, true, false); },
+            opened(QStringLiteral("poster:")) },
         { QStringLiteral("home-hero-five"), QStringLiteral("HomeShot"),
             [](GalleryFixtures &fixtures) { return homePage(fixtures, true, false); },
             [](ScreenScene &scene) { heroSlide(scene, 3); } },

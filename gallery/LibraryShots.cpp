@@ -410,6 +410,24 @@ std::function<void(ScreenScene &)> searched(const QString &text, SearchScope sco
     };
 }
 
+// The results of "krimi" with the menu of the first channel tile, opened by a right click.
+void channelTileMenu(ScreenScene &scene)
+{
+    searched(QStringLiteral("krimi"))(scene);
+    QQuickItem *tile = nullptr;
+    QList<QQuickItem *> pending { scene.find(QStringLiteral("channels")) };
+    while (!pending.isEmpty() && !tile) {
+        QQuickItem *item = pending.takeFirst();
+        if (!item || !item->isVisible())
+            continue;
+        if (item->property("channelID").isValid() && item->inherits("QQuickAbstractButton"))
+            tile = item;
+        pending += item->childItems();
+    }
+    if (tile)
+        scene.click(tile, Qt::RightButton);
+}
+
 void recentQueries(ScreenScene &scene)
 {
     SearchModel *search = searchOf(scene);
@@ -438,6 +456,7 @@ QList<GalleryShot> libraryShots()
         { QStringLiteral("search-idle"), QStringLiteral("SearchShot"), searchPage, recentQueries },
         { QStringLiteral("search-results"), QStringLiteral("SearchShot"), searchPage,
             searched(QStringLiteral("krimi")) },
+        { QStringLiteral("search-tile-menu"), QStringLiteral("SearchShot"), searchPage, channelTileMenu },
         { QStringLiteral("search-programmes"), QStringLiteral("SearchShot"), searchPage,
             searched(QStringLiteral("krimi"), SearchScope::programmes) },
         { QStringLiteral("search-nothing"), QStringLiteral("SearchShot"), searchPage,

@@ -86,7 +86,7 @@ GalleryShot pageShot(
 
 QList<GalleryShot> settingsPagesShots()
 {
-    return {
+    QList<GalleryShot> shots {
         pageShot(QStringLiteral("settings-sources"), QStringLiteral("SourcesPage")),
         pageShot(QStringLiteral("settings-lists"), QStringLiteral("ListsPage")),
         // "Favoriten & Ordner" pushed: one title, the bar's.
@@ -128,4 +128,8 @@ QList<GalleryShot> settingsPagesShots()
             },
             waitForFocus },
     };
+    // The size of a common laptop's window as well, where the sheet is neither small nor whole.
+    for (GalleryShot &shot : shots)
+        shot.extraSizes = { QSize(1600, 950) };
+    return shots;
 }

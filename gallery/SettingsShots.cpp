@@ -175,12 +175,12 @@ QList<GalleryShot> settingsShots()
 {
     const QString window = QStringLiteral("ShellShot");
     return {
-        { QStringLiteral("settings-hub"), window, settingsWindow, hub },
-        { QStringLiteral("settings-backup"), window, settingsWindow, backupPage },
+        { QStringLiteral("settings-hub"), window, settingsWindow, hub, { QSize(1600, 950) } },
+        { QStringLiteral("settings-backup"), window, settingsWindow, backupPage, { QSize(1600, 950) } },
         { QStringLiteral("settings-backup-exporting"), window, settingsWindowExporting, backupExporting },
         { QStringLiteral("settings-backup-restored"), window, settingsWindow, backupRestored },
         { QStringLiteral("settings-remove-source"), window, settingsWindow, removeSource },
-        { QStringLiteral("settings-about"), window, settingsWindow, aboutPage },
+        { QStringLiteral("settings-about"), window, settingsWindow, aboutPage, { QSize(1600, 950) } },
         { QStringLiteral("settings-clear-confirm"), window, settingsWindow, clearConfirmation },
     };
 }

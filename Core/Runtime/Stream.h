@@ -9,7 +9,6 @@
 
 #include <condition_variable>
 #include <coroutine>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 template <class T> class StreamWriter;
 
@@ -179,7 +179,10 @@ template <class T> struct Channel
     std::condition_variable notFull;
     std::condition_variable notEmpty;
     std::condition_variable producerEnded;
-    std::deque<T> queue;
+    // A vector, not a deque: a deque of large elements allocates a node for each, and the
+    // consumer would free them on its own thread. The two sides swap vectors, so each keeps
+    // the other's storage for the next round.
+    std::vector<T> queue;
     std::size_t capacity = 1;
     // Not yet taken by a pool thread; dropped by whichever side gets to it first.
     std::unique_ptr<Producer<T>> producer;
@@ -198,7 +201,7 @@ template <class T> struct Channel
 
     // Moves what is queued into taken (empty on entry) or gives the end, the failure or the
     // cancellation.
-    std::optional<Step<T>> takeLocked(std::unique_lock<std::mutex> &lock, std::deque<T> &taken)
+    std::optional<Step<T>> takeLocked(std::unique_lock<std::mutex> &lock, std::vector<T> &taken)
     {
         if (finished)
             return Step<T>(std::in_place_index<1>);
@@ -300,7 +303,7 @@ public:
 
     bool wakeWhenReady(std::function<void()> wake) override
     {
-        if (!m_taken.empty())
+        if (m_takenAt < m_taken.size())
             return false;
         std::lock_guard lock(m_channel->mutex);
         if (m_channel->readyLocked())
@@ -316,8 +319,9 @@ public:
     {
         // Cancelled first: a producer told that its push was refused finds its token cancelled.
         m_channel->cancellation.cancel();
-        std::deque<T> dropped;
+        std::vector<T> dropped;
         dropped.swap(m_taken);
+        m_takenAt = 0;
         std::unique_ptr<Producer<T>> unstarted;
         std::function<void()> wake;
         bool waitForProducer = false;
@@ -348,16 +352,19 @@ public:
 private:
     std::optional<Step<T>> takeTaken()
     {
-        if (m_taken.empty())
+        if (m_takenAt == m_taken.size()) {
+            // Empty again, its storage kept for the next swap.
+            m_taken.clear();
+            m_takenAt = 0;
             return std::nullopt;
-        Step<T> step(std::in_place_index<0>, std::move(m_taken.front()));
-        m_taken.pop_front();
-        return step;
+        }
+        return Step<T>(std::in_place_index<0>, std::move(m_taken[m_takenAt++]));
     }
 
     std::shared_ptr<Channel<T>> m_channel;
     // Taken from the queue in one go; touched by the consumer only.
-    std::deque<T> m_taken;
+    std::vector<T> m_taken;
+    std::size_t m_takenAt = 0;
 };
 
 } // namespace StreamDetail
@@ -395,6 +402,45 @@ public:
             wake = std::exchange(m_channel.wake, nullptr);
             consumerWaits = m_channel.consumerWaits;
         }
+        if (consumerWaits)
+            m_channel.notEmpty.notify_one();
+        if (wake)
+            wake();
+        return true;
+    }
+
+    // Hands over every element of elements at once (leaving it empty): one lock and at most one
+    // wake-up for the lot, for producers that make elements far faster than a hand-over each
+    // costs. Waits while the queue is full as push does; the queue may then go over its capacity
+    // by the batch. Returns false, and drops the elements, once the consumer has gone; an empty
+    // batch hands over nothing and returns true.
+    template <class Batch> bool pushAll(Batch &elements)
+    {
+        if (elements.empty())
+            return true;
+        std::function<void()> wake;
+        bool consumerWaits = false;
+        bool consumerGone = false;
+        {
+            std::unique_lock lock(m_channel.mutex);
+            if (!m_channel.consumerGone && m_channel.queue.size() >= m_channel.capacity) {
+                WorkerPool::Blocking blocking;
+                m_channel.producerWaits = true;
+                m_channel.notFull.wait(
+                    lock, [this] { return m_channel.consumerGone || m_channel.queue.size() < m_channel.capacity; });
+                m_channel.producerWaits = false;
+            }
+            consumerGone = m_channel.consumerGone;
+            if (!consumerGone) {
+                for (auto &element : elements)
+                    m_channel.queue.push_back(std::move(element));
+                wake = std::exchange(m_channel.wake, nullptr);
+                consumerWaits = m_channel.consumerWaits;
+            }
+        }
+        elements.clear();
+        if (consumerGone)
+            return false;
         if (consumerWaits)
             m_channel.notEmpty.notify_one();
         if (wake)

@@ -72,6 +72,7 @@ public:
     Components components() const;
 
     std::optional<QString> scheme() const { return component(m_scheme); }
+    bool hasScheme() const { return m_scheme.present(); }
     bool hasAuthority() const { return m_host.present(); }
     std::optional<QString> userInfo() const { return component(m_userInfo); }
     // User and password split at the first ":" of the user info, as written (still encoded).
@@ -85,6 +86,8 @@ public:
     // The port's value when it has digits and lies in 0 ... 65535.
     std::optional<int> portNumber() const;
     QString path() const { return m_text.mid(m_path.at, m_path.size); }
+    // The same without a copy, valid while this address lives.
+    QStringView pathView() const { return QStringView(m_text).mid(m_path.at, m_path.size); }
     QString decodedPath() const;
     // The path with every character that may not stand in a path percent-encoded (UTF-8,
     // upper-case hex); escapes already in the text stay as written.

@@ -201,7 +201,7 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
         if (!next)
             break;
         longestProgramme = std::max(longestProgramme, next->stop.secondsSince1970 - next->start.secondsSince1970);
-        batch.append(ProgrammeRecord::make(*next, profileID, importID));
+        batch.append(ProgrammeRecord::make(std::move(*next), profileID, importID));
         ++rowCount;
         if (rowCount % kBatchSize == 0) {
             connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
@@ -316,8 +316,8 @@ void EPGActor::insertRows(const QString &table, const QList<ProgrammeRecord> &ro
         insert.bind(0, profile)
             .bind(1, row.importID)
             .bind(2, row.channelID)
-            .bind(3, QVariant(row.start.secondsSince1970))
-            .bind(4, QVariant(row.stop.secondsSince1970))
+            .bindReal(3, row.start.secondsSince1970)
+            .bindReal(4, row.stop.secondsSince1970)
             .bind(5, row.title)
             .bind(6, row.subtitle)
             .bind(7, row.programmeDescription)

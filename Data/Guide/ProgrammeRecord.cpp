@@ -2,20 +2,20 @@
 
 #include "Core/Rules/TextSearch.h"
 
-ProgrammeRecord ProgrammeRecord::make(const EPGProgramme &programme, QUuid profileID, qint64 importID)
+ProgrammeRecord ProgrammeRecord::make(EPGProgramme programme, QUuid profileID, qint64 importID)
 {
     ProgrammeRecord record;
     record.profileID = profileID;
     record.importID = importID;
-    record.channelID = programme.channelID;
+    record.channelID = std::move(programme.channelID);
     record.start = programme.start;
     record.stop = programme.stop;
-    record.title = programme.title;
-    record.subtitle = programme.subtitle;
-    record.programmeDescription = programme.description;
-    record.category = programme.category;
+    record.foldedTitle = TextSearch::folded(programme.title);
+    record.title = std::move(programme.title);
+    record.subtitle = std::move(programme.subtitle);
+    record.programmeDescription = std::move(programme.description);
+    record.category = std::move(programme.category);
     if (programme.iconURL)
         record.iconURLString = programme.iconURL->text();
-    record.foldedTitle = TextSearch::folded(programme.title);
     return record;
 }

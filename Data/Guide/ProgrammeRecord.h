@@ -24,5 +24,6 @@ struct ProgrammeRecord
     QString foldedTitle;
 
     // Rows are read back into programmes by the store's queries, straight from their columns.
-    static ProgrammeRecord make(const EPGProgramme &programme, QUuid profileID, qint64 importID);
+    // Taken by value: an import moves each programme in and its texts are not copied.
+    static ProgrammeRecord make(EPGProgramme programme, QUuid profileID, qint64 importID);
 };

@@ -3,6 +3,7 @@
 #include "Core/Rules/TextSearch.h"
 #include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/CancellationToken.h"
+#include "Data/Library/VODSchema.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -126,7 +127,22 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
     const auto release = qScopeGuard([this, catalogue] { releaseTurn(catalogue); });
     throwIfDeleted(profileID, deletions);
 
-    const qint64 importID = connection().transaction([&](StoreConnection &) { return drawImportID(profileID, kind); });
+    // The import's table is named in the same transaction that makes it, so that a killed
+    // import's table is found and dropped by the next import of its profile and kind.
+    const qint64 importID = connection().transaction([&](StoreConnection &db) {
+        const qint64 drawn = drawImportID(profileID, kind);
+        db.prepare(QStringLiteral("INSERT INTO VODTableRecord (importID, profileID, kindRawValue) VALUES (?, ?, ?)"))
+            .bind(0, drawn)
+            .bind(1, key(profileID))
+            .bind(2, kind.rawValue())
+            .exec();
+        db.execute(VODSchema::createTable(VODSchema::importTable(drawn)));
+        return drawn;
+    });
+    const QString table = VODSchema::importTable(importID);
+    connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
+    const auto checkpoints
+        = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
     QList<VODRecord> batch;
     batch.reserve(kBatchSize);
     QStringList groupOrder;
@@ -149,7 +165,7 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
         }
         ++rowCount;
         if (rowCount % kBatchSize == 0) {
-            connection().transaction([&](StoreConnection &) { insertRows(batch); });
+            connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
             // Queued queries run now, between two batches, even when the stream never makes the
             // import wait.
@@ -159,10 +175,19 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
         }
     }
 
+    // Each index is built over the table in one pass, before the last rows, which the closing
+    // step writes; queued queries run between them.
+    for (const QString &sql : VODSchema::createIndexes(table)) {
+        QCoro::Task<> yielding = m_executor.serial().run([] {});
+        co_await yielding;
+        throwIfDeleted(profileID, deletions);
+        connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+    }
+
     // The closing step is one transaction: until it commits, readers see the previous import
     // whole with its groups; afterwards the new one whole.
-    connection().transaction([&](StoreConnection &db) {
-        insertRows(batch);
+    const QStringList dropped = connection().transaction([&](StoreConnection &db) {
+        insertRows(table, batch);
         const QByteArray profile = key(profileID);
         const QString kindRaw = kind.rawValue();
         for (const QString &sql :
@@ -191,7 +216,13 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
             .bind(1, kindRaw)
             .bind(2, importID)
             .exec();
+        return dropImportTables(profileID, kind, importID);
     });
+    // The statements kept for the tables gone would only hold memory from now on.
+    for (const QString &name : dropped)
+        connection().forgetStatementsNaming(name);
+    // The log that grew over the import is folded into the file and cut back.
+    connection().prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
     m_nameCache.remove(Catalogue { profileID, int(kind.value()) });
 }
 
@@ -228,17 +259,47 @@ qint64 VODActor::drawImportID(QUuid profileID, VODKind kind)
         if (statement.next() && !statement.isNull(0))
             highest = std::max(highest, statement.int64(0));
     }
+    // Above the import tables of every profile and kind as well: the number names the table.
+    SqlStatement tables = connection().prepare(QStringLiteral("SELECT max(importID) FROM VODTableRecord"));
+    tables.exec();
+    if (tables.next() && !tables.isNull(0))
+        highest = std::max(highest, tables.int64(0));
     return highest + 1;
 }
 
-void VODActor::insertRows(const QList<VODRecord> &rows)
+QStringList VODActor::dropImportTables(QUuid profileID, std::optional<VODKind> kind, qint64 keptImport)
+{
+    QList<qint64> importIDs;
+    SqlStatement statement = connection().prepare(kind
+            ? QStringLiteral("SELECT importID FROM VODTableRecord WHERE profileID = ? AND importID <> ? "
+                             "AND kindRawValue = ?")
+            : QStringLiteral("SELECT importID FROM VODTableRecord WHERE profileID = ? AND importID <> ?"));
+    statement.bind(0, key(profileID)).bind(1, keptImport);
+    if (kind)
+        statement.bind(2, kind->rawValue());
+    statement.exec();
+    while (statement.next())
+        importIDs.append(statement.int64(0));
+    statement.finish();
+    QStringList dropped;
+    for (const qint64 importID : std::as_const(importIDs)) {
+        const QString table = VODSchema::importTable(importID);
+        connection().execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        connection().prepare(QStringLiteral("DELETE FROM VODTableRecord WHERE importID = ?")).bind(0, importID).exec();
+        dropped.append(table);
+    }
+    return dropped;
+}
+
+void VODActor::insertRows(const QString &table, const QList<VODRecord> &rows)
 {
     if (rows.isEmpty())
         return;
     SqlStatement insert = connection().prepare(
-        QStringLiteral("INSERT INTO VODRecord (profileID, kindRawValue, importID, sourceID, name, posterURLString, "
+        QStringLiteral("INSERT INTO %1 (profileID, kindRawValue, importID, sourceID, name, posterURLString, "
                        "groupName, rating, year, containerExtension, addedAt, streamURLString, seasonsJSON, "
-                       "sortIndex, foldedName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                       "sortIndex, foldedName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(table));
     const QByteArray profile = key(rows.first().profileID);
     for (const VODRecord &row : rows) {
         insert.bind(0, profile)
@@ -282,6 +343,23 @@ std::optional<qint64> VODActor::currentImportID(QUuid profileID, VODKind kind)
     });
 }
 
+std::optional<VODActor::CurrentImport> VODActor::currentImport(QUuid profileID, VODKind kind)
+{
+    return connection().readTransaction([&](StoreConnection &db) -> std::optional<CurrentImport> {
+        SqlStatement statement
+            = db.prepare(QStringLiteral("SELECT state.importID, own.importID IS NOT NULL FROM VODStateRecord AS state "
+                                        "LEFT JOIN VODTableRecord AS own ON own.importID = state.importID "
+                                        "AND own.profileID = state.profileID AND own.kindRawValue = state.kindRawValue "
+                                        "WHERE state.profileID = ? AND state.kindRawValue = ? LIMIT 1"));
+        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).exec();
+        if (!statement.next())
+            return std::nullopt;
+        const qint64 importID = statement.int64(0);
+        return CurrentImport { importID,
+            statement.int64(1) != 0 ? VODSchema::importTable(importID) : VODSchema::sharedTable() };
+    });
+}
+
 std::optional<Instant> VODActor::lastUpdated(QUuid profileID, VODKind kind)
 {
     return connection().readTransaction([&](StoreConnection &db) -> std::optional<Instant> {
@@ -311,13 +389,15 @@ QList<ChannelGroup> VODActor::groups(QUuid profileID, VODKind kind)
 QList<VODItem> VODActor::itemsInGroup(QUuid profileID, VODKind kind, QString groupName, qint64 limit)
 {
     return connection().readTransaction([&](StoreConnection &db) -> QList<VODItem> {
-        const std::optional<qint64> importID = currentImportID(profileID, kind);
-        if (!importID || limit <= 0)
+        const std::optional<CurrentImport> current = currentImport(profileID, kind);
+        if (!current || limit <= 0)
             return {};
+        const qint64 importID = current->importID;
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kItemColumns
-            + QStringLiteral(" FROM VODRecord WHERE profileID = ? AND kindRawValue = ? AND importID = ? "
-                             "AND groupName = ? ORDER BY sortIndex LIMIT ?"));
-        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, *importID).bind(3, groupName).bind(4, limit);
+            + QStringLiteral(" FROM %1 WHERE profileID = ? AND kindRawValue = ? AND importID = ? "
+                             "AND groupName = ? ORDER BY sortIndex LIMIT ?")
+                  .arg(current->table));
+        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, importID).bind(3, groupName).bind(4, limit);
         statement.exec();
         return readItems(statement);
     });
@@ -326,42 +406,47 @@ QList<VODItem> VODActor::itemsInGroup(QUuid profileID, VODKind kind, QString gro
 QList<VODItem> VODActor::searchItems(QUuid profileID, VODKind kind, QString query, qint64 limit)
 {
     return connection().readTransaction([&](StoreConnection &db) -> QList<VODItem> {
-        const std::optional<qint64> importID = currentImportID(profileID, kind);
-        if (!importID || limit <= 0)
+        const std::optional<CurrentImport> current = currentImport(profileID, kind);
+        if (!current || limit <= 0)
             return {};
+        const qint64 importID = current->importID;
         const QString folded = TextSearch::folded(query);
         if (FoldedNameIndex::canFind(folded)) {
-            const QList<qint64> positions = cachedFoldedNames(profileID, kind, *importID).find(folded, limit);
+            const QList<qint64> positions = cachedFoldedNames(profileID, kind, *current).find(folded, limit);
             SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kItemColumns
-                + QStringLiteral(" FROM VODRecord INDEXED BY VODRecordByPosition WHERE profileID = ? AND "
-                                 "kindRawValue = ? AND importID = ? AND sortIndex = ?"));
+                + QStringLiteral(" FROM %1 INDEXED BY %2 WHERE profileID = ? AND "
+                                 "kindRawValue = ? AND importID = ? AND sortIndex = ?")
+                      .arg(current->table, VODSchema::byPosition(current->table)));
             QList<VODItem> result;
             for (const qint64 position : positions) {
-                statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, *importID).bind(3, position);
+                statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, importID).bind(3, position);
                 statement.exec();
                 result += readItems(statement);
             }
             return result;
         }
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kItemColumns
-            + QStringLiteral(" FROM VODRecord INDEXED BY VODRecordByPosition WHERE profileID = ? AND kindRawValue = ? "
-                             "AND importID = ? AND instr(foldedName, ?) > 0 ORDER BY sortIndex LIMIT ?"));
-        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, *importID).bind(3, folded).bind(4, limit);
+            + QStringLiteral(" FROM %1 INDEXED BY %2 WHERE profileID = ? AND kindRawValue = ? "
+                             "AND importID = ? AND instr(foldedName, ?) > 0 ORDER BY sortIndex LIMIT ?")
+                  .arg(current->table, VODSchema::byPosition(current->table)));
+        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, importID).bind(3, folded).bind(4, limit);
         statement.exec();
         return readItems(statement);
     });
 }
 
-const FoldedNameIndex &VODActor::cachedFoldedNames(QUuid profileID, VODKind kind, qint64 importID)
+const FoldedNameIndex &VODActor::cachedFoldedNames(QUuid profileID, VODKind kind, const CurrentImport &current)
 {
+    const qint64 importID = current.importID;
     const Catalogue catalogue { profileID, int(kind.value()) };
     const auto cached = m_nameCache.constFind(catalogue);
     if (cached != m_nameCache.cend() && cached->importID() == importID)
         return *cached;
     m_nameCache.remove(catalogue);
-    SqlStatement statement = connection().prepare(
-        QStringLiteral("SELECT sortIndex, foldedName FROM VODRecord INDEXED BY VODRecordByPosition WHERE profileID = ? "
-                       "AND kindRawValue = ? AND importID = ? ORDER BY sortIndex"));
+    SqlStatement statement
+        = connection().prepare(QStringLiteral("SELECT sortIndex, foldedName FROM %1 INDEXED BY %2 WHERE profileID = ? "
+                                              "AND kindRawValue = ? AND importID = ? ORDER BY sortIndex")
+                                   .arg(current.table, VODSchema::byPosition(current.table)));
     statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, importID).exec();
     return *m_nameCache.insert(catalogue, FoldedNameIndex(importID, statement));
 }
@@ -369,13 +454,15 @@ const FoldedNameIndex &VODActor::cachedFoldedNames(QUuid profileID, VODKind kind
 QList<VODItem> VODActor::recentlyAdded(QUuid profileID, VODKind kind, qint64 limit)
 {
     return connection().readTransaction([&](StoreConnection &db) -> QList<VODItem> {
-        const std::optional<qint64> importID = currentImportID(profileID, kind);
-        if (!importID || limit <= 0)
+        const std::optional<CurrentImport> current = currentImport(profileID, kind);
+        if (!current || limit <= 0)
             return {};
+        const qint64 importID = current->importID;
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kItemColumns
-            + QStringLiteral(" FROM VODRecord WHERE profileID = ? AND kindRawValue = ? AND importID = ? "
-                             "AND addedAt IS NOT NULL ORDER BY addedAt DESC, sortIndex LIMIT ?"));
-        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, *importID).bind(3, limit);
+            + QStringLiteral(" FROM %1 WHERE profileID = ? AND kindRawValue = ? AND importID = ? "
+                             "AND addedAt IS NOT NULL ORDER BY addedAt DESC, sortIndex LIMIT ?")
+                  .arg(current->table));
+        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, importID).bind(3, limit);
         statement.exec();
         return readItems(statement);
     });
@@ -384,14 +471,16 @@ QList<VODItem> VODActor::recentlyAdded(QUuid profileID, VODKind kind, qint64 lim
 std::optional<VODItem> VODActor::item(QUuid profileID, VODKind kind, qint64 sourceID)
 {
     return connection().readTransaction([&](StoreConnection &db) -> std::optional<VODItem> {
-        const std::optional<qint64> importID = currentImportID(profileID, kind);
-        if (!importID)
+        const std::optional<CurrentImport> current = currentImport(profileID, kind);
+        if (!current)
             return std::nullopt;
+        const qint64 importID = current->importID;
         // Of several rows with one number, the first in stream order.
         SqlStatement statement = db.prepare(QStringLiteral("SELECT ") + kItemColumns
-            + QStringLiteral(" FROM VODRecord WHERE profileID = ? AND kindRawValue = ? AND importID = ? "
-                             "AND sourceID = ? ORDER BY sortIndex LIMIT 1"));
-        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, *importID).bind(3, sourceID);
+            + QStringLiteral(" FROM %1 WHERE profileID = ? AND kindRawValue = ? AND importID = ? "
+                             "AND sourceID = ? ORDER BY sortIndex LIMIT 1")
+                  .arg(current->table));
+        statement.bind(0, key(profileID)).bind(1, kind.rawValue()).bind(2, importID).bind(3, sourceID);
         statement.exec();
         if (!statement.next())
             return std::nullopt;
@@ -401,13 +490,17 @@ std::optional<VODItem> VODActor::item(QUuid profileID, VODKind kind, qint64 sour
 
 void VODActor::deleteAll(QUuid profileID)
 {
-    connection().transaction([&](StoreConnection &db) {
+    const QStringList dropped = connection().transaction([&](StoreConnection &db) {
         const QByteArray profile = key(profileID);
         for (const QString &sql : { QStringLiteral("DELETE FROM VODRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM VODGroupRecord WHERE profileID = ?"),
                  QStringLiteral("DELETE FROM VODStateRecord WHERE profileID = ?") })
             db.prepare(sql).bind(0, profile).exec();
+        // No import is kept: none has the number 0.
+        return dropImportTables(profileID, std::nullopt, 0);
     });
+    for (const QString &name : dropped)
+        connection().forgetStatementsNaming(name);
     // Imports of the profile under way end with CancelledError and write no more: running ones are
     // woken by dropping their streams, waiting ones see the count when their turn comes.
     ++m_deletions[profileID];

@@ -29,8 +29,14 @@
 // its own, rolled back when it fails.
 //
 // An import reads its stream on the executor's thread and lets the other queued operations run
-// whenever it waits for the next item and after every batch it has written, so queries answer
-// from the previous import meanwhile.
+// whenever it waits for the next item, after every batch it has written and between building its
+// indexes, so queries answer from the previous import meanwhile.
+//
+// Each import writes its items into a table of its own without indexes, builds the indexes once
+// the stream has ended, and then becomes current in one transaction with its groups: the previous
+// import is read, whole and unchanged, until that commit, and an import that fails or is killed
+// leaves its table behind, unseen, for the next completed import of its profile and kind or
+// deleteAll() to drop.
 class VODActor
 {
 public:
@@ -64,6 +70,14 @@ public:
     void deleteAll(QUuid profileID);
     std::optional<qint64> currentImportID(QUuid profileID, VODKind kind);
 
+    // The current import of a profile and kind and the table that holds its items.
+    struct CurrentImport
+    {
+        qint64 importID;
+        QString table;
+    };
+    std::optional<CurrentImport> currentImport(QUuid profileID, VODKind kind);
+
 private:
     using Catalogue = QPair<QUuid, int>;
     struct RunningImport;
@@ -78,9 +92,12 @@ private:
     void releaseTurn(Catalogue catalogue);
     void throwIfDeleted(QUuid profileID, quint64 deletions) const;
     qint64 drawImportID(QUuid profileID, VODKind kind);
-    void insertRows(const QList<VODRecord> &rows);
+    void insertRows(const QString &table, const QList<VODRecord> &rows);
+    // Drops the import tables of the profile (of one kind, or of both) other than the one kept, and
+    // gives back their names.
+    QStringList dropImportTables(QUuid profileID, std::optional<VODKind> kind, qint64 keptImport);
     QList<VODItem> readItems(SqlStatement &statement);
-    const FoldedNameIndex &cachedFoldedNames(QUuid profileID, VODKind kind, qint64 importID);
+    const FoldedNameIndex &cachedFoldedNames(QUuid profileID, VODKind kind, const CurrentImport &current);
 
     mutable StoreExecutor m_executor;
     std::shared_ptr<Clock> m_clock;

@@ -9,10 +9,44 @@ namespace {
 
 // SQLITE_TRANSIENT without the C cast of its macro: the value is copied before the call returns.
 const sqlite3_destructor_type kCopy = reinterpret_cast<sqlite3_destructor_type>(std::intptr_t(-1));
+// SQLITE_STATIC: the value is read where it is, until the parameter is bound again.
+constexpr sqlite3_destructor_type kInPlace = nullptr;
 
 QString databaseText(sqlite3 *database)
 {
     return Text::fromUtf8(sqlite3_errmsg(database)) + QStringLiteral(" (%1)").arg(sqlite3_extended_errcode(database));
+}
+
+// UTF-8 of text into out, whose allocation is reused from one row to the next. A lone surrogate,
+// which UTF-8 cannot carry, takes the three bytes its number would: text() reads such bytes back
+// through the database's own UTF-16, which gives the surrogate back as it was.
+void encodeUtf8(QStringView text, QByteArray &out)
+{
+    // Three bytes at most per UTF-16 unit; a pair of them takes four.
+    out.resize(text.size() * 3);
+    char *to = out.data();
+    const char16_t *from = text.utf16();
+    const char16_t *const end = from + text.size();
+    while (from != end) {
+        const char16_t unit = *from++;
+        if (unit < 0x80) {
+            *to++ = char(unit);
+        } else if (unit < 0x800) {
+            *to++ = char(0xC0 | (unit >> 6));
+            *to++ = char(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && from != end && QChar::isLowSurrogate(*from)) {
+            const char32_t code = QChar::surrogateToUcs4(unit, *from++);
+            *to++ = char(0xF0 | (code >> 18));
+            *to++ = char(0x80 | ((code >> 12) & 0x3F));
+            *to++ = char(0x80 | ((code >> 6) & 0x3F));
+            *to++ = char(0x80 | (code & 0x3F));
+        } else {
+            *to++ = char(0xE0 | (unit >> 12));
+            *to++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = char(0x80 | (unit & 0x3F));
+        }
+    }
+    out.resize(to - out.constData());
 }
 
 } // namespace
@@ -32,6 +66,7 @@ SqlStatement::SqlStatement(SqlStatement &&other) noexcept
     , m_inUse(std::exchange(other.m_inUse, nullptr))
     , m_storeName(std::move(other.m_storeName))
     , m_sql(std::move(other.m_sql))
+    , m_texts(std::move(other.m_texts))
     , m_run(other.m_run)
     , m_rowPending(other.m_rowPending)
     , m_done(other.m_done)
@@ -107,9 +142,15 @@ SqlStatement &SqlStatement::bind(int index, const QVariant &value)
 SqlStatement &SqlStatement::bind(int index, const QString &value)
 {
     resetIfRun();
-    checkBind(sqlite3_bind_text16(m_statement, index + 1,
-        value.isNull() ? reinterpret_cast<const void *>(u"") : value.utf16(),
-        int(value.size() * qsizetype(sizeof(char16_t))), kCopy));
+    if (index < 0)
+        fail(QStringLiteral("binding"));
+    if (std::size_t(index) >= m_texts.size())
+        m_texts.resize(std::size_t(index) + 1);
+    QByteArray &utf8 = m_texts[std::size_t(index)];
+    encodeUtf8(value, utf8);
+    // Never a null pointer, which would bind NULL instead of the empty text.
+    checkBind(
+        sqlite3_bind_text(m_statement, index + 1, utf8.isEmpty() ? "" : utf8.constData(), int(utf8.size()), kInPlace));
     return *this;
 }
 
@@ -207,8 +248,8 @@ QString SqlStatement::text(int column) const
     QString decoded = Text::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
     if (!decoded.contains(QChar::ReplacementCharacter))
         return decoded;
-    // Bytes that are not well-formed UTF-8 (text bound with a lone surrogate) take SQLite's own
-    // UTF-16, so that text comes back exactly as it was bound.
+    // Bytes that are not well-formed UTF-8 (a lone surrogate, bound as the three bytes of its
+    // number) take SQLite's own UTF-16, which puts one replacement character in their place.
     const void *data = sqlite3_column_text16(m_statement, column);
     if (!data)
         return QString();

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,6 +36,7 @@ public:
     // A null QString is bound as the empty text, not as NULL.
     SqlStatement &bind(int index, const QString &value);
     SqlStatement &bind(int index, qint64 value);
+    SqlStatement &bindReal(int index, double value);
     // Null data is bound as empty data, as with text.
     SqlStatement &bind(int index, const QByteArray &value);
     SqlStatement &bind(int index, const std::optional<QString> &value);
@@ -57,7 +59,6 @@ public:
     void finish();
 
 private:
-    SqlStatement &bindReal(int index, double value);
     void resetIfRun();
     void checkBind(int code);
     [[noreturn]] void fail(const QString &what) const;
@@ -67,6 +68,10 @@ private:
     bool *m_inUse;
     QString m_storeName;
     QString m_sql;
+    // The UTF-8 of the text bound to each parameter, which the statement reads in place until the
+    // parameter is bound again: an import binds millions of texts, and a copy of each made by the
+    // database, converted from UTF-16 when the row is written, cost more than writing the row.
+    std::vector<QByteArray> m_texts;
     bool m_run = false;
     bool m_rowPending = false;
     bool m_done = false;

@@ -11,17 +11,36 @@ StoreError::StoreError(Case errorCase, QString storeName, QString operation, QSt
     , m_databaseText(Redaction::redact(databaseText))
 { }
 
+namespace {
+
+// What a store holds, in the words of the screens; the file names are the program's own.
+QString contentOf(const QString &storeName)
+{
+    if (storeName == QLatin1String("Catalog"))
+        return QStringLiteral("Senderlisten");
+    if (storeName == QLatin1String("VOD"))
+        return QStringLiteral("Filme und Serien");
+    if (storeName == QLatin1String("EPG"))
+        return QStringLiteral("Programmdaten");
+    if (storeName == QLatin1String("UserData"))
+        return QStringLiteral("Quellen, Favoriten und Ordner");
+    return QStringLiteral("Daten");
+}
+
+} // namespace
+
 QString StoreError::userMessage() const
 {
+    const QString content = contentOf(m_storeName);
     switch (m_case) {
     case Case::openFailed:
-        return QStringLiteral("Die Datenbank \"%1\" ist nicht lesbar.").arg(m_storeName);
+        return QStringLiteral("Die gespeicherten %1 lassen sich nicht lesen.").arg(content);
     case Case::newerSchema:
-        return QStringLiteral("Die Datenbank \"%1\" stammt von einer neueren Version des Programms.").arg(m_storeName);
+        return QStringLiteral("Die gespeicherten %1 stammen von einer neueren Version des Programms.").arg(content);
     case Case::statementFailed:
-        return QStringLiteral("Die Datenbank \"%1\" meldet einen Fehler.").arg(m_storeName);
+        return QStringLiteral("Beim Zugriff auf die gespeicherten %1 ist ein Fehler aufgetreten.").arg(content);
     case Case::encodingFailed:
-        return QStringLiteral("Die Daten konnten nicht in der Datenbank \"%1\" abgelegt werden.").arg(m_storeName);
+        return QStringLiteral("Die %1 konnten nicht gespeichert werden.").arg(content);
     }
     return genericMessage();
 }

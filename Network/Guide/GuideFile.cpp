@@ -15,10 +15,13 @@ namespace {
 
 // Programmes go from the parser to the consumer in batches: handed over one by one, the
 // threads spent more time waking each other than parsing. Four batches wait at most between the
-// reader and the builder and four between the builder and the consumer, two thousand programmes
-// or so, few against the batch the import holds.
+// reader and the builder. Between the builder and the consumer wait as many as make two of the
+// guide store's write batches (5000 programmes each), ten thousand programmes or so: with fewer,
+// the reading stopped each time the store wrote a batch, and the import took as long as reading
+// and writing one after the other.
 constexpr qsizetype kHandOverBatch = 256;
 constexpr std::size_t kBatchesAhead = 4;
+constexpr std::size_t kBatchesAheadOfTheConsumer = 40;
 
 using Batch = QList<EPGProgramme>;
 
@@ -250,7 +253,7 @@ Stream<EPGProgramme> GuideFile::programmes(
 {
     Stream<XMLTVParser::ProgrammeBatch> read = Stream<XMLTVParser::ProgrammeBatch>::fromWorker(
         GuideReading { OwnedPath(std::move(path)), std::move(channelIDs), intervalStart, intervalEnd }, kBatchesAhead);
-    auto batches
-        = std::make_shared<StreamDetail::WorkerSource<Batch>>(ProgrammeBuilding { std::move(read) }, kBatchesAhead);
+    auto batches = std::make_shared<StreamDetail::WorkerSource<Batch>>(
+        ProgrammeBuilding { std::move(read) }, kBatchesAheadOfTheConsumer);
     return Stream<EPGProgramme>::fromSource(std::make_shared<BatchSource>(std::move(batches)));
 }

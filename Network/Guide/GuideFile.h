@@ -38,7 +38,7 @@ public:
     // Throws FileError, GzipError or TemporaryFileError.
     static QString unpackIfGzipped(const QString &path);
 
-    // The programmes of a guide file, plain or gzip, parsed on the worker pool at most two
+    // The programmes of a guide file, plain or gzip, parsed on the worker pool at most ten
     // thousand or so ahead of the consumer, the document read by several parsers at once in
     // parts cut before its programmes and the programmes made of it on another thread; a gzip file is inflated on a
     // thread of its own while it is parsed, never into a file. The stream fails with XMLTVError, or with the GzipError

@@ -3,6 +3,8 @@
 #include "Network/Http/NetworkAccess.h"
 #include "Network/Http/URLError.h"
 
+#include <algorithm>
+
 URLSessionHTTPClient::URLSessionHTTPClient(double timeout)
     : m_session(
         timeout == NetworkAccess::kSharedRequestTimeout ? NetworkAccess::shared() : NetworkAccess::create(timeout))
@@ -17,6 +19,12 @@ QCoro::Task<HTTPClient::Result> URLSessionHTTPClient::fetchData(HTTPRequest requ
     limits.maxBodyBytes = NetworkAccess::kMaxBodyBytes;
     const auto body = std::make_shared<QByteArray>();
     const auto collect = [body](QByteArrayView piece) -> std::exception_ptr {
+        // QByteArray grows by little more than each piece asks for, copying the body every time:
+        // a list answer of a hundred megabytes would be copied hundreds of times. Doubled room
+        // costs only address space until it is written.
+        const qsizetype needed = body->size() + piece.size();
+        if (needed > body->capacity())
+            body->reserve(std::max(needed, 2 * body->capacity()));
         body->append(piece);
         return nullptr;
     };

@@ -305,7 +305,7 @@ const QRegularExpression &M3UMediaClassifier::episodePattern()
 M3UMediaClassifier::AddressTraits M3UMediaClassifier::addressTraits(const Url &url)
 {
     AddressTraits traits;
-    const QString path = url.path();
+    const QStringView path = url.pathView();
     if (isPlainAscii(path)) {
         // Both markers start at a slash; only those positions need a look.
         const QStringView view = path;

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -167,6 +168,9 @@ QCoro::Task<QString> downloadFile(FileDownloader::Function download, Url url)
     }
 }
 
+// Channels handed to the stream's consumer at once.
+constexpr size_t kHandOverBatch = 256;
+
 bool isWebAddress(const Url &url)
 {
     const QString scheme = url.scheme().value_or(QString());
@@ -220,6 +224,11 @@ QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDown
     }
     Stream<Channel> channels
         = Stream<Channel>::fromWorker([path, downloaded = std::move(downloaded)](StreamWriter<Channel> &writer) {
+              // Channels come far faster than one hand-over each would let them through.
+              std::vector<Channel> batch;
+              batch.reserve(kHandOverBatch);
+              // The channels before a failure still reach the consumer ahead of it.
+              const auto flush = qScopeGuard([&writer, &batch] { writer.pushAll(batch); });
               M3UParallelParser::parseFile<Channel>(
                   path,
                   [](PlaylistEntry &&entry) -> std::optional<Channel> {
@@ -227,8 +236,9 @@ QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDown
                           return std::nullopt;
                       return Channel::fromPlaylistEntry(std::move(entry));
                   },
-                  [&writer](Channel &&channel) {
-                      if (!writer.push(std::move(channel)))
+                  [&writer, &batch](Channel &&channel) {
+                      batch.push_back(std::move(channel));
+                      if (batch.size() >= kHandOverBatch && !writer.pushAll(batch))
                           throw CancelledError();
                   },
                   writer.token());

@@ -89,38 +89,31 @@ std::optional<QStringView> nonEmpty(std::optional<QStringView> text)
     return std::nullopt;
 }
 
-std::optional<QString> nonEmptyString(std::optional<QStringView> text)
+// Copies of the line's texts: packed into the session's arena, or plain copies without one.
+struct Copier
 {
-    if (text && !text->isEmpty())
-        return text->toString();
-    return std::nullopt;
-}
+    M3UTextArena *arena = nullptr;
 
-// The playlist's own texts repeat from entry to entry; handing out the previous copy when the
-// text is the same shares it instead of allocating again.
-QString reuse(QString *last, QStringView text)
-{
-    if (!last)
-        return text.toString();
-    if (*last != text)
-        *last = text.toString();
-    return *last;
-}
+    QString copy(QStringView text) const { return arena ? arena->copy(text) : text.toString(); }
+    // For texts that repeat from entry to entry: shared between them.
+    QString shared(QStringView text) const { return arena ? arena->shared(text) : text.toString(); }
 
-struct TextReuse
-{
-    QString *groupTitle = nullptr;
-    QString *catchupType = nullptr;
+    std::optional<QString> nonEmpty(std::optional<QStringView> text) const
+    {
+        if (text && !text->isEmpty())
+            return copy(*text);
+        return std::nullopt;
+    }
 };
 
 PlaylistEntry buildEntry(const KnownAttributes &attributes, std::optional<QStringView> title,
-    std::optional<QStringView> group, Url url, TextReuse reused = TextReuse())
+    std::optional<QStringView> group, Url url, Copier copier = Copier())
 {
     // The title often repeats "tvg-name"; the two then share one copy.
-    std::optional<QString> tvgName = nonEmptyString(attributes.tvgName);
+    std::optional<QString> tvgName = copier.nonEmpty(attributes.tvgName);
     QString name;
     if (const auto text = nonEmpty(title))
-        name = tvgName && *tvgName == *text ? *tvgName : text->toString();
+        name = tvgName && *tvgName == *text ? *tvgName : copier.copy(*text);
     else if (tvgName)
         name = *tvgName;
     else
@@ -128,18 +121,18 @@ PlaylistEntry buildEntry(const KnownAttributes &attributes, std::optional<QStrin
 
     std::optional<Url> logoURL;
     if (const auto text = nonEmpty(attributes.tvgLogo))
-        logoURL = Url::parse(text->toString());
+        logoURL = Url::parse(copier.copy(*text));
 
     std::optional<QString> groupTitle;
     if (const auto text = nonEmpty(attributes.groupTitle))
-        groupTitle = reuse(reused.groupTitle, *text);
+        groupTitle = copier.shared(*text);
     else if (const auto text = nonEmpty(group))
-        groupTitle = reuse(reused.groupTitle, *text);
+        groupTitle = copier.shared(*text);
 
     // A present but empty "catchup" does not fall back to "catchup-type".
     std::optional<QString> catchupType;
     if (const auto text = nonEmpty(attributes.catchup ? attributes.catchup : attributes.catchupType))
-        catchupType = reuse(reused.catchupType, *text);
+        catchupType = copier.shared(*text);
 
     std::optional<qint64> catchupDays;
     if (const auto text = attributes.catchupDays ? attributes.catchupDays : attributes.timeshift)
@@ -155,13 +148,13 @@ PlaylistEntry buildEntry(const KnownAttributes &attributes, std::optional<QStrin
     return PlaylistEntry {
         std::move(name),
         std::move(url),
-        nonEmptyString(attributes.tvgID),
+        copier.nonEmpty(attributes.tvgID),
         std::move(tvgName),
         std::move(logoURL),
         std::move(groupTitle),
         std::move(catchupType),
         catchupDays,
-        nonEmptyString(attributes.catchupSource),
+        copier.nonEmpty(attributes.catchupSource),
         channelNumber,
     };
 }
@@ -209,15 +202,15 @@ std::optional<PlaylistEntry> M3UStreamParser::Session::feed(QStringView line)
 
     const bool hadPendingEntry = std::exchange(m_hasPendingEntry, false);
     if (hadPendingEntry) {
-        auto url = Url::parse(line.toString());
-        if (url && url->scheme()) {
+        auto url = Url::parse(m_arena.copy(line));
+        if (url && url->hasScheme()) {
             KnownAttributes attributes;
             const auto title = scanM3UAttributes(m_pendingAttributes, true,
                 [&attributes](QStringView key, QStringView value) { attributes.set(key, value); });
             const std::optional<QStringView> group
                 = m_hasPendingGroup ? std::optional<QStringView>(m_pendingGroup) : std::nullopt;
             ++m_entryCount;
-            return buildEntry(attributes, title, group, std::move(*url), { &m_lastGroupTitle, &m_lastCatchupType });
+            return buildEntry(attributes, title, group, std::move(*url), Copier { &m_arena });
         }
     }
     ++m_skippedCount;

@@ -6,6 +6,7 @@
 #include "Core/Runtime/Url.h"
 #include "Network/M3U/M3UHeader.h"
 #include "Network/M3U/M3UParseResult.h"
+#include "Network/M3U/M3UTextArena.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -59,10 +60,9 @@ public:
         bool m_hasPendingGroup = false;
         qint64 m_entryCount = 0;
         qint64 m_skippedCount = 0;
-        // Neighbouring entries mostly share their group and catch-up type; reusing the last
-        // text shares one copy between them.
-        QString m_lastGroupTitle;
-        QString m_lastCatchupType;
+        // Where the entries' texts are copied to; group titles and catch-up types are shared
+        // between the entries that repeat them.
+        M3UTextArena m_arena;
     };
 
     // Parses lines as they come from an asynchronous line sequence.

@@ -540,6 +540,25 @@ std::optional<qsizetype> likelyBoundary(const char *data, qsizetype size, qsizet
 // must arrive at the next part's beginning, or the list is walked again from its start alone.
 // None when the body is no such list (another document, a byte-order mark, a string that does
 // not end): Qt's reader decides then.
+// Whether the UTF-8 form of U+FEFF stands anywhere in the text. Its first byte is rare in the
+// lists (it leads only characters from U+F000 to U+FFFF), so a search for that byte alone,
+// which the C library does many bytes at a time, finds the few places to look at: memmem
+// with the whole sequence took longer than parsing the list.
+bool holdsByteOrderMark(const char *data, qsizetype size)
+{
+    const char *const end = data + size;
+    for (const char *at = data; at < end;) {
+        const void *found = std::memchr(at, 0xEF, size_t(end - at));
+        if (!found)
+            return false;
+        const char *lead = static_cast<const char *>(found);
+        if (end - lead >= 3 && lead[1] == '\xBB' && lead[2] == '\xBF')
+            return true;
+        at = lead + 1;
+    }
+    return false;
+}
+
 std::optional<Slices> slicesOf(const char *data, qsizetype size, const XtreamListReader::Layout &layout)
 {
     qsizetype at = 0;
@@ -550,7 +569,7 @@ std::optional<Slices> slicesOf(const char *data, qsizetype size, const XtreamLis
     // Qt's reader drops a U+FEFF that stands raw at the start of a string and keeps an escaped
     // one, while the parser gives both as the same bytes: a body with a raw one goes to Qt's
     // reader whole, so that a string reads the same on either road.
-    if (memmem(data, size_t(size), "\xEF\xBB\xBF", 3))
+    if (holdsByteOrderMark(data, size))
         return std::nullopt;
 
     const qsizetype sliceBytes = std::max<qsizetype>(layout.sliceBytes, 1);
@@ -671,19 +690,41 @@ template <class T> void startList(QList<T> &list, qsizetype count)
 #endif
 }
 
-// One worker's run of neighbouring slices and what it made of them.
+// Room for count records of a list made in place, asking for large pages as startList does.
+template <class T> std::pair<QTypedArrayData<T> *, T *> allocateRecords(qsizetype count)
+{
+    auto [header, records] = QTypedArrayData<T>::allocate(count);
+    if (!header)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    constexpr auto kPage = uintptr_t(4096);
+    const auto begin = (reinterpret_cast<uintptr_t>(records) + kPage - 1) & ~(kPage - 1);
+    const auto end = reinterpret_cast<uintptr_t>(records + count) & ~(kPage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+    return { header, records };
+}
+
+// One worker's run of neighbouring slices. What it makes of element i is built in place, in
+// slot i of the list's storage, so that the runs need no joining: the elements that make nothing
+// leave holes, closed once every run is done.
 template <class Out> struct Part
 {
     qsizetype firstSlice = 0;
     qsizetype endSlice = 0;
-    QList<Out> made;
+    // Elements from the run's first one up to here have been read: each is built or a hole.
+    qsizetype reached = 0;
+    std::vector<qsizetype> holes;
     bool refused = false;
     std::exception_ptr failure;
 };
 
 template <class Record, class Out>
-void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map<Record, Out> &map, Part<Out> &part)
+void mapPart(
+    const char *data, const Slices &slices, const XtreamListReader::Map<Record, Out> &map, Out *slots, Part<Out> &part)
 {
+    part.reached = slices.firstElements.at(part.firstSlice);
     try {
         simdjson::dom::parser parser;
         if (parser.allocate(size_t(slices.longest)) != simdjson::SUCCESS)
@@ -691,8 +732,6 @@ void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map
         // Each worker parses a copy of its slice with brackets at both ends: the body is shared.
         std::vector<char> copy(size_t(slices.longest) + simdjson::SIMDJSON_PADDING);
         KeyFields<Record> keys;
-        part.made.reserve(
-            slices.firstElements.value(part.endSlice, slices.elements) - slices.firstElements.at(part.firstSlice));
         for (qsizetype i = part.firstSlice; i < part.endSlice; ++i) {
             const qsizetype begin = slices.boundaries.at(i);
             const size_t length = size_t(slices.boundaries.at(i + 1) - begin + 1);
@@ -707,10 +746,13 @@ void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map
                 part.refused = true;
                 return;
             }
-            qsizetype index = slices.firstElements.at(i);
             for (const Element element : list) {
-                if (std::optional<Out> made = map(readRecord<Record>(element, index++, keys)))
-                    part.made.append(*std::move(made));
+                const qsizetype index = part.reached;
+                if (std::optional<Out> made = map(readRecord<Record>(element, index, keys)))
+                    new (slots + index) Out(*std::move(made));
+                else
+                    part.holes.push_back(index);
+                part.reached = index + 1;
             }
         }
     } catch (...) {
@@ -718,8 +760,9 @@ void mapPart(const char *data, const Slices &slices, const XtreamListReader::Map
     }
 }
 
-// The slices in neighbouring runs on the worker pool, the first run on the calling thread; the
-// runs are then joined in order. None when a slice holds what the fast reader refuses.
+// The slices in neighbouring runs on the worker pool, the first run on the calling thread, each
+// building its records in place in one list. None when a slice holds what the fast reader
+// refuses.
 template <class Record, class Out>
 std::optional<QList<Out>> mapSlices(const char *data, const Slices &slices,
     const XtreamListReader::Map<Record, Out> &map, const XtreamListReader::Layout &layout)
@@ -731,40 +774,61 @@ std::optional<QList<Out>> mapSlices(const char *data, const Slices &slices,
         runs[size_t(p)].firstSlice = slices.count() * p / parts;
         runs[size_t(p)].endSlice = slices.count() * (p + 1) / parts;
     }
+    auto [header, slots] = allocateRecords<Out>(std::max<qsizetype>(slices.elements, 1));
 
     std::latch finished(parts - 1);
     for (qsizetype p = 1; p < parts; ++p) {
-        WorkerPool::start([data, &slices, &map, &run = runs[size_t(p)], &finished] {
-            mapPart(data, slices, map, run);
+        WorkerPool::start([data, &slices, &map, slots = slots, &run = runs[size_t(p)], &finished] {
+            mapPart(data, slices, map, slots, run);
             finished.count_down();
         });
     }
-    mapPart(data, slices, map, runs.front());
+    mapPart(data, slices, map, slots, runs.front());
     {
         // The calling thread may itself be one of the pool's: its place is lent while it waits.
         WorkerPool::Blocking blocking;
         finished.wait();
     }
 
-    for (const Part<Out> &run : runs) {
-        if (run.refused)
-            return std::nullopt;
-        if (run.failure)
-            std::rethrow_exception(run.failure);
+    // Every slot read, in order, with whether it holds a record.
+    const auto forEachSlot = [&](const auto &visit) {
+        for (const Part<Out> &run : runs) {
+            auto hole = run.holes.cbegin();
+            for (qsizetype i = slices.firstElements.at(run.firstSlice); i < run.reached; ++i) {
+                const bool built = hole == run.holes.cend() || *hole != i;
+                if (!built)
+                    ++hole;
+                visit(i, built);
+            }
+        }
+    };
+    const bool complete
+        = std::all_of(runs.cbegin(), runs.cend(), [](const Part<Out> &run) { return !run.refused && !run.failure; });
+    if (!complete) {
+        forEachSlot([slots = slots](qsizetype i, bool built) {
+            if (built)
+                slots[i].~Out();
+        });
+        QTypedArrayData<Out>::deallocate(header);
+        for (const Part<Out> &run : runs) {
+            if (run.refused)
+                return std::nullopt;
+            if (run.failure)
+                std::rethrow_exception(run.failure);
+        }
     }
-    if (runs.size() == 1)
-        return std::move(runs.front().made);
-    qsizetype total = 0;
-    for (const Part<Out> &run : runs)
-        total += run.made.size();
-    QList<Out> joined;
-    startList(joined, total);
-    for (Part<Out> &run : runs) {
-        for (Out &made : run.made)
-            joined.append(std::move(made));
-        run.made = QList<Out>();
-    }
-    return joined;
+    // Closes the holes: records after one move down; without holes nothing moves.
+    qsizetype kept = 0;
+    forEachSlot([&kept, slots = slots](qsizetype i, bool built) {
+        if (!built)
+            return;
+        if (kept != i) {
+            new (slots + kept) Out(std::move(slots[i]));
+            slots[i].~Out();
+        }
+        ++kept;
+    });
+    return QList<Out>(QArrayDataPointer<Out>(header, slots, kept));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "Player/Platform/AVPlayerEngine.h"
 
 #include "Player/Contract/TrackName.h"
+#include "Player/Platform/GStreamerLog.h"
+#include "Player/Platform/PictureMemory.h"
 #include "Player/Platform/SoundLibraryLog.h"
 
 #include <QAudioOutput>
@@ -13,10 +15,11 @@
 
 namespace {
 
-// Before the first player opens a sound output.
+// Before the first player opens a sound output or makes a picture.
 QObject *quietSoundLibraries(QObject *parent)
 {
     SoundLibraryLog::install();
+    PictureMemory::returnLargeBlocks();
     return parent;
 }
 
@@ -28,6 +31,8 @@ AVPlayerEngine::AVPlayerEngine(std::chrono::milliseconds progressInterval, QObje
     , m_audioOutput(new QAudioOutput(this))
 {
     m_player->setAudioOutput(m_audioOutput);
+    // The player has started its media framework by now.
+    GStreamerLog::install();
     // The player tells some of its state changes from inside setSource() and play(); they are
     // handled after the call, so that play() itself reports nothing, and only while the item
     // they were told about is still the current one.
@@ -46,6 +51,9 @@ AVPlayerEngine::AVPlayerEngine(std::chrono::milliseconds progressInterval, QObje
     m_progressTimer.setInterval(progressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &AVPlayerEngine::onProgressTick);
     m_progressTimer.start();
+    m_running.setSingleShot(true);
+    m_running.setInterval(kRunningWindow);
+    connect(&m_running, &QTimer::timeout, this, [this] { updateTimeControl(); });
 }
 
 AVPlayerEngine::~AVPlayerEngine()
@@ -107,6 +115,8 @@ void AVPlayerEngine::play(const Url &url, std::optional<double> startPosition, q
     m_itemFailed = false;
     m_startSeek.reset();
     m_lastPositionMs.reset();
+    m_running.stop();
+    m_runningPositionMs.reset();
     // Replacing the source stops the player; that stop belongs to the old item and saves nothing.
     m_hasItem = false;
     m_player->setSource(url.toQUrl());
@@ -131,6 +141,8 @@ void AVPlayerEngine::stop()
     m_pendingStartPosition.reset();
     m_startSeek.reset();
     m_lastPositionMs.reset();
+    m_running.stop();
+    m_runningPositionMs.reset();
     m_player->pause();
     m_player->setSource(QUrl());
     m_timeControl = TimeControl::paused;
@@ -169,6 +181,8 @@ AVPlayerEngine::TimeControl AVPlayerEngine::currentTimeControl() const
     case QMediaPlayer::PlayingState:
         break;
     }
+    if (m_running.isActive())
+        return TimeControl::playing;
     switch (m_player->mediaStatus()) {
     case QMediaPlayer::BufferedMedia:
         return TimeControl::playing;
@@ -254,10 +268,24 @@ void AVPlayerEngine::seekTo(double seconds)
     m_player->setPosition(qint64(std::llround(seconds * 1000)));
 }
 
+void AVPlayerEngine::noteRunning(qint64 positionMs)
+{
+    const qint64 advance = m_runningPositionMs ? positionMs - *m_runningPositionMs : 0;
+    const qint64 elapsed = m_runningPositionMs ? m_sinceRunningPosition.elapsed() : 0;
+    m_runningPositionMs = positionMs;
+    m_sinceRunningPosition.start();
+    // A seek moves the position too, by far more than the time that passed.
+    if (advance <= 0 || advance > elapsed + kJumpToleranceMs || m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    m_running.start();
+    updateTimeControl();
+}
+
 void AVPlayerEngine::onPositionChanged(qint64 positionMs)
 {
     if (!m_hasItem)
         return;
+    noteRunning(positionMs);
     if (m_pendingStartPosition && positionMs > 0) {
         applyPendingStartPosition();
         if (!m_pendingStartPosition)

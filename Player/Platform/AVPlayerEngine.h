@@ -25,6 +25,10 @@ class AVPlayerEngine : public PlaybackEngine
 
 public:
     static constexpr std::chrono::milliseconds kProgressInterval { 5000 };
+    // The player says it buffers whenever its buffer runs below full, though the picture still
+    // plays from what is left (a live list between its segments): while the position moves on
+    // at playing speed the media plays, and only this long without it is a wait.
+    static constexpr std::chrono::milliseconds kRunningWindow { 1000 };
     // Beyond normal advance, a position that moved this much is a jump (a seek by anyone).
     static constexpr qint64 kJumpToleranceMs = 1000;
     // How long a track refresh waits for the player to learn the tracks of the media.
@@ -75,6 +79,8 @@ private:
     void onMediaStatus(QMediaPlayer::MediaStatus status);
     void onError(QMediaPlayer::Error error);
     void onPositionChanged(qint64 positionMs);
+    // Whether the position moved on at playing speed; keeps the media counted as running.
+    void noteRunning(qint64 positionMs);
     void onProgressTick();
     void applyPendingStartPosition();
     void seekTo(double seconds);
@@ -114,4 +120,9 @@ private:
     // For telling a jump from normal advance: the last position and when it was seen.
     std::optional<qint64> m_lastPositionMs;
     QElapsedTimer m_sinceLastPosition;
+    // Runs while the position moves on as playback does; its end lets the player's own word
+    // (buffering) count again.
+    QTimer m_running;
+    std::optional<qint64> m_runningPositionMs;
+    QElapsedTimer m_sinceRunningPosition;
 };

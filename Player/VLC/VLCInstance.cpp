@@ -2,6 +2,7 @@
 
 #include "Core/Runtime/Redaction.h"
 #include "Core/Runtime/Text.h"
+#include "Player/Platform/PictureMemory.h"
 #include "Player/Platform/SoundLibraryLog.h"
 #include "Player/VLC/VLCLogFilter.h"
 
@@ -117,6 +118,7 @@ QString redactLine(const QString &line)
 VLCInstance::VLCInstance(const QStringList &arguments)
     : m_logFilter(std::make_unique<VLCLogFilter>())
 {
+    PictureMemory::returnLargeBlocks();
     std::vector<QByteArray> encoded;
     encoded.reserve(std::size_t(arguments.size()));
     for (const QString &argument : arguments)

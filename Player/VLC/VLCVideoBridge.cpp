@@ -222,7 +222,7 @@ QVideoFrame VLCVideoBridge::newFrameLocked() const
 {
     QVideoFrame frame(m_format);
     // The lines below the picture are never written by libvlc: black rather than the green of
-    // zeroed chroma, should a renderer ever sample across the viewport's edge.
+    // zeroed chroma until the first picture's last line is repeated into them.
     const int pictureHeight = m_visible.bottom() + 1;
     if (pictureHeight < m_format.frameHeight() && frame.map(QVideoFrame::WriteOnly)) {
         for (int plane = 0; plane < 3; ++plane) {
@@ -294,9 +294,31 @@ void VLCVideoBridge::unlock(void *picture)
         return;
     std::lock_guard lock(m_mutex);
     auto *slot = static_cast<Slot *>(picture);
-    if (slot->frame.isMapped())
+    if (slot->frame.isMapped()) {
+        repeatLastLineLocked(slot->frame);
         slot->frame.unmap();
+    }
     slot->lockedByDecoder = false;
+}
+
+void VLCVideoBridge::repeatLastLineLocked(QVideoFrame &frame) const
+{
+    // A renderer that scales the picture up samples across the viewport's lower edge into the
+    // lines below it: lines of another colour would draw a dark seam along the picture's bottom
+    // (a multiview tile shows a 98-line picture some seven times its size). The picture's last
+    // line, repeated, blends with itself.
+    const int pictureHeight = m_visible.bottom() + 1;
+    const int frameHeight = frame.surfaceFormat().frameHeight();
+    if (pictureHeight <= 0 || pictureHeight >= frameHeight || frame.planeCount() != 3)
+        return;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int last = plane == 0 ? pictureHeight - 1 : (pictureHeight + 1) / 2 - 1;
+        const int end = plane == 0 ? frameHeight : frameHeight / 2;
+        const qsizetype length = frame.bytesPerLine(plane);
+        const uchar *source = frame.bits(plane) + qsizetype(last) * length;
+        for (int line = last + 1; line < end; ++line)
+            std::memcpy(frame.bits(plane) + qsizetype(line) * length, source, std::size_t(length));
+    }
 }
 
 void VLCVideoBridge::display(void *picture)

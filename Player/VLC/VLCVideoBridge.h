@@ -77,6 +77,8 @@ private:
     void unlock(void *picture);
     void display(void *picture);
     Slot *freeSlotLocked();
+    // Fills the lines below the picture with its last line; on a frame mapped for writing.
+    void repeatLastLineLocked(QVideoFrame &frame) const;
     QVideoFrame newFrameLocked() const;
 
     libvlc_media_player_t *m_player = nullptr;

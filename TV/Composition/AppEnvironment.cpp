@@ -15,6 +15,7 @@
 #include "Data/Maintenance/UserDataMaintenance.h"
 #include "Data/Store/StoreConfiguration.h"
 #include "Data/Store/StoreContainer.h"
+#include "Data/Store/StoreError.h"
 #include "Data/Sync/StaticSyncMonitor.h"
 #include "Data/UserData/DeviceIdentity.h"
 #include "Data/UserData/PersistedOrganizationRepository.h"
@@ -215,6 +216,22 @@ QString AppEnvironment::failureText(const std::exception_ptr &failure)
         message = error.userMessage();
     } catch (...) { }
     return QCoreApplication::translate("AppEnvironment", "Der Speicher konnte nicht geöffnet werden: ") + message;
+}
+
+QString AppEnvironment::failureAdvice(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const StoreError &error) {
+        if (error.errorCase() == StoreError::Case::newerSchema)
+            return QCoreApplication::translate("AppEnvironment",
+                "Installiere die neueste Version von Ondivo+ und starte es damit. Eine ältere Version "
+                "verändert diese Daten nicht.");
+    } catch (...) { }
+    return QCoreApplication::translate("AppEnvironment",
+        "Beende Ondivo+ und starte es erneut. Hilft das nicht, gib auf dem Datenträger Platz frei und "
+        "prüfe, ob dein Benutzerkonto in den Datenordner von Ondivo+ schreiben darf.");
 }
 
 QString AppEnvironment::playlistsFolder(const QString &dataFolder)

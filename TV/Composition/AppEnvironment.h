@@ -74,6 +74,8 @@ public:
 
     // What the window shows when live() failed: the fixed lead-in and the failure's message.
     static QString failureText(const std::exception_ptr &failure);
+    // What the user can do about it, shown below the failure text.
+    static QString failureAdvice(const std::exception_ptr &failure);
 
     AppModel *appModel() const { return m_appModel.get(); }
     SettingsModel *settings() const { return m_settings.get(); }

@@ -14,6 +14,7 @@ ApplicationWindow {
     required property AppShell shell
     // Set instead of the root object when building the program's objects failed.
     property string failureText: ""
+    property string failureAdvice: ""
     // The splash covers the window until it is clicked or 0.7 s have passed, once per process.
     property bool showsIntro: true
 
@@ -63,6 +64,7 @@ ApplicationWindow {
 
         StoreFailureView {
             text: window.failureText // qmllint disable unqualified
+            advice: window.failureAdvice // qmllint disable unqualified
         }
     }
 

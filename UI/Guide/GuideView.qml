@@ -477,7 +477,7 @@ FocusScope {
         ProgrammeDetail {
             objectName: "programmeDetail"
             width: Math.min(620, view.width - 2 * Theme.layout.pagePadding)
-            height: Math.min(520, view.height - 2 * Theme.layout.pagePadding)
+            maximumHeight: Math.min(520, view.height - 2 * Theme.layout.pagePadding)
             onWatchNow: view.choose("live")
             onCatchUp: view.choose("catchup")
             onClosed: {

@@ -23,7 +23,8 @@ Rectangle {
     radius: 6
     color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, programme.isFocused ? 0.16 : 0.08)
     border.width: programme.airs ? 2 : 0
-    border.color: Theme.accent
+    // The tint, not the orange of the focus ring: the programmes on air must not look focused.
+    border.color: Theme.foreground
 
     FontMetrics {
         id: metrics
@@ -41,7 +42,8 @@ Rectangle {
 
         anchors.fill: parent
         anchors.margins: 6
-        anchors.rightMargin: badge.visible ? badge.width + 6 : 6
+        // The badge keeps a lane of its own down the cell's right edge, with a gap to the title.
+        anchors.rightMargin: badge.visible ? badge.width + badge.anchors.rightMargin + 8 : 6
         text: programme.title
         font: Theme.small
         color: Theme.ink

@@ -15,13 +15,24 @@ Sheet {
     // canCatchUp.
     property var info: ({})
 
+    // The most the sheet may take; it is only as tall as what it shows, and a long description
+    // scrolls inside it.
+    property real maximumHeight: 520
+
     signal watchNow
     signal catchUp
 
     padding: 32
-    onOpened: (watchButton.visible ? watchButton : closeButton).forceActiveFocus(Qt.TabFocusReason)
+    // A popup sizes itself by its content only when told to.
+    contentHeight: body.implicitHeight
+    height: Math.min(sheet.implicitHeight, sheet.maximumHeight)
+    // The focus starts on the main action: watching, else the recording, else closing.
+    onOpened: (watchButton.visible ? watchButton : catchUpButton.visible ? catchUpButton : closeButton).forceActiveFocus(
+                  Qt.TabFocusReason)
 
     ColumnLayout {
+        id: body
+
         anchors.fill: parent
         spacing: 14
 
@@ -62,6 +73,7 @@ Sheet {
             objectName: "detailDescription"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.preferredHeight: description.implicitHeight
             visible: description.text.length > 0
             contentWidth: width
             contentHeight: description.implicitHeight
@@ -80,11 +92,6 @@ Sheet {
             }
         }
 
-        // Pushes the buttons to the bottom when there is no description to fill the sheet.
-        Item {
-            Layout.fillHeight: !descriptionScroller.visible
-        }
-
         RowLayout {
             spacing: Theme.layout.spacingSmall
 
@@ -99,8 +106,12 @@ Sheet {
             }
 
             PillButtonStyle {
+                id: catchUpButton
+
                 objectName: "catchUpButton"
                 visible: sheet.info.canCatchUp ?? false
+                // The main action of a programme that is over.
+                isProminent: !watchButton.visible
                 text: (sheet.info.airs ?? false) ? qsTr("Von Anfang ansehen") : qsTr("Aufnahme ansehen")
                 onClicked: sheet.catchUp()
             }

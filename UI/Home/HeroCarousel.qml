@@ -73,6 +73,7 @@ FocusScope {
             height: carousel.height
             imageURL: image
             margin: carousel.margin
+            logoInset: carousel.margin + next.implicitWidth + 24
             backdrop: carousel.backdrop
             focus: isCurrent
             enabled: isCurrent

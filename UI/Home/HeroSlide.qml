@@ -25,6 +25,9 @@ FocusScope {
     property string secondaryIcon: ""
     property string secondaryLabel: ""
     property real margin: 60
+    // How far the framed logo keeps from the trailing edge: the carousel widens it, so that the
+    // logo stays clear of its button to the next slide.
+    property real logoInset: margin + 40
     property BackdropState backdrop: null
 
     readonly property alias actionButton: primary
@@ -45,10 +48,13 @@ FocusScope {
         backdrop: slide.backdrop
     }
 
-    // The artwork, back to front.
+    // The artwork, back to front. The wash reaches past the slide on every side (the slide clips
+    // it): a logo's transparent margin and rounded corners, blown up, would otherwise fade the
+    // wash into bands of the page colour along the edges.
     CachedImage {
         objectName: "heroWash"
         anchors.fill: parent
+        anchors.margins: -0.15 * Math.max(slide.width, slide.height)
         visible: slide.isLogo
         opacity: 0.6
         url: slide.isLogo ? slide.imageURL : ""
@@ -74,14 +80,10 @@ FocusScope {
         anchors.top: parent.top
         anchors.topMargin: 90
         anchors.right: parent.right
-        anchors.rightMargin: slide.margin + 40
+        anchors.rightMargin: slide.logoInset
 
-        ArtworkShadow {
-            anchors.fill: parent
-            radius: 12
-            visible: logo.hasImage
-        }
-
+        // No box shadow: a logo's transparent margin would show it as a darker box around the
+        // logo, and a shadow that follows the logo's own outline takes a layer per slide.
         CachedImage {
             id: logo
 

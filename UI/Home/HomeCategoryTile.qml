@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Ondivo.Theme
 import Ondivo.Shared
 import Ondivo.Live
 
@@ -19,13 +18,6 @@ ArtworkButtonStyle {
 
     focusPolicy: Qt.TabFocus
 
-    // The symbol follows the provider's name of the group, as on the Live tab's tiles.
-    CategoryTileText {
-        id: symbolText
-
-        groupName: tile.groupName
-        isLocked: tile.isLocked
-    }
     Accessible.role: Accessible.Button
     Accessible.name: tile.name + ", " + tile.channelCount + " Sender"
 
@@ -56,57 +48,13 @@ ArtworkButtonStyle {
         cornerRadius: 12
         isFocused: tile.activeFocus
 
-        Rectangle {
+        // The Live tab's look of a group tile.
+        CategoryTile {
             anchors.fill: parent
-            radius: 12
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop {
-                    position: 0
-                    color: Qt.rgba(42 / 255, 44 / 255, 44 / 255, 1)
-                }
-                GradientStop {
-                    position: 1
-                    color: Qt.rgba(26 / 255, 27 / 255, 29 / 255, 1)
-                }
-            }
-        }
-
-        Icon {
-            objectName: "categorySymbol"
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: 10
-            width: 45
-            height: 45
-            symbol: symbolText.symbol
-            color: Qt.rgba(253 / 255, 253 / 255, 252 / 255, 0.14)
-        }
-
-        Column {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 12
-            spacing: 2
-
-            Text {
-                width: parent.width
-                text: tile.name
-                textFormat: Text.PlainText
-                font: Theme.headline
-                color: "#FDFDFC"
-                wrapMode: Text.WordWrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-            }
-
-            Text {
-                text: tile.channelCount + " Sender"
-                font: Theme.small
-                color: "#FDFDFC"
-                opacity: 0.85
-            }
+            groupName: tile.groupName
+            title: tile.name
+            channelCount: tile.channelCount
+            isLocked: tile.isLocked
         }
     }
 }

@@ -306,6 +306,14 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 600
         highlightMoveDuration: Theme.motion.duration(Theme.motion.standard)
+
+        // Over the row's own frame, not its moving content.
+        RowWheel {
+            parent: horizontalRow
+            anchors.fill: parent
+            z: 1
+            view: horizontalRow
+        }
     }
 
     StackView {

@@ -172,7 +172,8 @@ T.AbstractButton {
 
             objectName: "nowRowNext"
             visible: row.hasNext
-            width: Math.min(220, Math.max(nextTime.implicitWidth, nextTitle.implicitWidth))
+            // One width in every row, so that the progress bars and the times line up down the list.
+            width: 220
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
 

@@ -23,9 +23,13 @@ Item {
 
     readonly property bool hasSubtitle: subtitle !== undefined && subtitle !== null
 
+    readonly property bool hasTitle: title.length > 0
+
     implicitWidth: 120
-    implicitHeight: subtitleLine.visible ? subtitleLine.y + subtitleLine.height
-                                         : (titleLine.visible ? titleLine.y + titleLine.height : 180)
+    // From the card's own texts, never from its lines' `visible`: that is false in a card that is
+    // itself hidden, such as one that only measures the height of a row.
+    implicitHeight: hasSubtitle ? subtitleLine.y + subtitleLine.height
+                                : (hasTitle ? titleLine.y + titleLine.height : 180)
 
     // A grid makes dozens of cards at once when a category is chosen: the card's pieces sit side
     // by side, with no wrapper or column between them. Bar and badge are plain hidden items: made
@@ -100,7 +104,7 @@ Item {
         objectName: "posterTitle"
         y: 180 + 6
         width: 120
-        visible: text.length > 0
+        visible: card.hasTitle
         text: card.title
         textFormat: Text.PlainText
         font: Theme.smallMedium
@@ -114,7 +118,7 @@ Item {
         id: subtitleLine
 
         objectName: "posterSubtitle"
-        y: titleLine.visible ? titleLine.y + titleLine.height + 6 : 180 + 6
+        y: card.hasTitle ? titleLine.y + titleLine.height + 6 : 180 + 6
         width: 120
         visible: card.hasSubtitle
         text: card.hasSubtitle ? card.subtitle : ""

@@ -107,28 +107,45 @@ Item {
         }
     }
 
+    // A symbol set at 45 points draws a glyph of about 32 points; the box is the glyph's, so that
+    // a name on one line stays below it.
     Icon {
+        id: symbolGlyph
+
         objectName: "categorySymbol"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 10
-        width: 45
-        height: 45
+        width: 32
+        height: 32
         symbol: texts.symbol
         color: tile.lettering
         opacity: 0.14
     }
 
+    // The name's width on one line, to know whether it takes two.
+    TextMetrics {
+        id: titleMetrics
+
+        font: Theme.headline
+        text: tile.title
+    }
+
     Column {
+        id: textBlock
+
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 12
         spacing: 2
 
+        // A name on two lines reaches up beside the symbol: both lines then end before it. One
+        // line stays below the symbol and takes the whole width.
         Text {
             objectName: "categoryName"
-            width: parent.width
+            width: titleMetrics.advanceWidth > textBlock.width
+                   ? symbolGlyph.x - textBlock.x - 8 : textBlock.width
             text: tile.title
             textFormat: Text.PlainText
             font: Theme.headline

@@ -44,6 +44,7 @@ Item {
 
     Icon {
         id: playing
+        objectName: "playingMark"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         width: 18

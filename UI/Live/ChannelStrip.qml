@@ -118,4 +118,9 @@ FocusScope {
             }
         }
     }
+
+    RowWheel {
+        anchors.fill: tiles
+        view: tiles
+    }
 }

@@ -179,6 +179,8 @@ FocusScope {
             height: Theme.layout.minimumControlHeight + 2 * Theme.layout.spacingMedium
 
             Text {
+                id: navigationTitle
+
                 objectName: "navigationTitle"
                 anchors.left: parent.left
                 anchors.leftMargin: 48
@@ -192,9 +194,15 @@ FocusScope {
             SegmentedControl {
                 id: picker
 
+                // Between the title and the buttons: centred where there is room, else moved
+                // towards the title, never over either.
+                readonly property real leftmost: navigationTitle.x + navigationTitle.width + 24
+                readonly property real rightmost: actions.x - 24
+
                 objectName: "modePicker"
-                anchors.centerIn: parent
-                width: Math.min(500, Math.max(implicitWidth, 420), parent.width - 2 * (actions.width + 48))
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(500, Math.max(implicitWidth, 420), rightmost - leftmost))
+                x: Math.max(leftmost, Math.min((parent.width - width) / 2, rightmost - width))
                 model: view.modeTitles
                 currentIndex: view.mode
                 Accessible.name: qsTr("Ansicht")
@@ -281,6 +289,8 @@ FocusScope {
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.right: parent.right
+            // Rows scrolled up end at the toolbar rather than pass under its title.
+            clip: true
 
             Column {
                 objectName: "loadingView"

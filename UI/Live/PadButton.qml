@@ -8,6 +8,8 @@ PillButtonStyle {
 
     property string symbol: ""
 
+    // The pad lies on the dark glass in either appearance.
+    darkScheme: true
     // The pad is for the pointer; a click on a key leaves the keyboard with the player screen, so
     // that Return commits the number typed rather than pressing the key again.
     focusPolicy: Qt.TabFocus
@@ -28,7 +30,7 @@ PillButtonStyle {
             visible: key.symbol === ""
             text: key.text
             font: key.font
-            color: key.isHighlighted ? Theme.textOnForeground : Theme.ink
+            color: key.isHighlighted ? Theme.textOnForegroundOf(key.darkScheme) : Theme.inkOf(key.darkScheme)
         }
 
         Icon {
@@ -37,7 +39,7 @@ PillButtonStyle {
             height: 24
             visible: key.symbol !== ""
             symbol: key.symbol
-            color: key.isHighlighted ? Theme.textOnForeground : Theme.ink
+            color: key.isHighlighted ? Theme.textOnForegroundOf(key.darkScheme) : Theme.inkOf(key.darkScheme)
         }
     }
 }

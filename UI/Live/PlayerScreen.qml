@@ -25,6 +25,16 @@ Item {
     property int infoToken: 0
     // Seconds the bar stays after the last key press or pointer movement.
     readonly property real barSeconds: 4
+    // While the channel list is open, what lies over the picture keeps to the room left of it:
+    // the panel is translucent, and the bar's buttons and the banner would show through it.
+    readonly property real panelInset: root.showsChannelList ? channelList.width + channelList.anchors.rightMargin : 0
+    // While the stream buffers, reconnects or has failed, the status overlay alone speaks for it:
+    // a pause button or track menus of a stream that does not play would only stand in the way.
+    // The open channel list carries the track menus itself.
+    readonly property bool showsSurfaceControls: !root.showsChannelList
+        && root.model.playback.status.kind !== PlaybackControllerStatus.Buffering
+        && root.model.playback.status.kind !== PlaybackControllerStatus.Reconnecting
+        && root.model.playback.status.kind !== PlaybackControllerStatus.Failed
 
     signal closeRequested()
 
@@ -85,8 +95,8 @@ Item {
         objectName: "surface"
         anchors.fill: parent
         engine: root.model.engine
-        showsPlayerControls: true
-        fallbackControls: PlaybackSurface.TrackMenusOnly
+        showsPlayerControls: root.showsSurfaceControls
+        fallbackControls: root.showsSurfaceControls ? PlaybackSurface.TrackMenusOnly : PlaybackSurface.None
         clock: root.clock
         controlsTopInset: topBar.height
     }
@@ -95,6 +105,7 @@ Item {
         objectName: "statusOverlay"
         anchors.fill: parent
         status: root.model.playback.status
+        showsSpinner: !zapOverlays.showsNumber
         onRetry: root.model.retryPlayback()
         onClose: root.model.closePlayer()
     }
@@ -118,12 +129,23 @@ Item {
             }
         }
 
+        // The scrim holds most of its strength down to the bar's last line, so that the dimmed
+        // "Danach" line and the buttons read on a bright picture, and fades out below the bar.
         Rectangle {
-            anchors.fill: parent
+            id: scrim
+            objectName: "barScrim"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: parent.height + 64
             gradient: Gradient {
                 GradientStop {
                     position: 0
-                    color: Qt.rgba(0, 0, 0, 0.6)
+                    color: Qt.rgba(0, 0, 0, 0.8)
+                }
+                GradientStop {
+                    position: topBar.height / scrim.height
+                    color: Qt.rgba(0, 0, 0, 0.7)
                 }
                 GradientStop {
                     position: 1
@@ -138,6 +160,7 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 16
+            anchors.rightMargin: 16 + root.panelInset
             spacing: 16
 
             TransportButton {
@@ -215,8 +238,10 @@ Item {
     }
 
     ZapOverlays {
+        id: zapOverlays
         objectName: "zapOverlays"
         anchors.fill: parent
+        anchors.rightMargin: root.panelInset
         model: root.model
         organization: root.organization
         clock: root.clock
@@ -226,6 +251,7 @@ Item {
     NumberPad {
         objectName: "numberPad"
         anchors.centerIn: parent
+        anchors.horizontalCenterOffset: -root.panelInset / 2
         visible: root.showsNumberPad
         model: root.model
         onClose: {

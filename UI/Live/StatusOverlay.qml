@@ -8,6 +8,9 @@ Item {
     id: overlay
 
     required property playbackControllerStatus status
+    // False while something else holds the middle of the picture (a typed channel number): the
+    // spinner would turn through it.
+    property bool showsSpinner: true
 
     signal retry()
     signal close()
@@ -19,7 +22,7 @@ Item {
     PlayerSpinner {
         objectName: "bufferingSpinner"
         anchors.centerIn: parent
-        visible: overlay.buffering
+        visible: overlay.buffering && overlay.showsSpinner
         scale: 1.6
     }
 
@@ -54,6 +57,7 @@ Item {
 
             PillButtonStyle {
                 objectName: "reconnectClose"
+                darkScheme: true
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("Schliessen")
                 onClicked: overlay.close()
@@ -92,6 +96,7 @@ Item {
 
                 PillButtonStyle {
                     objectName: "retryButton"
+                    darkScheme: true
                     isProminent: true
                     text: qsTr("Erneut versuchen")
                     onClicked: overlay.retry()
@@ -99,6 +104,7 @@ Item {
 
                 PillButtonStyle {
                     objectName: "failedClose"
+                    darkScheme: true
                     text: qsTr("Schliessen")
                     onClicked: overlay.close()
                 }

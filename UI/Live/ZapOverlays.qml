@@ -19,6 +19,8 @@ Item {
     property ViewClock clock: null
     property int infoToken: 0
     readonly property bool showsChannelBanner: banner.isVisible
+    // A typed number or the message about one holds the middle of the picture.
+    readonly property bool showsNumber: root.model.numberEntry !== "" || root.model.numberMessage !== ""
     // Seconds the channel banner stays after the last reason to show it.
     readonly property real bannerSeconds: 4
 

@@ -43,13 +43,30 @@ Sheet {
             Layout.fillWidth: true
             footer: sheet.allowsEmpty ? "Leer lassen, um den Originalnamen wiederherzustellen." : ""
 
-            BrandFieldStyle {
-                id: field
-
-                objectName: "nameField"
+            // A form row: the field's label at its left, the field taking the rest.
+            RowLayout {
                 width: parent.width
-                placeholderText: "Name"
-                Accessible.name: "Name"
+                height: implicitHeight + 2 * Theme.layout.spacingSmall
+                spacing: Theme.layout.spacingMedium
+
+                Text {
+                    objectName: "nameLabel"
+                    Layout.leftMargin: Theme.layout.cardPadding
+                    text: "Name"
+                    font: Theme.body
+                    color: Theme.ink
+                    textFormat: Text.PlainText
+                }
+
+                BrandFieldStyle {
+                    id: field
+
+                    objectName: "nameField"
+                    Layout.fillWidth: true
+                    Layout.rightMargin: Theme.layout.spacingSmall
+                    placeholderText: "Name"
+                    Accessible.name: "Name"
+                }
             }
         }
 

@@ -64,6 +64,7 @@ FocusScope {
         ColumnLayout {
             id: column
 
+            objectName: "formColumn"
             x: Math.max(form.margin, (flick.width - width) / 2)
             y: form.margin
             width: Math.min(form.maximumWidth, flick.width - 2 * form.margin)

@@ -99,16 +99,18 @@ FocusScope {
 
         anchors.fill: parent
         contentWidth: width
-        contentHeight: page.implicitHeight + 2 * Theme.layout.pagePadding
+        contentHeight: page.implicitHeight + 2 * Theme.layout.spacingLarge
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        // The column of the other list and settings pages: at most 760 wide, centred.
         ColumnLayout {
             id: page
 
-            x: Theme.layout.pagePadding
-            y: Theme.layout.pagePadding
-            width: Math.min(720, scroller.width - 2 * Theme.layout.pagePadding)
+            objectName: "formColumn"
+            x: Math.max(Theme.layout.spacingLarge, (scroller.width - width) / 2)
+            y: Theme.layout.spacingLarge
+            width: Math.min(760, scroller.width - 2 * Theme.layout.spacingLarge)
             spacing: Theme.layout.spacingLarge + 8
 
             BrandTitle {

@@ -3,7 +3,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 
 // The indeterminate progress indicator over a picture: twelve white strokes round a circle, the
-// brightest going round. `scale` enlarges it as a whole.
+// brightest going round one stroke at a time. `scale` enlarges it as a whole. It steps twelve
+// times a second rather than turning smoothly: the window is drawn again only at each step, not
+// for every frame, which leaves the processor to the decoder while a channel starts.
 Item {
     id: spinner
 
@@ -14,7 +16,11 @@ Item {
 
     Item {
         id: wheel
+
+        property int step: 0
+
         anchors.fill: parent
+        rotation: wheel.step * 30
 
         Repeater {
             model: 12
@@ -39,12 +45,11 @@ Item {
             }
         }
 
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1000
-            loops: Animation.Infinite
+        Timer {
+            interval: 1000 / 12
+            repeat: true
             running: spinner.running
+            onTriggered: wheel.step = (wheel.step + 1) % 12
         }
     }
 }

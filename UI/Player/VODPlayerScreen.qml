@@ -117,7 +117,7 @@ Item {
                 Text {
                     text: qsTr("Als Nächstes")
                     font: Theme.small
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Theme.inkSecondaryOf(true)
                 }
 
                 Text {
@@ -138,7 +138,7 @@ Item {
                     text: root.model.upNextSubtitle
                     textFormat: Text.PlainText
                     font: Theme.small
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Theme.inkSecondaryOf(true)
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
@@ -147,6 +147,7 @@ Item {
             PillButtonStyle {
                 id: playNext
                 objectName: "playNextButton"
+                darkScheme: true
                 anchors.verticalCenter: parent.verticalCenter
                 isProminent: true
                 text: qsTr("Jetzt abspielen")
@@ -156,6 +157,7 @@ Item {
             PillButtonStyle {
                 id: cancelNext
                 objectName: "cancelNextButton"
+                darkScheme: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Abbrechen")
                 onClicked: root.model.closePlayer()

@@ -93,6 +93,7 @@ Item {
             PillButtonStyle {
                 id: retryButton
                 objectName: "retryButton"
+                darkScheme: true
                 anchors.horizontalCenter: parent.horizontalCenter
                 isProminent: true
                 text: qsTr("Erneut versuchen")

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Ondivo.Theme
+import Ondivo.Shared
 
 // A row of search results under its title: a horizontal list that makes its entries as they
 // scroll into view. Tab enters the row at its current entry; Left and Right move along it.
@@ -45,5 +46,10 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: Math.max(0, width)
         clip: false
+    }
+
+    RowWheel {
+        anchors.fill: list
+        view: list
     }
 }

@@ -1,13 +1,11 @@
 #include "UI/Settings/BackupFiles.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 QUrl BackupFiles::folder()
 {
-    // A documents folder that the system names but nobody made is common on a bare desktop.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents);
+    // Where the playlist chooser opens too: the one folder every desktop user has and knows.
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 QUrl BackupFiles::proposedFile()

@@ -10,7 +10,7 @@ class BackupFiles : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // The user's documents where that folder exists, else the home folder.
+    // The user's home folder.
     Q_PROPERTY(QUrl folder READ folder CONSTANT)
     // The save dialog's proposal in that folder; the dialog adds ".json".
     Q_PROPERTY(QUrl proposedFile READ proposedFile CONSTANT)

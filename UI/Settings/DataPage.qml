@@ -41,7 +41,7 @@ FocusScope {
             FormRow {
                 objectName: "clearCacheRow"
                 enabled: !page.isClearing
-                label: page.isClearing ? "" : "Cache leeren"
+                label: "Cache leeren"
                 labelColor: Theme.destructive
                 Accessible.role: Accessible.Button
                 Accessible.name: "Cache leeren"

@@ -19,11 +19,37 @@ FocusScope {
     // The width the tiles share, inside the padding.
     readonly property real innerWidth: Math.max(0, Math.min(hub.width, 1200) - 2 * 60)
     readonly property int columns: table.columnCount(hub.innerWidth, hub.minimum, hub.gap)
+    readonly property real tileWidth: Math.floor((hub.innerWidth + hub.gap) / hub.columns) - hub.gap
+    // A grid's cells share one height: that of the tallest tile at this width, so a subtitle that
+    // takes a second line in a narrow column is shown whole.
+    readonly property real tileHeight: Math.max(68, measure.height)
 
     signal tileActivated(var tile)
 
     SettingsHubTiles {
         id: table
+    }
+
+    // Unseen copies of the tiles at the grid's tile width, only to learn the tallest.
+    Row {
+        id: measure
+
+        opacity: 0
+        enabled: false
+
+        Repeater {
+            model: hub.tiles
+
+            SettingsTile {
+                required property var modelData
+
+                width: hub.tileWidth
+                symbol: modelData.icon
+                text: modelData.title
+                subtitle: modelData.subtitle
+                Accessible.ignored: true
+            }
+        }
     }
 
     GridView {
@@ -45,7 +71,7 @@ FocusScope {
         keyNavigationWraps: false
         boundsBehavior: Flickable.StopAtBounds
         cellWidth: Math.floor(grid.width / hub.columns)
-        cellHeight: 68 + hub.gap
+        cellHeight: hub.tileHeight + hub.gap
         model: hub.tiles
         highlightFollowsCurrentItem: false
         currentIndex: 0
@@ -71,8 +97,8 @@ FocusScope {
 
             SettingsTile {
                 objectName: "settingsTile" + cell.index
-                width: cell.width - hub.gap
-                height: 68
+                width: hub.tileWidth
+                height: hub.tileHeight
                 symbol: cell.modelData.icon
                 text: cell.modelData.title
                 subtitle: cell.modelData.subtitle

@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Ondivo.Theme
 
-// One tile of the settings hub: the page's symbol on a round wash, its title over a one-line
-// subtitle, and a chevron. The surface brightens under the pointer, a focused tile trades its
+// One tile of the settings hub: the page's symbol on a round wash, its title over its subtitle,
+// and a chevron. The surface brightens under the pointer, a focused tile trades its
 // border for the focus ring and grows a little, a pressed one shrinks.
 T.AbstractButton {
     id: tile
@@ -69,12 +68,18 @@ T.AbstractButton {
         }
     }
 
-    contentItem: RowLayout {
-        spacing: 16
+    // Anchored rather than a layout: a layout would give the wrapped subtitle the height of one
+    // line.
+    // Made at once rather than deferred, since its pieces anchor to each other by id.
+    contentItem: Item { // qmllint disable deferred-property-id
+        implicitHeight: Math.max(tile.iconSize, texts.height)
 
         Rectangle {
-            Layout.preferredWidth: tile.iconSize
-            Layout.preferredHeight: tile.iconSize
+            id: wash
+
+            anchors.verticalCenter: parent.verticalCenter
+            width: tile.iconSize
+            height: tile.iconSize
             radius: tile.iconSize / 2
             color: Qt.rgba(Theme.canvas.r, Theme.canvas.g, Theme.canvas.b, 0.6)
 
@@ -87,14 +92,19 @@ T.AbstractButton {
             }
         }
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
+        Column {
+            id: texts
+
+            anchors.left: wash.right
+            anchors.leftMargin: 16
+            anchors.right: chevron.left
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
             Text {
                 objectName: "tileTitle"
-                Layout.fillWidth: true
+                width: texts.width
                 text: tile.text
                 font: Theme.bodyMedium
                 color: Theme.foreground
@@ -103,20 +113,26 @@ T.AbstractButton {
                 textFormat: Text.PlainText
             }
 
+            // Whole, on more lines where the column is too narrow for one: the hub gives every
+            // tile of the grid the height of the tallest.
             Text {
-                Layout.fillWidth: true
+                objectName: "tileSubtitle"
+                width: texts.width
                 text: tile.subtitle
                 font: Theme.small
                 color: Theme.inkSecondary
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 textFormat: Text.PlainText
             }
         }
 
         Icon {
-            Layout.preferredWidth: 15
-            Layout.preferredHeight: 15
+            id: chevron
+
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 15
+            height: 15
             symbol: "chevron.right"
             color: Theme.inkSecondary
         }

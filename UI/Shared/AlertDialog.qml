@@ -46,6 +46,7 @@ Sheet {
         spacing: Theme.layout.spacingMedium
 
         Text {
+            objectName: "dialogTitle"
             Layout.fillWidth: true
             text: alert.title
             font: Theme.headline

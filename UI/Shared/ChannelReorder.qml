@@ -27,7 +27,8 @@ Item {
     // button whose child holds the drag handler, so the button would never be clicked.
     property Item pressArea: null
     readonly property bool isTargeted: targeted
-    readonly property bool isDragging: dragHandler.active
+    // The handler lives on the press area, which a list may destroy before this item.
+    readonly property bool isDragging: dragHandler ? dragHandler.active : false
 
     // Set while an accepted drag is over the item.
     property bool targeted: false

@@ -4,9 +4,11 @@ import QtQuick
 import QtQuick.Layouts
 import Ondivo.Theme
 
-// A choice among actions, stacked, with "Abbrechen" below them. `actions` holds objects with
-// `text` and, for an action that destroys something, `destructive: true`. Focus starts on the
-// cancel button, so Return never destroys by accident; Escape cancels.
+// A choice among actions, laid out as every alert: the title and the message from the left, the
+// buttons side by side at the bottom right, "Abbrechen" first and the actions after it.
+// `actions` holds objects with `text` and, for an action that destroys
+// something, `destructive: true`. Focus starts on the cancel button, so Return never destroys
+// by accident; Escape cancels.
 Sheet {
     id: dialog
 
@@ -20,7 +22,7 @@ Sheet {
 
     property bool answered: false
 
-    width: Math.min(400, parent ? parent.width - 2 * Theme.layout.pagePadding : 400)
+    width: Math.min(440, parent ? parent.width - 2 * Theme.layout.pagePadding : 440)
 
     onAboutToShow: dialog.answered = false
     onOpened: cancelButton.forceActiveFocus(Qt.TabFocusReason)
@@ -43,14 +45,14 @@ Sheet {
 
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: Theme.layout.spacingSmall
+        spacing: Theme.layout.spacingMedium
 
         Text {
+            objectName: "dialogTitle"
             Layout.fillWidth: true
             text: dialog.title
             font: Theme.headline
             color: Theme.ink
-            horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             visible: text.length > 0
@@ -58,39 +60,40 @@ Sheet {
 
         Text {
             Layout.fillWidth: true
-            Layout.bottomMargin: Theme.layout.spacingSmall
             text: dialog.message
-            font: Theme.small
+            font: Theme.body
             color: Theme.inkSecondary
-            horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             visible: text.length > 0
         }
 
-        Repeater {
-            model: dialog.actions
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Layout.topMargin: Theme.layout.spacingSmall
+            spacing: Theme.layout.spacingSmall
 
             DialogButton {
-                required property var modelData
-                required property int index
+                id: cancelButton
 
-                objectName: "action" + index
-                Layout.fillWidth: true
-                text: modelData.text
-                destructive: modelData.destructive === true
-                onClicked: dialog.choose(index)
+                objectName: "cancelButton"
+                text: dialog.cancelText
+                onClicked: dialog.choose(-1)
             }
-        }
 
-        DialogButton {
-            id: cancelButton
+            Repeater {
+                model: dialog.actions
 
-            objectName: "cancelButton"
-            Layout.fillWidth: true
-            Layout.topMargin: Theme.layout.spacingSmall
-            text: dialog.cancelText
-            onClicked: dialog.choose(-1)
+                DialogButton {
+                    required property var modelData
+                    required property int index
+
+                    objectName: "action" + index
+                    text: modelData.text
+                    destructive: modelData.destructive === true
+                    onClicked: dialog.choose(index)
+                }
+            }
         }
     }
 }

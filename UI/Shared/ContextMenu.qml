@@ -17,7 +17,8 @@ T.Menu {
                              contentHeight + topPadding + bottomPadding)
     padding: 6
     margins: 0
-    overlap: 4
+    // A submenu stands just clear of its parent, whose border stays whole.
+    overlap: -2
     cascade: true
     focus: true
 
@@ -49,16 +50,95 @@ T.Menu {
     }
 
     function openAt(item: Item, x: real, y: real) {
-        menu.opener = item;
-        menu.popup(item, x, y);
+        menu.openInside(item, x, y, y);
     }
     function openBelow(item: Item) {
-        menu.opener = item;
-        menu.popup(item, 0, item.height + 4);
+        menu.fromKeyboard = true;
+        menu.openInside(item, 0, item.height + 4, -4);
     }
 
+    // Where the menu was asked to open, in the window: its top left corner, and the bottom it
+    // takes when it opens upwards.
+    property point wantedPlace
+    property real wantedBottom: 0
+    // Only a menu opened through openAt() or openBelow(); one opened otherwise keeps its place.
+    property bool keepsInside: false
+
+    // Opens at (x, y) of the item, whole and inside the window: a menu that would run over the
+    // right edge moves left, one that would run over the bottom opens upwards, ending at
+    // `bottomWhenAbove` of the item.
+    function openInside(item: Item, x: real, y: real, bottomWhenAbove: real) {
+        menu.makeEntries();
+        menu.opener = item;
+        menu.wantedPlace = item.mapToItem(null, x, y);
+        menu.wantedBottom = item.mapToItem(null, x, bottomWhenAbove).y;
+        menu.keepsInside = true;
+        menu.popup(item, x, y);
+        menu.keepInside();
+    }
+
+    // Its size is known only once it shows, and grows as late entries appear.
+    function keepInside() {
+        const holder = menu.parent;
+        const window = holder ? holder.Window.window : null;
+        if (!menu.keepsInside || !menu.visible || !window || menu.width <= 0 || menu.height <= 0)
+            return;
+        const edge = 8;
+        let left = Math.min(menu.wantedPlace.x, window.width - edge - menu.width);
+        let top = menu.wantedPlace.y;
+        if (top + menu.height > window.height - edge) {
+            const above = menu.wantedBottom - menu.height;
+            top = above >= edge ? above : window.height - edge - menu.height;
+        }
+        const inside = holder.mapFromItem(null, Math.max(edge, left), Math.max(edge, top));
+        menu.x = inside.x;
+        menu.y = inside.y;
+    }
+
+    // Opened from the keyboard, the menu starts on its first entry that can be chosen.
+    property bool fromKeyboard: false
+    onOpened: {
+        menu.keepInside();
+        menu.findSymbols();
+        if (menu.fromKeyboard)
+            menu.highlightFirst();
+    }
+
+    function highlightFirst() {
+        for (let index = 0; index < menu.count; ++index) {
+            const entry = menu.itemAt(index);
+            if (entry && entry.visible && entry.enabled) {
+                // The list first, then the menu, then the list follows the menu again: set the
+                // other way round, the list's binding would run into itself.
+                const list = menu.contentItem as ListView;
+                list.currentIndex = index;
+                menu.currentIndex = index;
+                list.currentIndex = Qt.binding(() => menu.currentIndex);
+                return;
+            }
+        }
+    }
+
+    // Whether a shown entry has a symbol: then every entry keeps its room, so that the texts
+    // align. Learnt once the menu is open: only then do its entries tell whether they show.
+    property bool hasSymbols: false
+
+    function findSymbols() {
+        let found = false;
+        for (let index = 0; index < menu.count; ++index) {
+            const entry = menu.itemAt(index) as ContextMenuItem;
+            if (entry && entry.visible && entry.symbol.length > 0)
+                found = true;
+        }
+        menu.hasSymbols = found;
+    }
+
+    onWidthChanged: menu.keepInside()
+    onHeightChanged: menu.keepInside()
     onAboutToShow: menu.makeEntries()
     onClosed: {
+        menu.keepsInside = false;
+        menu.fromKeyboard = false;
         const opener = menu.opener;
         if (!opener || !opener.Window.window)
             return;

@@ -25,11 +25,12 @@ T.MenuItem {
     contentItem: Row {
         spacing: 10
 
+        // Kept, empty, where another entry of the menu has a symbol: the texts start alike.
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
-            visible: item.symbol.length > 0
+            visible: item.symbol.length > 0 || ((item.menu as ContextMenu)?.hasSymbols ?? false)
             symbol: item.symbol
             color: item.labelColor
         }

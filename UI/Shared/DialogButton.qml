@@ -1,7 +1,8 @@
 import QtQuick
 import Ondivo.Theme
 
-// A button of an alert or a confirmation dialog; one that destroys something is drawn red.
+// A button of an alert or a confirmation dialog; one that destroys something is drawn red, in
+// a red that reads on the focus fill too.
 PillButtonStyle {
     id: control
 
@@ -10,7 +11,8 @@ PillButtonStyle {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.destructive ? Theme.destructive : (control.isHighlighted ? Theme.textOnForeground : Theme.ink)
+        color: control.destructive ? (control.isHighlighted ? Theme.destructiveOnForeground : Theme.destructive)
+                                   : (control.isHighlighted ? Theme.textOnForeground : Theme.ink)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         maximumLineCount: 1

@@ -2,11 +2,12 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Ondivo.Theme
 
 // A form row that picks one of several titles: it shows the current one, and Return, Space or a
 // click open the list of them over the window, with the current one checked, focused and in
-// view; a long list scrolls within the window's height. Choosing reports the index through
+// view; a long list scrolls within the sheet the row stands in (or the window), never past it. Choosing reports the index through
 // `chosen`, and the owner sets `currentIndex` from its model.
 FormRow {
     id: row
@@ -22,12 +23,29 @@ FormRow {
     showsChevron: true
     onActivated: picker.open()
 
+    // The height the list may take: inside the sheet that holds the row, else inside the window.
+    function roomForPicker(): real {
+        const overlay = row.T.Overlay.overlay;
+        let room = (overlay ? overlay.height : 600) - 2 * Theme.layout.pagePadding;
+        for (let item = row; item && overlay; item = item.parent) {
+            if (item.parent === overlay) {
+                room = Math.min(room, item.height - 2 * Theme.layout.spacingLarge);
+                break;
+            }
+        }
+        return Math.max(0, room);
+    }
+
     Sheet {
         id: picker
+
+        property real room: 600
 
         objectName: row.pickerName
         width: Math.min(360, parent ? parent.width - 2 * Theme.layout.pagePadding : 360)
         padding: Theme.layout.spacingSmall
+        height: Math.min(picker.implicitHeight, picker.room)
+        onAboutToShow: picker.room = row.roomForPicker()
         onOpened: {
             // The list lays out its rows only now that it is shown.
             list.forceLayout();
@@ -51,8 +69,7 @@ FormRow {
         ColumnLayout {
             id: body
 
-            anchors.left: parent.left
-            anchors.right: parent.right
+            anchors.fill: parent
             spacing: 0
 
             Text {
@@ -70,11 +87,9 @@ FormRow {
 
                 objectName: row.pickerName + "List"
                 Layout.fillWidth: true
-                // As tall as its rows, at most what the window leaves around the sheet.
-                Layout.preferredHeight: Math.min(contentHeight,
-                                                 (picker.parent ? picker.parent.height : 600) - 2 * Theme.layout.pagePadding
-                                                 - heading.implicitHeight - 2 * Theme.layout.spacingMedium
-                                                 - picker.topPadding - picker.bottomPadding)
+                // As tall as its rows; the sheet's height takes what does not fit.
+                Layout.fillHeight: true
+                Layout.preferredHeight: contentHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: row.options

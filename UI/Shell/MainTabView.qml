@@ -174,6 +174,9 @@ FocusScope {
 
         anchors.top: tabBar.bottom
         anchors.bottom: parent.bottom
+        // While "Zurück zum Fernsehen" floats at the bottom, the pages end above it, so that it
+        // never lies over a tile or a row, however far a page scrolls.
+        anchors.bottomMargin: returnToLive.shown ? returnToLive.height + 2 * returnToLive.anchors.bottomMargin : 0
         anchors.left: sidebar.right
         anchors.right: parent.right
         clip: true
@@ -210,6 +213,8 @@ FocusScope {
     }
 
     ReturnToLiveButton {
+        id: returnToLive
+
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 60
@@ -239,6 +244,7 @@ FocusScope {
 
         objectName: "pinSheet"
         title: "PIN eingeben"
+        fitsContent: true
         content: view.screens.pinPrompt
         onClosed: view.tabs.dismissPINPrompt()
     }

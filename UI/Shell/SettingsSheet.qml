@@ -33,6 +33,7 @@ Sheet {
             objectName: "settingsContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
             // Made afresh for every opening: what the screen only asks starts anew.
             active: sheet.visible
             sourceComponent: sheet.screens.settings ?? standIn
@@ -55,6 +56,17 @@ Sheet {
                 onClicked: sheet.close()
             }
         }
+    }
+
+    // The sheet's edge drawn again over the content: a page's own background, which reaches
+    // the sheet's sides, would otherwise hide the border there.
+    Rectangle {
+        objectName: "settingsSheetEdge"
+        anchors.fill: parent
+        radius: Theme.layout.cornerRadius
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.16)
     }
 
     Component {

@@ -14,11 +14,17 @@ Sheet {
 
     property Component content: null
     property string title: ""
+    // A sheet of a few rows is only as tall as its content once the screen fills it.
+    property bool fitsContent: false
+    readonly property real room: Math.min(520, parent ? parent.height - 2 * Theme.layout.pagePadding : 520)
 
     width: Math.min(560, parent ? parent.width - 2 * Theme.layout.pagePadding : 560)
-    height: Math.min(520, parent ? parent.height - 2 * Theme.layout.pagePadding : 520)
+    height: sheet.fitsContent && sheet.content
+            ? Math.min(sheet.room, slot.implicitHeight + sheet.topPadding + sheet.bottomPadding) : sheet.room
 
     Loader {
+        id: slot
+
         anchors.fill: parent
         focus: true
         sourceComponent: sheet.content ?? standIn

@@ -10,6 +10,9 @@ T.Button {
     id: control
 
     property bool isProminent: false
+    // A panel that is dark in either appearance (over a picture) sets it: the button then takes
+    // the dark scheme's colours, the prominent one a light capsule.
+    property bool darkScheme: Theme.dark
     readonly property bool isHighlighted: isProminent || visualFocus
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
@@ -39,7 +42,7 @@ T.Button {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.isHighlighted ? Theme.textOnForeground : Theme.ink
+        color: control.isHighlighted ? Theme.textOnForegroundOf(control.darkScheme) : Theme.inkOf(control.darkScheme)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         maximumLineCount: 1
@@ -48,13 +51,13 @@ T.Button {
 
     background: Rectangle {
         radius: height / 2
-        color: control.isHighlighted ? Theme.foreground : Theme.surface
+        color: control.isHighlighted ? Theme.foregroundOf(control.darkScheme) : Theme.surfaceOf(control.darkScheme)
 
         Rectangle {
             objectName: "hoverWash"
             anchors.fill: parent
             radius: parent.radius
-            color: Theme.ink
+            color: Theme.inkOf(control.darkScheme)
             opacity: control.hovered && !control.isHighlighted ? 0.08 : 0
 
             // Hover follows the pointer at the quick pace even while motion is reduced.

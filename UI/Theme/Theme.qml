@@ -29,16 +29,16 @@ QtObject {
     readonly property color accent: orange
     // Marks drawn on the accent (a check on an orange circle), dark in either appearance.
     readonly property color inkOnAccent: "#090A0A"
-    readonly property color canvas: dark ? "#090A0A" : "#FDFDFC"
-    readonly property color surface: dark ? "#2A2C2C" : "#E9EAE8"
+    readonly property color canvas: background(dark)
+    readonly property color surface: surfaceOf(dark)
     readonly property color fieldFill: dark ? "#1A1B1D" : "#F0F0EE"
     // 1-point borders.
     readonly property color hairlineColor: dark ? "#2A2C2C" : "#D9DAD8"
-    readonly property color ink: dark ? "#FDFDFC" : "#090A0A"
-    readonly property color inkSecondary: dark ? "#D9DAD8" : "#6B6E6D"
-    readonly property color foreground: dark ? "#FDFDFC" : "#090A0A"
+    readonly property color ink: inkOf(dark)
+    readonly property color inkSecondary: inkSecondaryOf(dark)
+    readonly property color foreground: foregroundOf(dark)
     // QML reads any member named "on" plus a capital as a signal handler, hence not "onForeground".
-    readonly property color textOnForeground: dark ? "#090A0A" : "#FDFDFC"
+    readonly property color textOnForeground: textOnForegroundOf(dark)
     readonly property color focusOnPastel: dark ? "#FDFDFC" : "#090A0A"
     // The label of an action that destroys something (alerts, confirmations, form rows), on the
     // page or on a surface row. A crimson rather than an orange-red, so that it is not taken for
@@ -48,6 +48,9 @@ QtObject {
     // stays deep in either appearance, so that the light label reads on it.
     readonly property color destructiveFill: "#C41E3A"
     readonly property color textOnDestructive: "#FDFDFC"
+    // The label of a destructive button while it has the focus fill (the foreground colour):
+    // the other appearance's danger text, which reads on it.
+    readonly property color destructiveOnForeground: dark ? "#C41E3A" : "#FF6680"
     // Status lights: the desktop's usual green, red and gray, a shade lighter in the dark.
     readonly property color positive: dark ? "#30D158" : "#28A745"
     readonly property color negative: dark ? "#FF453A" : "#E0352B"
@@ -55,9 +58,26 @@ QtObject {
     // Behind sheets and dialogs, over whatever they cover.
     readonly property color dim: "#8C000000"
 
-    // The canvas of a known scheme rather than of the current appearance.
+    // The colours of a known scheme rather than of the current appearance: the canvas, and what
+    // buttons draw with. Panels that stay dark over a picture draw their buttons in the dark
+    // scheme whatever the appearance.
     function background(darkScheme: bool): color {
         return darkScheme ? "#090A0A" : "#FDFDFC";
+    }
+    function surfaceOf(darkScheme: bool): color {
+        return darkScheme ? "#2A2C2C" : "#E9EAE8";
+    }
+    function inkOf(darkScheme: bool): color {
+        return darkScheme ? "#FDFDFC" : "#090A0A";
+    }
+    function inkSecondaryOf(darkScheme: bool): color {
+        return darkScheme ? "#D9DAD8" : "#6B6E6D";
+    }
+    function foregroundOf(darkScheme: bool): color {
+        return inkOf(darkScheme);
+    }
+    function textOnForegroundOf(darkScheme: bool): color {
+        return background(darkScheme);
     }
 
     // Families of the faces Geist-Regular and Geist-Medium (one family, two weights) and

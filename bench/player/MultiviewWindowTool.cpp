@@ -1,4 +1,4 @@
-// Usage: multiview_window_tool screen|pip|bare   (under an X server: xvfb-run -a -s "-screen 0 1920x1080x24")
+// Usage: multiview_window_tool screen|pip|bare|memory   (under an X server: xvfb-run -a -s "-screen 0 1920x1080x24")
 //
 // screen: four 720p25 loopback live streams in the multiview screen at 1920×1080, picked as the
 //         picker picks them, on the program's engines (one with sound): frames per second that
@@ -6,6 +6,8 @@
 //         of video and the peak memory of the process.
 // pip:    the same in picture-in-picture, whose three insets are drawn through layers.
 // bare:   the same four streams on four bare libvlc engines into sinks without a window.
+// memory: one player of the program plays; the multiview screen of four opens beside it and is
+//         left: resident memory and heap with the one player, with the multiview, and after it.
 // Run each in its own process, so that each peak is its own; compare the two lines.
 #include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "Player/Platform/AVPlayerEngine.h"
@@ -44,7 +46,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,6 +92,14 @@ std::shared_ptr<VLCInstance> vlcInstance()
     static const std::shared_ptr<VLCInstance> instance
         = std::make_shared<VLCInstance>(VLCInstance::defaultArguments() << QStringLiteral("--aout=adummy"));
     return instance;
+}
+
+std::shared_ptr<HybridPlaybackEngine> programEngine()
+{
+    auto platform = std::make_unique<AVPlayerEngine>();
+    QMediaPlayer *player = platform->player();
+    return std::make_shared<HybridPlaybackEngine>(
+        std::move(platform), std::make_unique<VLCEngine>(vlcInstance(), Clock::system()), player);
 }
 
 struct Streams
@@ -183,84 +195,98 @@ int bare()
     return 0;
 }
 
+// The multiview screen over the program's engines with the four streams picked, in a window.
+struct MultiviewRig
+{
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Instant(1'735'732'800));
+    ViewClock viewClock { clock };
+    QUuid profileID = QUuid::createUuid();
+    std::shared_ptr<FakeCatalogRepository> catalog = std::make_shared<FakeCatalogRepository>();
+    std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
+    Profile profile { profileID, QStringLiteral("Liste"), ProfileKind::m3u, {} };
+    std::shared_ptr<HybridPlaybackEngine> liveEngine
+        = std::make_shared<HybridPlaybackEngine>(std::make_unique<FakePlaybackEngine>(clock), nullptr, nullptr);
+    std::unique_ptr<EPGModel> epg;
+    std::unique_ptr<LiveTVViewModel> live;
+    QTemporaryDir folder;
+    std::unique_ptr<MultiviewModel> multiview;
+    std::unique_ptr<OrganizationModel> organization;
+    std::unique_ptr<SettingsModel> settings;
+    std::unique_ptr<ParentalControl> parental;
+    std::unique_ptr<ScreenScene> scene;
+    std::vector<QVideoSink *> sinks;
+
+    MultiviewRig(const Streams &streams, MultiviewLayout layout)
+    {
+        credentials->saveCredentials(RecordBuilders::remotePlaylist(), profileID);
+        QList<Channel> channels;
+        for (const QString &address : streams.addresses) {
+            Channel channel = RecordBuilders::playlistChannel(address);
+            channel.id = QStringLiteral("hd-%1").arg(channels.size() + 1);
+            channel.groupName = QStringLiteral("Bench");
+            channel.sourceNumber = channels.size() + 1;
+            channels << channel;
+        }
+        awaitTask(catalog->importChannels(profileID, FakeStreams::of(channels)));
+        epg = std::make_unique<EPGModel>(
+            profile, std::make_shared<FakeEPGRepository>(), catalog, credentials,
+            [provider = std::make_shared<FakeEPGProvider>()](const XtreamCredentials &) { return provider; },
+            EPGModel::PlaylistProviderFactory(), clock, EPGModel::kStaleAfter, [] { return 0.0; });
+        live = std::make_unique<LiveTVViewModel>(
+            profile, catalog, std::make_shared<FakeProfileRepository>(), credentials,
+            [](const XtreamCredentials &) { return std::shared_ptr<LiveChannelProviding>(); },
+            std::make_shared<PlaybackController>(liveEngine, ReconnectPolicy::standard(), clock, 0), liveEngine,
+            epg.get(), [] { return false; }, [] { return false; }, clock, nullptr,
+            [](XtreamCredentials) -> QCoro::Task<std::optional<QTimeZone>> { co_return std::nullopt; },
+            [](XtreamCredentials) -> QCoro::Task<std::optional<XtreamAccountInfo>> { co_return std::nullopt; });
+        awaitTask(live->load());
+        multiview = std::make_unique<MultiviewModel>(
+            profile, credentials, catalog, [] { return programEngine(); }, Clock::system(),
+            UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini"))));
+        organization
+            = std::make_unique<OrganizationModel>(profile, std::make_shared<FakeOrganizationRepository>(), catalog);
+        awaitTask(organization->reload());
+        settings = std::make_unique<SettingsModel>(std::make_shared<FakeSettingsRepository>(), clock, 0.4);
+        parental
+            = std::make_unique<ParentalControl>(profileID, settings.get(), std::make_shared<FakePINStore>(), clock);
+
+        multiview->setLayout(layout);
+        multiview->presentEmpty();
+        scene = std::make_unique<ScreenScene>(QSize(1920, 1080));
+        if (!scene->load(QStringLiteral("Ondivo.Multiview"), QStringLiteral("MultiviewScreen"),
+                { { QStringLiteral("model"), QVariant::fromValue<QObject *>(multiview.get()) },
+                    { QStringLiteral("live"), QVariant::fromValue<QObject *>(live.get()) },
+                    { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.get()) },
+                    { QStringLiteral("parental"), QVariant::fromValue<QObject *>(parental.get()) },
+                    { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&viewClock) } }))
+            qFatal("%s", qPrintable(scene->errors()));
+        for (const Channel &channel : channels)
+            multiview->pickChannel(channel.id);
+        if (!ScreenScene::waitFor([&] { return multiview->slotCount() == kStreams; }))
+            qFatal("the multiview did not take four channels");
+        // The tiles' pictures take their sinks once the screen has laid them out.
+        if (!ScreenScene::waitFor(
+                [&] {
+                    return std::all_of(multiview->slotList().begin(), multiview->slotList().end(),
+                        [](const MultiviewModel::Slot &slot) { return slot.engine->videoSink() != nullptr; });
+                },
+                10000))
+            qFatal("a tile holds no sink");
+        for (const MultiviewModel::Slot &slot : multiview->slotList())
+            sinks.push_back(slot.engine->videoSink());
+    }
+};
+
 int screen(MultiviewLayout layout)
 {
     Streams streams;
-    auto clock = std::make_shared<ManualClock>(Instant(1'735'732'800));
-    ViewClock viewClock(clock);
-    const QUuid profileID = QUuid::createUuid();
-    auto catalog = std::make_shared<FakeCatalogRepository>();
-    auto credentials = std::make_shared<FakeCredentialStore>();
-    credentials->saveCredentials(RecordBuilders::remotePlaylist(), profileID);
-    const Profile profile { profileID, QStringLiteral("Liste"), ProfileKind::m3u, {} };
-    QList<Channel> channels;
-    for (const QString &address : streams.addresses) {
-        Channel channel = RecordBuilders::playlistChannel(address);
-        channel.id = QStringLiteral("hd-%1").arg(channels.size() + 1);
-        channel.groupName = QStringLiteral("Bench");
-        channel.sourceNumber = channels.size() + 1;
-        channels << channel;
-    }
-    awaitTask(catalog->importChannels(profileID, FakeStreams::of(channels)));
-    auto liveEngine
-        = std::make_shared<HybridPlaybackEngine>(std::make_unique<FakePlaybackEngine>(clock), nullptr, nullptr);
-    EPGModel epg(
-        profile, std::make_shared<FakeEPGRepository>(), catalog, credentials,
-        [provider = std::make_shared<FakeEPGProvider>()](const XtreamCredentials &) { return provider; },
-        EPGModel::PlaylistProviderFactory(), clock, EPGModel::kStaleAfter, [] { return 0.0; });
-    LiveTVViewModel live(
-        profile, catalog, std::make_shared<FakeProfileRepository>(), credentials,
-        [](const XtreamCredentials &) { return std::shared_ptr<LiveChannelProviding>(); },
-        std::make_shared<PlaybackController>(liveEngine, ReconnectPolicy::standard(), clock, 0), liveEngine, &epg,
-        [] { return false; }, [] { return false; }, clock, nullptr,
-        [](XtreamCredentials) -> QCoro::Task<std::optional<QTimeZone>> { co_return std::nullopt; },
-        [](XtreamCredentials) -> QCoro::Task<std::optional<XtreamAccountInfo>> { co_return std::nullopt; });
-    awaitTask(live.load());
-    QTemporaryDir folder;
-    MultiviewModel multiview(
-        profile, credentials, catalog,
-        [] {
-            auto platform = std::make_unique<AVPlayerEngine>();
-            QMediaPlayer *player = platform->player();
-            return std::make_shared<HybridPlaybackEngine>(
-                std::move(platform), std::make_unique<VLCEngine>(vlcInstance(), Clock::system()), player);
-        },
-        Clock::system(), UserDefaults::inFile(folder.filePath(QStringLiteral("defaults.ini"))));
-    OrganizationModel organization(profile, std::make_shared<FakeOrganizationRepository>(), catalog);
-    awaitTask(organization.reload());
-    SettingsModel settings(std::make_shared<FakeSettingsRepository>(), clock, 0.4);
-    ParentalControl parental(profileID, &settings, std::make_shared<FakePINStore>(), clock);
-
-    multiview.setLayout(layout);
-    multiview.presentEmpty();
-    ScreenScene scene(QSize(1920, 1080));
-    if (!scene.load(QStringLiteral("Ondivo.Multiview"), QStringLiteral("MultiviewScreen"),
-            { { QStringLiteral("model"), QVariant::fromValue<QObject *>(&multiview) },
-                { QStringLiteral("live"), QVariant::fromValue<QObject *>(&live) },
-                { QStringLiteral("organization"), QVariant::fromValue<QObject *>(&organization) },
-                { QStringLiteral("parental"), QVariant::fromValue<QObject *>(&parental) },
-                { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&viewClock) } }))
-        qFatal("%s", qPrintable(scene.errors()));
-    for (const Channel &channel : channels)
-        multiview.pickChannel(channel.id);
-    if (!ScreenScene::waitFor([&] { return multiview.slotCount() == kStreams; }))
-        qFatal("the multiview did not take four channels");
-    // The tiles' pictures take their sinks once the screen has laid them out.
-    if (!ScreenScene::waitFor(
-            [&] {
-                return std::all_of(multiview.slotList().begin(), multiview.slotList().end(),
-                    [](const MultiviewModel::Slot &slot) { return slot.engine->videoSink() != nullptr; });
-            },
-            10000))
-        qFatal("a tile holds no sink");
-    std::vector<QVideoSink *> sinks;
-    for (const MultiviewModel::Slot &slot : multiview.slotList())
-        sinks.push_back(slot.engine->videoSink());
+    MultiviewRig rig(streams, layout);
     Meter meter;
-    meter.watch(sinks);
+    meter.watch(rig.sinks);
     int swaps = 0;
     QObject::connect(
-        scene.window(), &QQuickWindow::frameSwapped, scene.window(), [&swaps] { ++swaps; }, Qt::DirectConnection);
+        rig.scene->window(), &QQuickWindow::frameSwapped, rig.scene->window(), [&swaps] { ++swaps; },
+        Qt::DirectConnection);
     QElapsedTimer timer;
     const auto [rates, cpu] = meter.measure([&] {
         swaps = 0;
@@ -270,7 +296,74 @@ int screen(MultiviewLayout layout)
     const double elapsed = double(timer.elapsed()) / 1000;
     report(layout == MultiviewLayout::pip ? "multiview screen, picture in picture" : "multiview screen", rates, cpu,
         double(drawn) / elapsed);
-    multiview.dismiss();
+    rig.multiview->dismiss();
+    return 0;
+}
+
+void settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ScreenScene::waitFor([&] { return timer.elapsed() >= milliseconds; }, milliseconds + 5000);
+}
+
+double residentMiB()
+{
+    std::ifstream file("/proc/self/statm");
+    double size = 0;
+    double resident = 0;
+    file >> size >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+double heapInUseMiB()
+{
+    return double(mallinfo2().uordblks) / (1024 * 1024);
+}
+
+// One player of the program plays the first stream in a window; the multiview screen of four
+// opens beside it and is left (dismissed, its window gone): the memory with the one player, with the
+// multiview, and after it.
+int memory()
+{
+    Streams streams;
+    const std::shared_ptr<HybridPlaybackEngine> one = programEngine();
+    // The one player shows in a window, as the program's does: the drawing stack is there
+    // before the multiview comes.
+    ScreenScene window(QSize(1280, 720));
+    if (!window.load(QStringLiteral("Ondivo.Player"), QStringLiteral("VideoSurface"),
+            { { QStringLiteral("engine"), QVariant::fromValue<QObject *>(one.get()) } }))
+        qFatal("%s", qPrintable(window.errors()));
+    if (!ScreenScene::waitFor([&] { return one->videoSink() != nullptr; }))
+        qFatal("the one player's picture holds no sink");
+    QVideoSink &sink = *one->videoSink();
+    int frames = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&frames] { ++frames; });
+    one->play(*Url::parse(streams.addresses.first()), std::nullopt, 1);
+    if (!ScreenScene::waitFor([&] { return frames > 10; }, 30000))
+        qFatal("the one player shows no picture");
+    settle(3000);
+    const double oneResident = residentMiB();
+    const double oneHeap = heapInUseMiB();
+    double fourResident = 0;
+    {
+        MultiviewRig rig(streams, MultiviewLayout::grid);
+        Meter meter;
+        meter.watch(rig.sinks);
+        meter.measure();
+        fourResident = residentMiB();
+        rig.multiview->dismiss();
+    }
+    // The players go on their own threads.
+    settle(5000);
+    const double afterResident = residentMiB();
+    const double afterHeap = heapInUseMiB();
+    std::printf("memory with one player: resident %.0f MiB, heap in use %.0f MiB; with the multiview of four beside "
+                "it: resident %.0f MiB; after the multiview was left: resident %.0f MiB (%+.0f), heap in use %.0f MiB "
+                "(%+.0f), frames of the one player %d, load average %.2f\n",
+        oneResident, oneHeap, fourResident, afterResident, afterResident - oneResident, afterHeap, afterHeap - oneHeap,
+        frames, loadAverage());
+    one->stop();
     return 0;
 }
 
@@ -286,6 +379,8 @@ int main(int argc, char **argv)
         return screen(MultiviewLayout::pip);
     if (mode == QStringLiteral("bare"))
         return bare();
-    std::fprintf(stderr, "usage: multiview_window_tool screen|pip|bare\n");
+    if (mode == QStringLiteral("memory"))
+        return memory();
+    std::fprintf(stderr, "usage: multiview_window_tool screen|pip|bare|memory\n");
     return 2;
 }

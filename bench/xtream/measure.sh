@@ -13,8 +13,11 @@
 # body that has arrived. Each line is run $ONDIVO_BENCH_RUNS times (3 unless set) and shows the
 # best time and the highest peak memory: on a shared machine the best run is the one least
 # disturbed by the others.
-# Each list ends with the ratio of json.load's time to ours and both peak memories, and the run
-# fails when a road's record count differs from the QJsonDocument road's or Python's.
+# Each list ends with the ratio of json.load's time to ours and both peak memories: for the wire
+# records decoded from bytes in memory, and for the client's whole road over loopback HTTP
+# (xtream_lists --http: a server in the same process sends the files, the time runs from the
+# first request to the decoded records). The run fails when a road's record count differs from
+# the QJsonDocument road's or Python's.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -81,12 +84,21 @@ d = json.loads(b)
 print(len(d), "records, %.3f s, CPU %.3f s" % (time.perf_counter() - t, time.process_time() - c))' "$file"
     run "$kind-$count:records" "ours, wire records" "$tool" "$kind" "$file" --records
     run "$kind-$count:client" "ours, as the client (records and mapping)" "$tool" "$kind" "$file" "$categories"
+    run "$kind-$count:http" "ours, over loopback HTTP (request to records)" "$tool" "$kind" "$file" "$categories" --http
     run "$kind-$count:plain" "before: QJsonDocument, wire records" "$tool" "$kind" "$file" --through-qt
     # Against json.load: how many times as long Python took, and each peak memory in MiB.
     printf 'ratio %-14s %5.1fx time, wire records (as the client: %.1fx); peak %d MiB against %d MiB\n' \
         "$kind $count" "$(echo "${best_time[$kind-$count:load]} / ${best_time[$kind-$count:records]}" | bc -l)" \
         "$(echo "${best_time[$kind-$count:load]} / ${best_time[$kind-$count:client]}" | bc -l)" \
         "$((peak[$kind-$count:records] / 1024))" "$((peak[$kind-$count:load] / 1024))"
+    printf 'ratio %-14s %5.1fx time over loopback HTTP, request to records; peak %d MiB against %d MiB\n' \
+        "$kind $count" "$(echo "${best_time[$kind-$count:load]} / ${best_time[$kind-$count:http]}" | bc -l)" \
+        "$((peak[$kind-$count:http] / 1024))" "$((peak[$kind-$count:load] / 1024))"
+    if [ "${records[$kind-$count:http]}" != "${records[$kind-$count:client]}" ]; then
+        echo "COUNTS DIFFER: $kind $count over HTTP ${records[$kind-$count:http]} against the client's" \
+            "${records[$kind-$count:client]}" >&2
+        status=1
+    fi
     for road in records client; do
         if [ "${records[$kind-$count:$road]}" != "${records[$kind-$count:plain]}" ] \
             || [ "${records[$kind-$count:$road]}" != "${records[$kind-$count:load]}" ]; then

@@ -45,15 +45,12 @@ Item {
         color: Theme.dim
     }
 
-    Rectangle {
-        anchors.centerIn: parent
+    // A sheet as in the program, so that what opens over the page keeps inside it.
+    Sheet {
         width: Math.min(760, shot.width - 80)
         height: Math.min(760, shot.height - 80)
-        radius: Theme.layout.cornerRadius
-        color: Theme.canvas
-        border.width: 1
-        border.color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.16)
-        clip: true
+        padding: 1
+        Component.onCompleted: open()
 
         ColumnLayout {
             anchors.fill: parent

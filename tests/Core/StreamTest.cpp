@@ -237,6 +237,92 @@ private Q_SLOTS:
         QCOMPARE(stream.nextBlocking(), std::nullopt);
     }
 
+    void batchesArriveInOrderBetweenSingleElements_data()
+    {
+        QTest::addColumn<int>("batchSize");
+        QTest::addColumn<int>("capacity");
+        QTest::newRow("batches below the capacity") << 3 << 16;
+        QTest::newRow("batches above the capacity") << 50 << 4;
+        QTest::newRow("batches of one") << 1 << 1;
+    }
+
+    // Batches and single elements of one producer keep their order, the queue's bound holds
+    // up to one batch, and a failure still comes after every element handed over before it.
+    void batchesArriveInOrderBetweenSingleElements()
+    {
+        QFETCH(int, batchSize);
+        QFETCH(int, capacity);
+        static constexpr int count = 5000;
+        std::atomic<int> produced = 0;
+        std::atomic<int> consumed = 0;
+        std::atomic<int> mostOutstanding = 0;
+        std::atomic<bool> emptyBatchAccepted = false;
+        Stream<QString> stream = Stream<QString>::fromWorker(
+            [&, batchSize](StreamWriter<QString> &writer) {
+                std::vector<QString> batch;
+                emptyBatchAccepted = writer.pushAll(batch);
+                for (int i = 0; i < count;) {
+                    // Every fourth round a single element, so that both kinds of hand-over mix.
+                    if ((i / batchSize) % 4 == 3) {
+                        if (!writer.push(QString::number(i++)))
+                            return;
+                        ++produced;
+                    } else {
+                        for (int j = 0; j < batchSize && i < count; ++j)
+                            batch.push_back(QString::number(i++));
+                        const int handed = int(batch.size());
+                        if (!writer.pushAll(batch) || !batch.empty())
+                            return;
+                        produced += handed;
+                    }
+                    mostOutstanding = std::max(mostOutstanding.load(), produced.load() - consumed.load());
+                }
+                throw PortalError(503);
+            },
+            std::size_t(capacity));
+        QList<QString> expected;
+        for (int i = 0; i < count; ++i)
+            expected.append(QString::number(i));
+        Drained<QString> drained;
+        try {
+            while (std::optional<QString> element = stream.nextBlocking()) {
+                drained.elements.append(std::move(*element));
+                ++consumed;
+            }
+        } catch (...) {
+            drained.failure = std::current_exception();
+        }
+        QCOMPARE(drained.elements, expected);
+        QCOMPARE(portalStatus(drained.failure), 503);
+        QVERIFY(emptyBatchAccepted);
+        // The queue and what the consumer took at once, each at most a batch over the bound.
+        QVERIFY2(mostOutstanding.load() <= 2 * (capacity + batchSize) + 1,
+            qPrintable(QString::number(mostOutstanding.load())));
+    }
+
+    void batchToAConsumerThatHasGoneIsRefused()
+    {
+        std::atomic<bool> refused = false;
+        std::atomic<bool> leftEmpty = false;
+        {
+            Stream<int> stream = Stream<int>::fromWorker(
+                [&](StreamWriter<int> &writer) {
+                    for (int round = 0;; ++round) {
+                        std::vector<int> batch { round, round, round };
+                        if (!writer.pushAll(batch)) {
+                            refused = true;
+                            leftEmpty = batch.empty();
+                            return;
+                        }
+                    }
+                },
+                2);
+            QCOMPARE(stream.nextBlocking(), std::optional<int>(0));
+        }
+        QVERIFY(refused);
+        QVERIFY(leftEmpty);
+    }
+
     void droppingAWorkerStreamCancelsItsProducer_data()
     {
         QTest::addColumn<bool>("blockedInPush");

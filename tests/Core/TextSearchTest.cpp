@@ -40,6 +40,25 @@ private Q_SLOTS:
         QCOMPARE(once, QStringLiteral("creme brulee"));
         QCOMPARE(TextSearch::folded(once), once);
     }
+
+    // Plain ASCII and Latin-1 fold on roads of their own; every character of theirs comes out as
+    // it does out of the general road, which a letter from beyond Latin-1 behind it makes the
+    // text take ("Ā" folds to "a").
+    void asciiAndLatin1FoldAsTheGeneralRoad()
+    {
+        QString ascii;
+        for (char16_t unit = 0; unit < 0x80; ++unit)
+            ascii.append(QChar(unit));
+        QString latin1 = ascii;
+        for (char16_t unit = 0x80; unit < 0x100; ++unit)
+            latin1.append(QChar(unit));
+        QCOMPARE(TextSearch::folded(ascii) + QStringLiteral("a"), TextSearch::folded(ascii + QStringLiteral("Ā")));
+        QCOMPARE(TextSearch::folded(latin1) + QStringLiteral("a"), TextSearch::folded(latin1 + QStringLiteral("Ā")));
+        QCOMPARE(TextSearch::folded(QStringLiteral("Grüezi ZÜRICH, Straße ½")),
+            TextSearch::folded(QStringLiteral("Grüezi ZÜRICH, Straße ½Ā")).chopped(1));
+        QCOMPARE(TextSearch::folded(QStringLiteral("SRF zwei HD")), QStringLiteral("srf zwei hd"));
+        QCOMPARE(TextSearch::folded(QString()), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TextSearchTest)

@@ -1,8 +1,11 @@
+#include "Core/Rules/TextSearch.h"
 #include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/JsonError.h"
 #include "Data/Library/PersistedVODRepository.h"
 #include "Data/Library/VODRecord.h"
+#include "Data/Library/VODSchema.h"
 #include "Data/Store/StoreError.h"
+#include "Data/Store/StoreExecutor.h"
 #include "tests/support/ContractCaseSupport.h"
 #include "tests/support/FakeError.h"
 #include "tests/support/FakeStreams.h"
@@ -102,10 +105,41 @@ class LibraryStoreTest : public QObject
         });
     }
 
+    // Every table that holds items: the one shared by the items stored before imports had tables
+    // of their own, and each import's own.
+    QStringList itemTables()
+    {
+        return repository().actor()->executor().readBlocking([](StoreConnection &db) {
+            SqlStatement statement = db.prepare(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'VODRecord*' ORDER BY name"));
+            statement.exec();
+            QStringList names;
+            while (statement.next())
+                names.append(statement.text(0));
+            return names;
+        });
+    }
+
+    // The rows of every item table, of those that meet the condition when one is given.
+    qint64 itemRows(const QString &condition = QString())
+    {
+        qint64 total = 0;
+        for (const QString &table : itemTables())
+            total += count(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" AS r") + condition);
+        return total;
+    }
+
+    // A change by hand to the stored items, in whichever table holds them.
+    void changeItems(const QString &change, const QVariantList &values)
+    {
+        for (const QString &table : itemTables())
+            execute(QStringLiteral("UPDATE ") + table + u' ' + change, values);
+    }
+
     qint64 rowsOutsideCurrentImport()
     {
-        return count(QStringLiteral(
-            "SELECT count(*) FROM VODRecord r WHERE NOT EXISTS (SELECT 1 FROM VODStateRecord s "
+        return itemRows(QStringLiteral(
+            " WHERE NOT EXISTS (SELECT 1 FROM VODStateRecord s "
             "WHERE s.profileID = r.profileID AND s.kindRawValue = r.kindRawValue AND s.importID = r.importID)"));
     }
 
@@ -138,8 +172,7 @@ private Q_SLOTS:
         import(VODKind::series, { item });
         reopen();
         QCOMPARE(awaitTask(repository().item(kProfile, VODKind::series, 7)), std::optional<VODItem>(item));
-        QCOMPARE(
-            count(QStringLiteral("SELECT count(*) FROM VODRecord WHERE seasonsJSON IS NULL")), qint64(seasons ? 0 : 1));
+        QCOMPARE(itemRows(QStringLiteral(" WHERE seasonsJSON IS NULL")), qint64(seasons ? 0 : 1));
     }
 
     // No value of the seasons fails the JSON writer today (lone surrogates are written escaped and
@@ -181,10 +214,9 @@ private Q_SLOTS:
         series.seasons = QList<Season> { Season { 1, { episode(QStringLiteral("Pilot")) } } };
         series.posterURL = Url::parse(QStringLiteral("https://img.example.test/p.jpg"));
         import(VODKind::series, { series, vodItem(VODKind::series, 8, QStringLiteral("Drama")) });
-        execute(QStringLiteral("UPDATE VODRecord SET seasonsJSON = ?, posterURLString = ? WHERE sourceID = 7"),
+        changeItems(QStringLiteral("SET seasonsJSON = ?, posterURLString = ? WHERE sourceID = 7"),
             { QByteArray("[{\"number\":1}]"), QStringLiteral("http://[x") });
-        execute(
-            QStringLiteral("UPDATE VODRecord SET kindRawValue = ? WHERE sourceID = 8"), { QStringLiteral("Series") });
+        changeItems(QStringLiteral("SET kindRawValue = ? WHERE sourceID = 8"), { QStringLiteral("Series") });
 
         const std::optional<VODItem> read = awaitTask(repository().item(kProfile, VODKind::series, 7));
         QVERIFY(read);
@@ -231,7 +263,7 @@ private Q_SLOTS:
                 vodItem(VODKind::movie, 3, QStringLiteral("Action")) });
         QCOMPARE(groupList(awaitTask(repository().groups(kProfile, VODKind::movie))),
             QStringList({ QStringLiteral("Action=2") }));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(3));
+        QCOMPARE(itemRows(), qint64(3));
         QCOMPARE(
             sourceIDs(awaitTask(repository().itemsInGroup(kProfile, VODKind::series, QStringLiteral("Drama"), 10))),
             QStringList({ QStringLiteral("5") }));
@@ -263,10 +295,93 @@ private Q_SLOTS:
 
         import(VODKind::movie, movies(2001, 10));
         QCOMPARE(rowsOutsideCurrentImport(), qint64(0));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(2001));
+        QCOMPARE(itemRows(), qint64(2001));
         QCOMPARE(groupList(awaitTask(repository().groups(kProfile, VODKind::movie))),
             QStringList(
                 { QStringLiteral("Gruppe 0=667"), QStringLiteral("Gruppe 1=667"), QStringLiteral("Gruppe 2=667") }));
+    }
+
+    // A library stored by the program before imports had tables of their own (the first schema,
+    // every item in VODRecord) is read, across reopening, until the next import of its profile and
+    // kind replaces it; the other kind stays where it is until its own next import.
+    void libraryStoredInTheSharedTableStaysUntilTheNextImport()
+    {
+        m_repository.reset();
+        for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+            QFile::remove(m_folder.filePath(QStringLiteral("VOD.sqlite")) + suffix);
+        {
+            StoreConfiguration configuration;
+            configuration.name = QStringLiteral("VOD");
+            configuration.folder = m_folder.path();
+            StoreSchema first = VODSchema::schema();
+            first.steps = first.steps.mid(0, 1);
+            StoreExecutor older(StoreContainer::open(configuration, first));
+            const QByteArray profile = kProfile.toRfc4122();
+            older.writeBlocking([&](StoreConnection &db) {
+                const QString sql = QStringLiteral(
+                    "INSERT INTO VODRecord (profileID, kindRawValue, importID, sourceID, name, groupName, addedAt, "
+                    "sortIndex, foldedName) VALUES (?, ?, 1, %1, ?, 'Drama', %1, %2, ?)");
+                const QList<std::tuple<QString, int, int, QString>> rows {
+                    { QStringLiteral("movie"), 1, 0, QStringLiteral("Alpenfilm") },
+                    { QStringLiteral("movie"), 2, 1, QStringLiteral("Bergfilm") },
+                    { QStringLiteral("series"), 3, 0, QStringLiteral("Alpenserie") },
+                };
+                for (const auto &[kindRaw, sourceID, position, name] : rows)
+                    db.prepare(sql.arg(sourceID).arg(position))
+                        .bind(0, profile)
+                        .bind(1, kindRaw)
+                        .bind(2, name)
+                        .bind(3, TextSearch::folded(name))
+                        .exec();
+                for (const QString &kindRaw : { QStringLiteral("movie"), QStringLiteral("series") }) {
+                    db.prepare(QStringLiteral("INSERT INTO VODGroupRecord (profileID, kindRawValue, name, itemCount, "
+                                              "sortIndex) VALUES (?, ?, 'Drama', ?, 0)"))
+                        .bind(0, profile)
+                        .bind(1, kindRaw)
+                        .bind(2, qint64(kindRaw == QStringLiteral("movie") ? 2 : 1))
+                        .exec();
+                    db.prepare(QStringLiteral("INSERT INTO VODStateRecord (profileID, kindRawValue, importID, "
+                                              "updatedAt) VALUES (?, ?, 1, 5)"))
+                        .bind(0, profile)
+                        .bind(1, kindRaw)
+                        .exec();
+                }
+            });
+        }
+        reopen();
+        // Another profile's import takes the number 1 for its own table, the number the stored
+        // library has as well.
+        import(VODKind::movie, { vodItem(VODKind::movie, 9, QStringLiteral("Andere")) }, kOtherProfile);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(
+                sourceIDs(awaitTask(repository().itemsInGroup(kProfile, VODKind::movie, QStringLiteral("Drama"), 10))),
+                QStringList({ QStringLiteral("1"), QStringLiteral("2") }));
+            QCOMPARE(
+                sourceIDs(awaitTask(repository().searchItems(kProfile, VODKind::movie, QStringLiteral("alpen"), 10))),
+                QStringList({ QStringLiteral("1") }));
+            QCOMPARE(sourceIDs(awaitTask(repository().recentlyAdded(kProfile, VODKind::movie, 10))),
+                QStringList({ QStringLiteral("2"), QStringLiteral("1") }));
+            QCOMPARE(awaitTask(repository().item(kProfile, VODKind::series, 3))->name, QStringLiteral("Alpenserie"));
+            QCOMPARE(groupList(awaitTask(repository().groups(kProfile, VODKind::movie))),
+                QStringList({ QStringLiteral("Drama=2") }));
+            reopen();
+        }
+
+        import(VODKind::movie, { vodItem(VODKind::movie, 4, QStringLiteral("Neu")) });
+        QCOMPARE(sourceIDs(awaitTask(repository().itemsInGroup(kProfile, VODKind::movie, QStringLiteral("Neu"), 10))),
+            QStringList({ QStringLiteral("4") }));
+        QVERIFY(awaitTask(repository().searchItems(kProfile, VODKind::movie, QStringLiteral("alpen"), 10)).isEmpty());
+        QCOMPARE(sourceIDs(awaitTask(repository().searchItems(kProfile, VODKind::series, QStringLiteral("alpen"), 10))),
+            QStringList({ QStringLiteral("3") }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(1));
+        QCOMPARE(sourceIDs(
+                     awaitTask(repository().itemsInGroup(kOtherProfile, VODKind::movie, QStringLiteral("Andere"), 10))),
+            QStringList({ QStringLiteral("9") }));
+
+        import(VODKind::series, { vodItem(VODKind::series, 5, QStringLiteral("Neu")) });
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(0));
+        QCOMPARE(itemRows(), qint64(3));
+        QCOMPARE(rowsOutsideCurrentImport(), qint64(0));
     }
 
     void deleteAllDuringAnImportCancelsIt()
@@ -290,7 +405,7 @@ private Q_SLOTS:
             QVERIFY(awaitTask(repository().groups(kProfile, kind)).isEmpty());
             QVERIFY(!awaitTask(repository().lastUpdated(kProfile, kind)));
         }
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VODRecord")), qint64(1));
+        QCOMPARE(itemRows(), qint64(1));
         QCOMPARE(groupList(awaitTask(repository().groups(kOtherProfile, VODKind::movie))),
             QStringList({ QStringLiteral("Alt=1") }));
     }

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -75,6 +77,19 @@ QStringList notes(StoreExecutor &executor)
 void addNote(StoreConnection &db, const QString &text)
 {
     db.prepare(QStringLiteral("INSERT INTO Note (text) VALUES (?)")).bind(0, text).exec();
+}
+
+// The texts of the statements the connection holds prepared, in no particular order.
+QStringList preparedTexts(const StoreConnection &db)
+{
+    const QVariant handle = db.database().driver()->handle();
+    sqlite3 *database = *static_cast<sqlite3 *const *>(handle.constData());
+    QStringList texts;
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(database, nullptr); statement;
+         statement = sqlite3_next_stmt(database, statement))
+        texts.append(QString::fromUtf8(sqlite3_sql(statement)));
+    texts.sort();
+    return texts;
 }
 
 StoreError::Case openFailureOf(const StoreConfiguration &configuration, const StoreSchema &schema)
@@ -185,7 +200,7 @@ private Q_SLOTS:
         } catch (const StoreError &error) {
             QCOMPARE(error.errorCase(), StoreError::Case::newerSchema);
             QCOMPARE(error.userMessage(),
-                QStringLiteral("Die Datenbank \"Notes\" stammt von einer neueren Version des Programms."));
+                QStringLiteral("Die gespeicherten Daten stammen von einer neueren Version des Programms."));
         }
         QCOMPARE(userVersionOf(root.filePath(QStringLiteral("Notes.sqlite"))), 2);
         StoreExecutor again(StoreContainer::open(onDisk(root.path()), notesSchema(2)));
@@ -223,6 +238,125 @@ private Q_SLOTS:
         QVERIFY(failed);
         executor.writeBlocking([](StoreConnection &db) { addNote(db, QStringLiteral("c")); });
         QCOMPARE(notes(executor), QStringList({ QStringLiteral("a"), QStringLiteral("c") }));
+    }
+
+    // A table dropped and made again under its name (an import's table) leaves no statement of the
+    // old one behind, and one still in use when the name is forgotten finishes its rows; names
+    // that only begin or end like the forgotten one are other tables.
+    void statementsOfADroppedTableAreForgotten()
+    {
+        QTemporaryDir root;
+        StoreExecutor executor(StoreContainer::open(onDisk(root.path()), notesSchema(1)));
+        const QStringList tables { QStringLiteral("Item_1"), QStringLiteral("Item_10"), QStringLiteral("Item"),
+            QStringLiteral("OldItem_1"), QStringLiteral("Item_1x") };
+        const auto select = [](const QString &table) { return QStringLiteral("SELECT value FROM %1").arg(table); };
+        executor.writeBlocking([&](StoreConnection &db) {
+            for (const QString &table : tables) {
+                db.execute(QStringLiteral("CREATE TABLE %1 (value TEXT)").arg(table));
+                db.prepare(QStringLiteral("INSERT INTO %1 (value) VALUES (?)").arg(table)).bind(0, table).exec();
+                db.prepare(QStringLiteral("INSERT INTO %1 (value) VALUES (?)").arg(table)).bind(0, table).exec();
+            }
+        });
+        const QStringList kept = executor.readBlocking([&](StoreConnection &db) {
+            for (const QString &table : tables) {
+                SqlStatement statement = db.prepare(select(table));
+                statement.exec();
+            }
+            return preparedTexts(db);
+        });
+        for (const QString &table : tables)
+            QVERIFY2(kept.contains(select(table)), qPrintable(table));
+
+        const auto mentioning = [](const QStringList &texts, const QString &table) {
+            QStringList found;
+            for (const QString &text : texts) {
+                if (text.endsWith(u' ' + table) || text.contains(u' ' + table + u' '))
+                    found.append(text);
+            }
+            return found;
+        };
+        executor.writeBlocking([&](StoreConnection &db) {
+            // In use while the name is forgotten: it keeps its rows to the end.
+            SqlStatement reading = db.prepare(select(QStringLiteral("Item_1")));
+            reading.exec();
+            QVERIFY(reading.next());
+            db.forgetStatementsNaming(QStringLiteral("Item_1"));
+            QVERIFY(reading.next());
+            QCOMPARE(reading.text(0), QStringLiteral("Item_1"));
+            QVERIFY(!reading.next());
+        });
+        const QStringList left = executor.writeBlocking([&](StoreConnection &db) {
+            db.execute(QStringLiteral("DROP TABLE Item_1"));
+            db.forgetStatementsNaming(QStringLiteral("Item_1"));
+            return preparedTexts(db);
+        });
+        QCOMPARE(mentioning(left, QStringLiteral("Item_1")), QStringList());
+        for (const QString &table : tables.mid(1))
+            QVERIFY2(left.contains(select(table)), qPrintable(table));
+
+        // A new table of the same name, of another shape, is written and read as any other.
+        executor.writeBlocking([&](StoreConnection &db) {
+            db.execute(QStringLiteral("CREATE TABLE Item_1 (number INTEGER, value TEXT NOT NULL)"));
+            db.prepare(QStringLiteral("INSERT INTO Item_1 (number, value) VALUES (?, ?)"))
+                .bind(0, qint64(7))
+                .bind(1, QStringLiteral("neu"))
+                .exec();
+        });
+        const QStringList values = executor.readBlocking([&](StoreConnection &db) {
+            QStringList read;
+            for (const QString &table : tables) {
+                SqlStatement statement = db.prepare(select(table));
+                statement.exec();
+                while (statement.next())
+                    read.append(statement.text(0));
+            }
+            return read;
+        });
+        QCOMPARE(values,
+            QStringList({ QStringLiteral("neu"), QStringLiteral("Item_10"), QStringLiteral("Item_10"),
+                QStringLiteral("Item"), QStringLiteral("Item"), QStringLiteral("OldItem_1"),
+                QStringLiteral("OldItem_1"), QStringLiteral("Item_1x"), QStringLiteral("Item_1x") }));
+    }
+
+    // Text comes back as it was bound, whatever its characters; a null text is the empty one. A
+    // lone surrogate, which no UTF-8 carries, comes back as the replacement character in its
+    // place, the text around it unchanged.
+    void textsComeBackAsBound()
+    {
+        const QString lost(QChar::ReplacementCharacter);
+        const QList<QPair<QString, QString>> cases {
+            { QStringLiteral("ascii"), QStringLiteral("SRF zwei") },
+            { QStringLiteral("latin-1"), QStringLiteral("Zürich Télé") },
+            { QStringLiteral("basic plane"), QStringLiteral("Канал €") },
+            { QStringLiteral("pair"), QStringLiteral("Kanal \U0001D400 \U0001F600") },
+            { QStringLiteral("nul inside"), QStringLiteral("a") + QChar(0) + QStringLiteral("b") },
+            { QStringLiteral("empty"), QStringLiteral("") },
+            { QStringLiteral("null"), QString() },
+        };
+        const QList<QPair<QString, QString>> lone {
+            { QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                QStringLiteral("a") + lost + QStringLiteral("b") },
+            { QStringLiteral("a") + QChar(0xDC00), QStringLiteral("a") + lost },
+            { QString(QChar(0xDC00)) + QChar(0xD800) + QStringLiteral("ü"), lost + lost + QStringLiteral("ü") },
+        };
+        QTemporaryDir root;
+        StoreExecutor executor(StoreContainer::open(onDisk(root.path()), notesSchema(1)));
+        executor.writeBlocking([&](StoreConnection &db) {
+            // One statement for all, as an import binds them: each text replaces the one before.
+            SqlStatement insert = db.prepare(QStringLiteral("INSERT INTO Note (text) VALUES (?)"));
+            for (const auto &[name, text] : cases)
+                insert.bind(0, text).exec();
+            for (const auto &[text, readBack] : lone)
+                insert.bind(0, text).exec();
+        });
+        const QStringList read = notes(executor);
+        QCOMPARE(read.size(), cases.size() + lone.size());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QVERIFY2(read.at(i) == cases.at(i).second, qPrintable(cases.at(i).first));
+            QVERIFY2(!read.at(i).isNull(), qPrintable(cases.at(i).first));
+        }
+        for (qsizetype i = 0; i < lone.size(); ++i)
+            QCOMPARE(read.at(cases.size() + i), lone.at(i).second);
     }
 
     void errorsNameNoBoundValue()

@@ -5,8 +5,11 @@
 #include "Core/Runtime/FileError.h"
 #include "Network/Http/FileDownloader.h"
 #include "Network/Http/URLError.h"
+#include "Network/M3U/M3UMediaClassifier.h"
+#include "Network/M3U/M3UParallelParser.h"
 #include "Network/M3U/M3UParseError.h"
 #include "Network/M3U/M3UPlaylistError.h"
+#include "Network/M3U/M3UStreamParser.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
@@ -327,6 +330,53 @@ private Q_SLOTS:
         QCOMPARE(pullAll(*outcome.value).size(), 2);
         QVERIFY(QFile::exists(path));
         QVERIFY(m_downloads->isEmpty());
+    }
+
+    // A playlist long enough to be read in blocks on several threads and handed over in batches
+    // gives the channels of the plain one-thread road, field for field and in order.
+    void largePlaylistStreamsThePlainRoadsChannels()
+    {
+        QByteArray playlist = "#EXTM3U\n";
+        for (int i = 0; i < 8000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            switch (i % 5) {
+            case 0:
+                playlist += "#EXTINF:-1 tvg-id=\"c" + n + ".ch\" tvg-logo=\"http://img.example/" + n
+                    + ".png\" group-title=\"Gruppe " + QByteArray::number(i % 37) + "\" catchup=\"default\",Sender " + n
+                    + "\nhttp://s.example:8080/live/u/p/" + n + ".ts\n";
+                break;
+            case 1:
+                playlist += "#EXTINF:-1 tvg-name=\"Film " + n + "\",Film " + n + " (2001)\nhttp://s.example/movie/u/p/"
+                    + n + ".mkv\n";
+                break;
+            case 2:
+                playlist += "#EXTINF:-1,Show S01E" + n + "\nhttp://s.example/series/u/p/" + n + ".mp4\n";
+                break;
+            case 3:
+                playlist += "#EXTGRP:Zürich " + QByteArray::number(i % 3) + "\n#EXTINF:-1 tvg-chno=\"" + n
+                    + "\",Kanal \xC3\xA4 " + n + "\nhttp://h" + n + ".example/stream?token=" + n + "&b=2\n";
+                break;
+            default:
+                playlist += "#EXTINF:-1,Ohne Adresse\nkeine adresse\n";
+                break;
+            }
+        }
+        const QString path = writeFile(m_dir.filePath("large.m3u"), playlist);
+        QVERIFY(playlist.size() > 2 * M3UParallelParser::Options().blockSize);
+
+        QList<Channel> plain;
+        M3UStreamParser::parseFile(path, [&plain](PlaylistEntry &&entry) {
+            if (M3UMediaClassifier::isLive(entry))
+                plain.append(Channel::fromPlaylistEntry(std::move(entry)));
+        });
+        QVERIFY(plain.size() >= 3200);
+
+        auto outcome = run(source(*Url::fromLocalFile(path)).streamChannels());
+        QVERIFY(!outcome.error);
+        const QList<Channel> streamed = pullAll(*outcome.value);
+        QCOMPARE(streamed.size(), plain.size());
+        for (qsizetype i = 0; i < plain.size(); ++i)
+            QVERIFY2(streamed.at(i) == plain.at(i), qPrintable(plain.at(i).name));
     }
 
     // The real consumer pulls with next() from the main thread.

@@ -444,7 +444,17 @@ private Q_SLOTS:
         QTest::newRow("boundaries inside texts") << texts << true;
         QTest::newRow("forgiven flaw at the end")
             << QByteArray(streams).insert(lastElement + 1, "\"x\": \"a\tb\", ") << true;
+        // Streams that make no channel all along the list, in every run of slices.
+        QByteArray holes = "[";
+        for (int i = 0; i < 40000; ++i) {
+            const QByteArray id = (i % 3 == 1 ? "n" : "") + QByteArray::number(i);
+            holes += "{\"stream_id\": \"" + id + "\", \"name\": \"Sender " + id + "\", \"category_id\": \"1\"},";
+        }
+        holes += "{\"stream_id\": 7}]";
+        QTest::newRow("streams without a channel all along") << holes << true;
         QTest::newRow("element a number at the end") << QByteArray(streams).insert(lastElement, "5, ") << false;
+        QTest::newRow("element a number in the middle")
+            << QByteArray(holes).insert(holes.indexOf("},{", holes.size() / 2) + 2, "5, ") << false;
         QTest::newRow("stream without id at the end")
             << QByteArray(streams).insert(streams.size() - 1, ", {\"name\": \"x\"}") << false;
         QTest::newRow("short list") << QByteArray(R"([{"stream_id": 2}, {"stream_id": "a"}, {"stream_id": 1}])")

@@ -2,16 +2,19 @@
 
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PlaybackEngineCases.h"
+#include "tests/support/QtMessageRecorder.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestUrl.h"
 
 #include <QAudioOutput>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <chrono>
+#include <dlfcn.h>
 
 using namespace std::chrono_literals;
 
@@ -94,6 +97,15 @@ private Q_SLOTS:
             { .headers = { { "Content-Type", "video/x-matroska" }, { "Accept-Ranges", "bytes" } },
                 .body = file.readAll() });
         m_server.route(QStringLiteral("/movie/user/secret/missing.mkv"), { .status = 404 });
+        // A live list of one 8 s segment that never grows: it plays, then runs dry.
+        QFile live(TestSupport::dataPath(QStringLiteral("media/live.ts")));
+        QVERIFY(live.open(QIODevice::ReadOnly));
+        m_server.route(QStringLiteral("/hls/segment.ts"),
+            { .headers = { { "Content-Type", "video/mp2t" } }, .body = live.readAll() });
+        m_server.route(QStringLiteral("/live/user/secret/1.m3u8"),
+            { .headers = { { "Content-Type", "application/vnd.apple.mpegurl" } },
+                .body = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:8\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:8.0,\n"
+                    + m_server.address(QStringLiteral("/hls/segment.ts")).toUtf8() + "\n" });
     }
 
     void startWaitsThenPlaysAndListsTheTracks()
@@ -127,6 +139,62 @@ private Q_SLOTS:
         engine.selectSubtitle(0);
         QCOMPARE(engine.audioTracks().at(1).isSelected(), true);
         QVERIFY(engine.subtitleTracks().isEmpty());
+    }
+
+    // The player says it buffers as soon as its buffer is below full, while the picture goes on
+    // from what is left: the engine reports playing as long as the position runs, and a wait
+    // once it stops.
+    void aRunningPictureIsPlayingWhateverThePlayerSaysOfItsBuffer()
+    {
+        AVPlayerEngine engine;
+        const Events events = collectEvents(engine);
+        std::optional<qint64> bufferingAt;
+        connect(engine.player(), &QMediaPlayer::mediaStatusChanged, this, [&](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::BufferingMedia && indexOf(*events, PlaybackEvent::Case::playing) >= 0)
+                bufferingAt = engine.player()->position();
+        });
+        engine.play(url(m_server.address(QStringLiteral("/live/user/secret/1.m3u8"))), std::nullopt, 3);
+        QTRY_VERIFY2_WITH_TIMEOUT(bufferingAt && engine.player()->position() > *bufferingAt + 1500,
+            qPrintable(describe(*events)), kMediaTimeoutMs);
+        QCOMPARE(engine.player()->mediaStatus(), QMediaPlayer::BufferingMedia);
+        QVERIFY2(events->last().kind() == PlaybackEvent::Case::playing, qPrintable(describe(*events)));
+        // The segment ends and no other comes.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            events->last().kind() == PlaybackEvent::Case::buffering, qPrintable(describe(*events)), kMediaTimeoutMs);
+    }
+
+    // The framework's assertions and log lines reach the program's log, a repeated one counted.
+    void theFrameworksLinesGoToTheLogCounted()
+    {
+        AVPlayerEngine engine;
+        void *glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        void *gst = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY(glib && gst);
+        auto glibLog = reinterpret_cast<void (*)(const char *, int, const char *, ...)>(dlsym(glib, "g_log"));
+        auto gstLog
+            = reinterpret_cast<void (*)(void *, int, const char *, const char *, int, void *, const char *, ...)>(
+                dlsym(gst, "gst_debug_log"));
+        auto *defaultCategory = static_cast<void **>(dlsym(gst, "GST_CAT_DEFAULT"));
+        QVERIFY(glibLog && gstLog && defaultCategory);
+        QtMessageRecorder warnings;
+        constexpr int critical = 1 << 3;
+        constexpr int info = 1 << 6;
+        for (int i = 0; i < 12; ++i)
+            glibLog("GStreamer", critical, "%s", "gst_mini_object_unref: assertion 'mini_object != NULL' failed");
+        for (int i = 1; i <= 2; ++i)
+            glibLog(
+                "GStreamer", critical, "\nTrying to dispose element sink%d, but it is in READY.\nYou need to.\n", i);
+        glibLog("GStreamer-Video", info, "%s", "a note");
+        constexpr int gstError = 1;
+        constexpr int gstDebug = 5;
+        gstLog(*defaultCategory, gstError, "gstsomething.c", "do_it", 42, nullptr, "%s", "cannot go on");
+        gstLog(*defaultCategory, gstDebug, "gstsomething.c", "do_it", 43, nullptr, "%s", "detail");
+        QCOMPARE(warnings.messages(),
+            QStringList({ QStringLiteral("GStreamer: gst_mini_object_unref: assertion 'mini_object != NULL' failed"),
+                QStringLiteral(
+                    "GStreamer: gst_mini_object_unref: assertion 'mini_object != NULL' failed (10 times so far)"),
+                QStringLiteral("GStreamer: Trying to dispose element sink1, but it is in READY. You need to."),
+                QStringLiteral("default (do_it): cannot go on") }));
     }
 
     void startPosition_data()

@@ -620,6 +620,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, kMediaTimeout);
     }
 
+    // libvlc hands the live stream's 96-line picture over as 98 lines, in a frame of 100: the
+    // two lines below the picture repeat its last one, so that no seam shows when it is scaled.
+    void theLinesBelowThePictureRepeatItsLastLine()
+    {
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        QVideoSink sink;
+        QVideoFrame taken;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &frame) {
+            if (!taken.isValid())
+                taken = frame;
+        });
+        engine->attach(&sink);
+        engine->play(url(m_server.address(QStringLiteral("/live.ts"))), std::nullopt, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(taken.isValid(), kMediaTimeout);
+        const int pictureHeight = taken.surfaceFormat().viewport().height();
+        const int frameHeight = taken.surfaceFormat().frameHeight();
+        QVERIFY2(
+            frameHeight > pictureHeight, qPrintable(QStringLiteral("%1 in %2").arg(pictureHeight).arg(frameHeight)));
+        QVERIFY(taken.map(QVideoFrame::ReadOnly));
+        for (int plane = 0; plane < 3; ++plane) {
+            const int last = plane == 0 ? pictureHeight - 1 : (pictureHeight + 1) / 2 - 1;
+            const int end = plane == 0 ? frameHeight : frameHeight / 2;
+            const qsizetype length = taken.bytesPerLine(plane);
+            const QByteArray lastLine(reinterpret_cast<const char *>(taken.bits(plane)) + last * length, length);
+            for (int line = last + 1; line < end; ++line)
+                QCOMPARE(
+                    QByteArray(reinterpret_cast<const char *>(taken.bits(plane)) + line * length, length), lastLine);
+        }
+        taken.unmap();
+    }
+
     void destroyingWhilePlayingLeavesNoThread()
     {
         QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);

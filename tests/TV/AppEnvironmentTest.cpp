@@ -137,6 +137,8 @@ private Q_SLOTS:
     void buildsOnAFreshFolderAndLaunchesToSignIn();
     void sessionsShareOneMonitorThatOffersNoSync();
     void unopenableGuideStoreReleasesWhatWasBuilt();
+    void theFailureScreenSpeaksTheUsersWords_data();
+    void theFailureScreenSpeaksTheUsersWords();
     void signInWithAPickedFileAndSignOut();
     void launchMigration_data();
     void launchMigration();
@@ -274,6 +276,46 @@ void AppEnvironmentTest::unopenableGuideStoreReleasesWhatWasBuilt()
 
     QCOMPARE(AppEnvironment::failureText(failure),
         QStringLiteral("Der Speicher konnte nicht geöffnet werden: ") + error->userMessage());
+    QCOMPARE(error->userMessage(), QStringLiteral("Die gespeicherten Programmdaten lassen sich nicht lesen."));
+    QVERIFY(AppEnvironment::failureAdvice(failure).startsWith(QStringLiteral("Beende Ondivo+")));
+}
+
+void AppEnvironmentTest::theFailureScreenSpeaksTheUsersWords_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<int>("errorCase");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("adviceStart");
+    const QString lead = QStringLiteral("Der Speicher konnte nicht geöffnet werden: ");
+    QTest::newRow("channels unreadable") << "Catalog" << int(StoreError::Case::openFailed)
+                                         << lead + "Die gespeicherten Senderlisten lassen sich nicht lesen."
+                                         << "Beende Ondivo+ und starte es erneut.";
+    QTest::newRow("films from a newer version")
+        << "VOD" << int(StoreError::Case::newerSchema)
+        << lead + "Die gespeicherten Filme und Serien stammen von einer neueren Version des Programms."
+        << "Installiere die neueste Version von Ondivo+";
+    QTest::newRow("user data failing") << "UserData" << int(StoreError::Case::statementFailed)
+                                       << lead
+            + "Beim Zugriff auf die gespeicherten Quellen, Favoriten und Ordner ist ein Fehler aufgetreten."
+                                       << "Beende Ondivo+";
+    QTest::newRow("an unknown store") << "Notes" << int(StoreError::Case::encodingFailed)
+                                      << lead + "Die Daten konnten nicht gespeichert werden."
+                                      << "Beende Ondivo+";
+}
+
+// The window after a failed start tells what failed in the user's words, never a store's file
+// name in quotes, and what to do.
+void AppEnvironmentTest::theFailureScreenSpeaksTheUsersWords()
+{
+    QFETCH(QString, store);
+    QFETCH(int, errorCase);
+    QFETCH(QString, text);
+    QFETCH(QString, adviceStart);
+    const std::exception_ptr failure = std::make_exception_ptr(
+        StoreError(StoreError::Case(errorCase), store, QStringLiteral("opening"), QStringLiteral("disk I/O error")));
+    QCOMPARE(AppEnvironment::failureText(failure), text);
+    QVERIFY(!text.contains(u'"'));
+    QVERIFY(AppEnvironment::failureAdvice(failure).startsWith(adviceStart));
 }
 
 void AppEnvironmentTest::signInWithAPickedFileAndSignOut()

@@ -40,6 +40,11 @@ QStringList rowNames(HomePageModel *content)
     return names;
 }
 
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 HomePageModel *contentOf(QQuickItem *page)
 {
     return page->property("content").value<HomePageModel *>();
@@ -175,6 +180,64 @@ private Q_SLOTS:
         QVERIFY(!scene.find(QStringLiteral("heroDots"))->isVisible());
         content->advanceFeatured(1);
         QCOMPARE(content->currentFeaturedIndex(), 0);
+    }
+
+    // The hero's framed logo keeps clear of the button to the next slide, and the programme that
+    // follows stands in one column down "Jetzt im TV", so that every row's progress bar ends at
+    // one x.
+    void theHeroLogoAndTheNowRowsKeepTheirPlaces_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 720);
+        QTest::newRow("1920") << QSize(1920, 1080);
+        QTest::newRow("1024") << QSize(1024, 640);
+    }
+
+    void theHeroLogoAndTheNowRowsKeepTheirPlaces()
+    {
+        QFETCH(QSize, size);
+        HomeSessionFixture fixture(true);
+        ScreenScene scene(size);
+        QQuickItem *page
+            = scene.load(QStringLiteral("Ondivo.Home"), QStringLiteral("HomeView"), fixture.pageProperties(false));
+        QVERIFY2(page, qPrintable(scene.errors()));
+        HomePageModel *content = contentOf(page);
+        QTRY_COMPARE(content->heroSlides()->count(), 5);
+        content->setFeaturedIndex(3);
+        QQuickItem *slide = scene.find(QStringLiteral("heroSlide3"));
+        QTRY_VERIFY(slide->isVisible());
+        QVERIFY(slide->property("isLogo").toBool());
+        scene.grab();
+        const QRectF logo = sceneRect(findIn(slide, QStringLiteral("heroLogo")));
+        const QRectF next = sceneRect(scene.find(QStringLiteral("nextSlide")));
+        QVERIFY2(logo.right() + 12 <= next.left(),
+            qPrintable(
+                QStringLiteral("the logo ends at %1, the button starts at %2").arg(logo.right()).arg(next.left())));
+
+        QTRY_COMPARE(findIn(scene.find(QStringLiteral("now:srf-info")), QStringLiteral("nowRowTitle"))
+                         ->property("text")
+                         .toString(),
+            QStringLiteral("Tagesschau"));
+        scene.grab();
+        QStringList rows;
+        QList<double> barEnds;
+        QList<double> nextStarts;
+        for (const RowList::Row &row : content->onAir()->rows()) {
+            QQuickItem *item = scene.find(QStringLiteral("now:") + row.id);
+            QQuickItem *following = findIn(item, QStringLiteral("nowRowNext"));
+            QQuickItem *bar = findIn(item, QStringLiteral("nowRowProgress"));
+            if (!following || !following->isVisible() || !bar->isVisible())
+                continue;
+            rows.append(row.id);
+            barEnds.append(sceneRect(bar).right());
+            nextStarts.append(sceneRect(following).left());
+            QCOMPARE(following->width(), 220.0);
+        }
+        QVERIFY2(rows.size() >= 2, qPrintable(rows.join(u',')));
+        for (qsizetype index = 1; index < rows.size(); ++index) {
+            QCOMPARE(barEnds.at(index), barEnds.first());
+            QCOMPARE(nextStarts.at(index), nextStarts.first());
+        }
     }
 
     void theKeyboardMovesBetweenRowsAndWithinThem()

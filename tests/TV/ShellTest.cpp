@@ -1,5 +1,6 @@
 #include "UI/App/AppModel.h"
 #include "UI/App/ProfileSession.h"
+#include "UI/Parental/ParentalControl.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shell/AppShell.h"
 #include "UI/Shell/MainTabModel.h"
@@ -183,6 +184,33 @@ private Q_SLOTS:
         QVERIFY(ScreenScene::waitFor([&] { return !rig.shell->tabs()->showsSettings(); }));
     }
 
+    void thePINSheetIsAsTallAsItsPrompt_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280×720") << QSize(1280, 720);
+        QTest::newRow("1920×1080") << QSize(1920, 1080);
+    }
+
+    // The PIN prompt's sheet ends one padding below its buttons, and stays inside the window.
+    void thePINSheetIsAsTallAsItsPrompt()
+    {
+        QFETCH(QSize, window);
+        Shell rig({ profileNamed(QStringLiteral("Zuhause")) }, window);
+        QVERIFY(rig.show());
+        QVERIFY(rig.waitForContent(AppShell::Content::session));
+        rig.shell->session()->parental()->setPromptingPIN(true);
+        QObject *sheet = rig.scene->findObject(QStringLiteral("pinSheet"));
+        QVERIFY(ScreenScene::waitFor([&] { return rig.isShown(QStringLiteral("unlockButton")); }));
+        QTest::qWait(50);
+        auto *background = sheet->property("background").value<QQuickItem *>();
+        const QRectF area = background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(window)).contains(area));
+        QQuickItem *unlock = rig.scene->find(QStringLiteral("unlockButton"));
+        const QRectF buttonArea = unlock->mapRectToScene(QRectF(0, 0, unlock->width(), unlock->height()));
+        const double room = area.bottom() - sheet->property("bottomPadding").toReal() - buttonArea.bottom();
+        QVERIFY2(qAbs(room) <= 2, qPrintable(QString::number(room)));
+    }
+
     // The list editor comes as a sheet of the window's size on the page asked for; "Fertig"
     // closes it.
     void theListEditorOpensAsASheetOnItsPage()
@@ -278,9 +306,20 @@ private Q_SLOTS:
         rig.scene->press(Qt::Key_Escape);
         QVERIFY(rig.shell->tabs()->showsReturnToLive());
         QVERIFY(ScreenScene::waitFor([&] { return rig.isShown(QStringLiteral("returnToLive")); }));
-        // Open again, the player hides it.
+        // The page ends above the button, so that no tile lies under it however far it scrolls.
+        const auto sceneRect
+            = [](const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QQuickItem *button = rig.scene->find(QStringLiteral("returnToLive"));
+        QQuickItem *page = rig.scene->find(QStringLiteral("page-") + rig.shell->tabs()->selection());
+        QVERIFY(button && page);
+        QVERIFY(sceneRect(page).bottom() <= sceneRect(button).top());
+        const QRectF whole = sceneRect(rig.scene->find(QStringLiteral("mainTabView")));
+        QCOMPARE(sceneRect(button).right(), whole.right() - 60);
+        QCOMPARE(sceneRect(button).bottom(), whole.bottom() - 16);
+        // Open again, the player hides it, and the page reaches the bottom again.
         rig.live()->play(channel, { channel }, true);
         QVERIFY(!rig.shell->tabs()->showsReturnToLive());
+        QVERIFY(ScreenScene::waitFor([&] { return sceneRect(page).bottom() == whole.bottom(); }));
     }
 
     void theTabCustomisationIsRestoredOnTheNextLaunch()

@@ -381,6 +381,67 @@ private Q_SLOTS:
         QCOMPARE(warnings.messages(), QStringList());
     }
 
+    // The outline of a programme on air is not the focus ring's colour, so the focus stands out
+    // among the programmes on air; the catch-up badge keeps a gap to the title beside it.
+    void onAirStandsApartFromTheFocusAndTheBadgeFromTheTitle_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("light");
+        QTest::newRow("1024 light") << QSize(1024, 720) << true;
+        QTest::newRow("1280 dark") << QSize(1280, 720) << false;
+        QTest::newRow("1920 light") << QSize(1920, 1080) << true;
+    }
+
+    void onAirStandsApartFromTheFocusAndTheBadgeFromTheTitle()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, light);
+        show(size);
+        scene().setAppearance(light ? AppearanceMode::light : AppearanceMode::dark);
+        // The airing Fussball takes the focus.
+        scene().press(Qt::Key_Right);
+        scene().press(Qt::Key_Right);
+        QVERIFY(ScreenScene::waitFor([&] { return focusInTimeline() && focusCell() == 1; }));
+        QQuickItem *airing = item(QStringLiteral("cell_s1_1"));
+        const QObject *outline = airing->property("border").value<QObject *>();
+        QCOMPARE(outline->property("width").toReal(), 2.0);
+        // Delegates hang in the item tree, not below their view as QObjects.
+        QQuickItem *ring = nullptr;
+        QList<QQuickItem *> pending { scene().root() };
+        while (!pending.isEmpty() && !ring) {
+            QQuickItem *next = pending.takeLast();
+            if (next->objectName() == QStringLiteral("focusRing") && next->isVisible())
+                ring = next;
+            pending.append(next->childItems());
+        }
+        QVERIFY(ring);
+        const QColor ringColour = ring->property("border").value<QObject *>()->property("color").value<QColor>();
+        const QColor outlineColour = outline->property("color").value<QColor>();
+        QVERIFY2(ScreenScene::contrast(ringColour, outlineColour) >= 2.5,
+            qPrintable(ringColour.name() + QStringLiteral(" / ") + outlineColour.name()));
+
+        int badges = 0;
+        for (const QString &name : { QStringLiteral("cell_s1_0"), QStringLiteral("cell_s1_1"),
+                 QStringLiteral("cell_s3_0"), QStringLiteral("cell_s3_1") }) {
+            QQuickItem *cell = item(name);
+            if (!cell)
+                continue;
+            const QQuickItem *badge = cell->findChild<QQuickItem *>(QStringLiteral("catchUpBadge"));
+            if (!badge->isVisible())
+                continue;
+            ++badges;
+            for (const QQuickItem *child : cell->childItems()) {
+                if (!child->property("lineCount").isValid())
+                    continue;
+                const double titleEnds = child->x() + child->property("contentWidth").toReal();
+                QVERIFY2(badge->x() - titleEnds >= 6,
+                    qPrintable(
+                        QStringLiteral("%1: title ends at %2, badge at %3").arg(name).arg(titleEnds).arg(badge->x())));
+            }
+        }
+        QVERIFY(badges > 0);
+    }
+
     void pagingMovesTheWindowAndNowBringsItBack()
     {
         show();
@@ -526,6 +587,29 @@ private Q_SLOTS:
         scene().press(Qt::Key_Return);
         QVERIFY(ScreenScene::waitFor([&] { return open(QStringLiteral("programmeDetail")); }));
         QCOMPARE(item(QStringLiteral("detailTitle"))->property("text").toString(), QStringLiteral("Vorbericht"));
+        // The sheet is as tall as what it shows: no empty body between its texts and its buttons,
+        // and the buttons end one padding above its edge.
+        QObject *sheet = scene().findObject(QStringLiteral("programmeDetail"));
+        auto *background = sheet->property("background").value<QQuickItem *>();
+        QQuickItem *close = item(QStringLiteral("closeButton"));
+        QTest::qWait(50);
+        const QRectF sheetArea = background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+        const QRectF closeArea = close->mapRectToScene(QRectF(0, 0, close->width(), close->height()));
+        QVERIFY(sheetArea.contains(closeArea));
+        double textsEnd = 0;
+        for (const char *name : { "detailTitle", "detailTimeLine", "detailSubtitle", "detailDescription" }) {
+            QQuickItem *text = item(QString::fromLatin1(name));
+            if (!text || !text->isVisible())
+                continue;
+            const double shown = text->property("contentHeight").isValid()
+                ? std::min(text->height(), text->property("contentHeight").toReal())
+                : text->height();
+            textsEnd = std::max(textsEnd, text->mapToScene(QPointF(0, shown)).y());
+        }
+        QVERIFY2(closeArea.top() - textsEnd <= 14 + 3,
+            qPrintable(QStringLiteral("texts end at %1, buttons start at %2").arg(textsEnd).arg(closeArea.top())));
+        QVERIFY2(qAbs(sheetArea.bottom() - sheet->property("bottomPadding").toReal() - closeArea.bottom()) <= 2,
+            qPrintable(QStringLiteral("%1 against %2").arg(sheetArea.bottom()).arg(closeArea.bottom())));
     }
 
     // A row takes clicks as one: on the label it plays the channel, on a cell it opens the
@@ -585,15 +669,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("timeLine");
         QTest::addColumn<QStringList>("buttons");
+        // The sheet opens with the focus on its main action.
+        QTest::addColumn<QString>("focus");
 
         QTest::newRow("over, in the archive")
             << QStringLiteral("cell_s1_0") << QStringLiteral("Eins · 20:00 – 20:45")
-            << QStringList({ QStringLiteral("Aufnahme ansehen"), QStringLiteral("Schliessen") });
+            << QStringList({ QStringLiteral("Aufnahme ansehen"), QStringLiteral("Schliessen") })
+            << QStringLiteral("catchUpButton");
         QTest::newRow("airing") << QStringLiteral("cell_s1_1") << QStringLiteral("Eins · 20:45 – 22:00")
                                 << QStringList({ QStringLiteral("Jetzt ansehen"), QStringLiteral("Von Anfang ansehen"),
-                                       QStringLiteral("Schliessen") });
+                                       QStringLiteral("Schliessen") })
+                                << QStringLiteral("watchNowButton");
         QTest::newRow("not begun") << QStringLiteral("cell_s1_2") << QStringLiteral("Eins · 22:00 – 23:00")
-                                   << QStringList({ QStringLiteral("Schliessen") });
+                                   << QStringList({ QStringLiteral("Schliessen") }) << QStringLiteral("closeButton");
     }
 
     void theSheetOffersWhatTheProgrammeAllows()
@@ -601,9 +689,12 @@ private Q_SLOTS:
         QFETCH(QString, cell);
         QFETCH(QString, timeLine);
         QFETCH(QStringList, buttons);
+        QFETCH(QString, focus);
         show();
         scene().click(item(cell));
         QVERIFY(ScreenScene::waitFor([&] { return open(QStringLiteral("programmeDetail")); }));
+        QVERIFY(ScreenScene::waitFor([&] { return scene().focusName() == focus; }));
+        QVERIFY(item(focus)->property("isHighlighted").toBool());
         QCOMPARE(item(QStringLiteral("detailTimeLine"))->property("text").toString(), timeLine);
         QStringList visible;
         for (const QString &name :

@@ -572,6 +572,45 @@ private Q_SLOTS:
         QVERIFY(ScreenScene::waitFor([&] { return scene.find(QStringLiteral("episode-21")); }));
         QVERIFY(!scene.find(QStringLiteral("episode-11")));
     }
+
+    // A card that only measures a row (hidden) is as tall as the cards it stands for, so that a
+    // row of posters with two title lines and a fact line leaves room for all of them.
+    void aHiddenPosterCardMeasuresAsAShownOne_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QVariant>("subtitle");
+
+        QTest::newRow("two lines and facts")
+            << QStringLiteral("Krimi am Bodensee am Abend") << QVariant(QStringLiteral("2019 · ★ 7.5"));
+        QTest::newRow("two lines, empty facts") << QStringLiteral("A\nB") << QVariant(QString());
+        QTest::newRow("one line, no facts") << QStringLiteral("Tatort") << QVariant();
+        QTest::newRow("nothing but the poster") << QString() << QVariant();
+    }
+
+    void aHiddenPosterCardMeasuresAsAShownOne()
+    {
+        QFETCH(QString, title);
+        QFETCH(QVariant, subtitle);
+
+        ScreenScene scene(QSize(400, 400));
+        QVERIFY2(scene.loadQml(
+                     "import QtQuick\nimport Ondivo.Library\nItem {\n"
+                     "    property string title\n"
+                     "    property var subtitle\n"
+                     "    PosterCard { objectName: \"shownCard\"; title: parent.title; subtitle: parent.subtitle }\n"
+                     "    PosterCard { objectName: \"hiddenCard\"; visible: false; title: parent.title;"
+                     " subtitle: parent.subtitle }\n"
+                     "}\n",
+                     { { QStringLiteral("title"), title }, { QStringLiteral("subtitle"), subtitle } }),
+            qPrintable(scene.errors()));
+        auto *shownCard = scene.find(QStringLiteral("shownCard"));
+        auto *hiddenCard = scene.find(QStringLiteral("hiddenCard"));
+        QVERIFY(shownCard && hiddenCard);
+        QVERIFY(shownCard->height() >= 180);
+        QCOMPARE(hiddenCard->height(), shownCard->height());
+        if (!title.isEmpty())
+            QVERIFY(shownCard->height() > 190);
+    }
 };
 
 QTEST_MAIN(LibraryScreensTest)

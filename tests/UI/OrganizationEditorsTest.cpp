@@ -714,13 +714,14 @@ private Q_SLOTS:
         organization().toggleFavorite(QStringLiteral("news-1"));
         QVERIFY(ScreenScene::waitFor([&] { return visible(scene, QStringLiteral("favorite-news-1")); }));
         QVERIFY(!visible(scene, QStringLiteral("favoritesHint")));
-        // The row's menu by keyboard: Return opens it, the entry "Nach oben" moves the favourite.
+        // The row's menu by keyboard: Return opens it on its first entry, "Nach oben", which
+        // moves the favourite.
         QQuickItem *row = scene.find(QStringLiteral("favorite-news-1"));
         row->forceActiveFocus();
         scene.press(Qt::Key_Return);
         QVERIFY(ScreenScene::waitFor(
             [&] { return row->findChild<QObject *>(QStringLiteral("actionsMenu"))->property("opened").toBool(); }));
-        scene.press(Qt::Key_Down);
+        QCOMPARE(row->findChild<QObject *>(QStringLiteral("actionsMenu"))->property("currentIndex").toInt(), 0);
         scene.press(Qt::Key_Return);
         QVERIFY(ScreenScene::waitFor([&] {
             return idsOf(organization().favoriteRows()) == QStringList({ "news-1", "news-2" });

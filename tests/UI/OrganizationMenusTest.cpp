@@ -183,6 +183,17 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(sheet->property("title").toString(), QStringLiteral("Neuer Ordner"));
         QCOMPARE(sheet->property("name").toString(), QString());
+        // The field is labelled "Name" at its left, both inside the sheet.
+        QQuickItem *label = scene.find(QStringLiteral("nameLabel"));
+        QQuickItem *field = scene.find(QStringLiteral("nameField"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Name"));
+        const QRectF labelArea = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        const QRectF fieldArea = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        const auto *background = sheet->property("background").value<QQuickItem *>();
+        const QRectF sheetArea = background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+        QVERIFY(labelArea.width() > 0 && labelArea.right() < fieldArea.left());
+        QVERIFY(sheetArea.contains(labelArea) && sheetArea.contains(fieldArea));
         QQuickItem *save = scene.find(QStringLiteral("saveButton"));
         QVERIFY(!save->isEnabled());
         sheet->setProperty("name", QStringLiteral(" \t "));
@@ -240,6 +251,66 @@ private Q_SLOTS:
 
         trigger(entry(menu, QStringLiteral("Ausblenden")));
         QTRY_VERIFY(organization.model->isHidden(QStringLiteral("a")));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    // Opened by the keyboard the menu starts on its first entry; the texts of entries with and
+    // without a symbol start at one x; the submenu stands clear of its parent's border.
+    void aMenuFromTheKeyboardStartsOnItsFirstEntry()
+    {
+        QtMessageRecorder warnings;
+        Organization organization;
+        organization.addFolder(QStringLiteral("Kinder"));
+        awaitTask(organization.model->reload());
+        ScreenScene scene;
+        QVERIFY2(scene.loadQml(kMenus,
+                     { { QStringLiteral("organization"), QVariant::fromValue<QObject *>(organization.model.get()) } }),
+            qPrintable(scene.errors()));
+        QObject *menu = scene.findObject(QStringLiteral("channelMenu"));
+        QMetaObject::invokeMethod(scene.root(), "openMenu", Q_ARG(QVariant, QVariant::fromValue(menu)));
+        QVERIFY(ScreenScene::waitFor([&] { return isOpen(menu); }));
+        // The multiview entry is hidden without a multiview: the first shown is "Zu Favoriten".
+        QVERIFY(ScreenScene::waitFor([&] { return menu->property("currentIndex").toInt() >= 0; }));
+        const int first = menu->property("currentIndex").toInt();
+        QCOMPARE(itemAt(menu, first)->property("text").toString(), QStringLiteral("Zu Favoriten"));
+        QVERIFY(itemAt(menu, first)->property("highlighted").toBool());
+
+        // The entries lay themselves out once drawn.
+        QTest::qWait(50);
+        QList<double> starts;
+        QStringList texts;
+        for (int index = 0; index < menu->property("count").toInt(); ++index) {
+            QQuickItem *item = itemAt(menu, index);
+            if (!item || !item->isVisible())
+                continue;
+            for (QQuickItem *child : item->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (child->inherits("QQuickText")) {
+                    starts.append(child->mapToScene(QPointF(0, 0)).x());
+                    texts.append(child->property("text").toString());
+                }
+            }
+        }
+        QCOMPARE(texts.first(), QStringLiteral("Zu Favoriten"));
+        QCOMPARE(texts.size(), 4);
+        for (qsizetype index = 1; index < starts.size(); ++index)
+            QVERIFY2(qFuzzyCompare(starts.at(index), starts.first()),
+                qPrintable(QStringLiteral("%1 at %2, %3 at %4")
+                               .arg(texts.at(index))
+                               .arg(starts.at(index))
+                               .arg(texts.first())
+                               .arg(starts.first())));
+
+        // Down to "Zu Ordner hinzufügen", Right into its folders.
+        scene.press(Qt::Key_Down);
+        scene.press(Qt::Key_Right);
+        QObject *folders = scene.findObject(QStringLiteral("folderMenu"));
+        QVERIFY(ScreenScene::waitFor([&] { return isOpen(folders); }));
+        const auto area = [](QObject *popup) {
+            auto *background = popup->property("background").value<QQuickItem *>();
+            return background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+        };
+        QVERIFY2(area(folders).left() >= area(menu).right(),
+            qPrintable(QStringLiteral("%1 within %2").arg(area(folders).left()).arg(area(menu).right())));
         QCOMPARE(warnings.messages(), QStringList());
     }
 

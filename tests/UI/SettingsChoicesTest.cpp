@@ -163,9 +163,9 @@ private Q_SLOTS:
         QCOMPARE(SettingsChoices::languageName(localizations, locale), name);
     }
 
-    // The backup's file dialogs open in the documents folder, or in the home folder where there
-    // is none: a dialog in a missing folder names it but lists another.
-    void backupDialogsStartInAFolderThatExists()
+    // The backup's file dialogs open in the home folder, as the playlist chooser does, whether
+    // or not the desktop made a documents folder there.
+    void backupDialogsStartInTheHomeFolder()
     {
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("HOME");
@@ -175,11 +175,13 @@ private Q_SLOTS:
         const QUrl withoutDocuments = BackupFiles::folder();
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
         const QUrl withDocuments = BackupFiles::folder();
+        const QUrl proposal = BackupFiles::proposedFile();
         qputenv("HOME", oldHome);
         qputenv("XDG_CONFIG_HOME", oldConfig);
 
         QCOMPARE(withoutDocuments, QUrl::fromLocalFile(home.path()));
-        QCOMPARE(withDocuments, QUrl::fromLocalFile(home.path() + QStringLiteral("/Documents")));
+        QCOMPARE(withDocuments, QUrl::fromLocalFile(home.path()));
+        QCOMPARE(proposal, QUrl::fromLocalFile(home.path() + QStringLiteral("/Ondivo+-Backup")));
     }
 };
 

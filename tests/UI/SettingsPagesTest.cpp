@@ -305,7 +305,8 @@ private Q_SLOTS:
         m_scene->root()->setProperty("clearing", true);
         QVERIFY(!button->isEnabled());
         QVERIFY(m_scene->find(QStringLiteral("clearCacheSpinner"))->isVisible());
-        QCOMPARE(button->property("label").toString(), QString());
+        // The row keeps saying what runs.
+        QCOMPARE(button->property("label").toString(), QStringLiteral("Cache leeren"));
         m_scene->press(Qt::Key_Return);
         m_scene->click(button);
         QCOMPARE(requests.size(), 1);

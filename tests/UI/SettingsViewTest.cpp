@@ -32,7 +32,11 @@ struct Window
 {
     ShellFixture fixture { { ShellFixture::profileNamed(QStringLiteral("Heim")),
         ShellFixture::profileNamed(QStringLiteral("Büro")) } };
-    std::unique_ptr<ScreenScene> scene = std::make_unique<ScreenScene>(QSize(1280, 720));
+    std::unique_ptr<ScreenScene> scene;
+
+    explicit Window(QSize size = QSize(1280, 720))
+        : scene(std::make_unique<ScreenScene>(size))
+    { }
 
     ~Window()
     {
@@ -97,6 +101,21 @@ struct Window
     {
         auto *content = scene->findObject(popup)->property("contentItem").value<QQuickItem *>();
         return find(content, name);
+    }
+
+    static QRectF sceneRect(const QQuickItem *item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    // A popup's place in the window, where its items are laid out.
+    QRectF popupRect(const QString &name) const
+    {
+        const QObject *popup = scene->findObject(name);
+        if (!popup || !popup->property("visible").toBool())
+            return {};
+        auto *background = popup->property("background").value<QQuickItem *>();
+        return background ? sceneRect(background) : QRectF();
     }
 
     static QQuickItem *find(QQuickItem *item, const QString &name)
@@ -262,6 +281,120 @@ private Q_SLOTS:
         window.scene->press(Qt::Key_Escape);
         QVERIFY(ScreenScene::waitFor([&] { return !window.fixture.shell->tabs()->showsSettings(); }));
         QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    void theSheetKeepsWhatItShowsWhole_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1920×1080") << QSize(1920, 1080);
+        QTest::newRow("1280×720") << QSize(1280, 720);
+        QTest::newRow("middle") << QSize(700, 600);
+        QTest::newRow("smallest sheet") << QSize(400, 360);
+    }
+
+    // At every size the hub's tiles show their subtitles whole inside the tile, the sheet stays
+    // inside the window, a long list of choices scrolls inside the sheet rather than past it,
+    // and the clearing row keeps its label while the clearing runs.
+    void theSheetKeepsWhatItShowsWhole()
+    {
+        QFETCH(QSize, window);
+        QtMessageRecorder warnings;
+        Window shown(window);
+        QVERIFY(shown.openSettings());
+        const QRectF sheet = shown.popupRect(QStringLiteral("settingsSheet"));
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(window)).contains(sheet));
+        for (int index = 0; index < 10; ++index) {
+            // A small sheet scrolls its grid.
+            QMetaObject::invokeMethod(shown.grid(), "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 2));
+            QQuickItem *tile = nullptr;
+            ScreenScene::waitFor([&] {
+                tile = shown.scene->find(QStringLiteral("settingsTile%1").arg(index));
+                return tile && tile->isVisible();
+            });
+            QQuickItem *subtitle = Window::find(tile, QStringLiteral("tileSubtitle"));
+            QVERIFY2(subtitle, qPrintable(QString::number(index)));
+            QVERIFY2(!subtitle->property("truncated").toBool(), qPrintable(QString::number(index)));
+            const QRectF text = Window::sceneRect(subtitle).adjusted(0, 0, 0, -1);
+            const QRectF room = Window::sceneRect(tile);
+            QVERIFY2(
+                room.contains(QRectF(text.topLeft(),
+                    QSizeF(subtitle->property("contentWidth").toReal(), subtitle->property("contentHeight").toReal()))),
+                qPrintable(subtitle->property("text").toString()
+                    + QStringLiteral(" %1,%2 %3×%4 in %5,%6 %7×%8")
+                          .arg(text.x())
+                          .arg(text.y())
+                          .arg(subtitle->property("contentWidth").toReal())
+                          .arg(subtitle->property("contentHeight").toReal())
+                          .arg(room.x())
+                          .arg(room.y())
+                          .arg(room.width())
+                          .arg(room.height())));
+            QVERIFY2(sheet.left() <= room.left() && room.right() <= sheet.right(), qPrintable(QString::number(index)));
+        }
+
+        shown.openTile(5);
+        QCOMPARE(shown.title(), QStringLiteral("Programmführer"));
+        QCOMPARE(shown.scene->focusName(), QStringLiteral("offsetRow"));
+        shown.scene->press(Qt::Key_Return);
+        QVERIFY(ScreenScene::waitFor([&] { return !shown.popupRect(QStringLiteral("offsetPicker")).isEmpty(); }));
+        QTest::qWait(50);
+        const QRectF picker = shown.popupRect(QStringLiteral("offsetPicker"));
+        QVERIFY2(sheet.contains(picker),
+            qPrintable(QStringLiteral("%1,%2 %3×%4")
+                           .arg(picker.x())
+                           .arg(picker.y())
+                           .arg(picker.width())
+                           .arg(picker.height())));
+        auto *list = shown.scene->find(QStringLiteral("offsetPickerList"));
+        QVERIFY(list->height() > 0);
+        QVERIFY(list->property("contentHeight").toReal() > list->height());
+        QVERIFY(picker.contains(Window::sceneRect(shown.scene->find(QStringLiteral("choice24")))));
+        shown.scene->press(Qt::Key_Escape);
+        QVERIFY(ScreenScene::waitFor([&] { return shown.popupRect(QStringLiteral("offsetPicker")).isEmpty(); }));
+
+        QMetaObject::invokeMethod(shown.view(), "goBack");
+        shown.openTile(6);
+        QCOMPARE(shown.title(), QStringLiteral("Daten"));
+        shown.page()->setProperty("isClearing", true);
+        QQuickItem *row = shown.scene->find(QStringLiteral("clearCacheRow"));
+        QCOMPARE(row->property("label").toString(), QStringLiteral("Cache leeren"));
+        QVERIFY(shown.isShown(QStringLiteral("clearCacheSpinner")));
+        QCOMPARE(warnings.messages(), QStringList());
+    }
+
+    // The pages of "Listen & Ordner" and the parental page sit alike in the sheet: one column,
+    // as wide and as far in on each.
+    void siblingPagesShareTheirColumn()
+    {
+        Window window;
+        QVERIFY(window.openSettings());
+        const auto column = [&]() -> QRectF {
+            QQuickItem *found = Window::find(window.page(), QStringLiteral("formColumn"));
+            return found ? Window::sceneRect(found) : QRectF();
+        };
+        QList<std::pair<QString, QRectF>> seen;
+        window.openTile(1);
+        for (const QString &link : { QStringLiteral("listEditorLink"), QStringLiteral("organizationLink"),
+                 QStringLiteral("channelNumbersLink") }) {
+            window.scene->click(window.scene->find(link));
+            QVERIFY(ScreenScene::waitFor([&] { return !column().isEmpty(); }));
+            seen.append({ link, column() });
+            QMetaObject::invokeMethod(window.view(), "goBack");
+        }
+        QMetaObject::invokeMethod(window.view(), "goBack");
+        window.openTile(2);
+        window.scene->click(window.scene->find(QStringLiteral("parentalLink")));
+        QVERIFY(ScreenScene::waitFor([&] { return !column().isEmpty(); }));
+        seen.append({ QStringLiteral("parental"), column() });
+
+        const QRectF sheet = window.popupRect(QStringLiteral("settingsSheet"));
+        for (const auto &[name, area] : seen) {
+            QVERIFY2(area.width() > 0, qPrintable(name));
+            QCOMPARE(area.x(), seen.first().second.x());
+            QCOMPARE(area.width(), seen.first().second.width());
+            // Centred in the sheet.
+            QVERIFY2(qAbs((area.left() - sheet.left()) - (sheet.right() - area.right())) <= 1, qPrintable(name));
+        }
     }
 
     void clearingTheLocalData_data()

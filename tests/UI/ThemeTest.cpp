@@ -17,19 +17,7 @@ class ThemeTest : public QObject
 private:
     static QVariant themeValue(ScreenScene &scene, const char *name) { return scene.root()->property(name); }
 
-    // The contrast ratio of two colours by their relative luminance in sRGB, 1 to 21.
-    static double contrast(const QColor &one, const QColor &other)
-    {
-        const auto luminance = [](const QColor &colour) {
-            const auto linear = [](double channel) {
-                return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-            };
-            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-        };
-        const double lighter = std::max(luminance(one), luminance(other));
-        const double darker = std::min(luminance(one), luminance(other));
-        return (lighter + 0.05) / (darker + 0.05);
-    }
+    static double contrast(const QColor &one, const QColor &other) { return ScreenScene::contrast(one, other); }
 
     // A scene whose root reads one Theme property by name, so that a row of the table below
     // names the colour as views do.
@@ -49,6 +37,7 @@ private:
                              "    property color destructive: Theme.destructive\n"
                              "    property color destructiveFill: Theme.destructiveFill\n"
                              "    property color textOnDestructive: Theme.textOnDestructive\n"
+                             "    property color destructiveOnForeground: Theme.destructiveOnForeground\n"
                              "    property color backgroundOfDark: Theme.background(true)\n"
                              "    property color backgroundOfLight: Theme.background(false)\n"
                              "    property bool dark: Theme.dark\n"
@@ -102,6 +91,8 @@ private Q_SLOTS:
         QTest::newRow("danger text on the page") << QStringLiteral("destructive") << QStringLiteral("canvas");
         QTest::newRow("label on a danger fill")
             << QStringLiteral("textOnDestructive") << QStringLiteral("destructiveFill");
+        QTest::newRow("danger label on the focus fill")
+            << QStringLiteral("destructiveOnForeground") << QStringLiteral("foreground");
     }
 
     void dangerReadsAndStandsApartFromTheAccent()

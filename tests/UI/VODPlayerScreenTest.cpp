@@ -224,6 +224,37 @@ private Q_SLOTS:
         QVERIFY(rig.model->hasUpNext());
     }
 
+    // The card is dark in either appearance: "Jetzt abspielen" is the dark scheme's light
+    // capsule and stands out on it, "Abbrechen" stands back.
+    void upNextCardDrawsItsButtonsInTheDarkSchemeInEitherAppearance_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::newRow("light") << true;
+        QTest::newRow("dark") << false;
+    }
+
+    void upNextCardDrawsItsButtonsInTheDarkSchemeInEitherAppearance()
+    {
+        QFETCH(bool, light);
+        Rig rig;
+        awaitTask(rig.model->play(episode(4)));
+        ScreenScene scene;
+        scene.setAppearance(light ? AppearanceMode::light : AppearanceMode::dark);
+        QVERIFY2(rig.load(scene), qPrintable(scene.errors()));
+        rig.report(PlaybackEvent::finished());
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("upNextCard")); }));
+        const QImage image = scene.grab();
+        const QQuickItem *card = scene.find(QStringLiteral("upNextCard"));
+        const QPointF corner = card->mapToScene(QPointF(4, card->height() / 2));
+        const QColor glass = image.pixelColor(corner.toPoint());
+        const QColor play = ScreenScene::capsuleFill(image, scene.find(QStringLiteral("playNextButton")));
+        const QColor cancel = ScreenScene::capsuleFill(image, scene.find(QStringLiteral("cancelNextButton")));
+        // The dark scheme's foreground and surface (a card still fading in may be a shade off).
+        QVERIFY2(ScreenScene::contrast(play, QColor(0xFD, 0xFD, 0xFC)) < 1.1, qPrintable(play.name()));
+        QVERIFY2(ScreenScene::contrast(cancel, QColor(0x2A, 0x2C, 0x2C)) < 1.1, qPrintable(cancel.name()));
+        QVERIFY(ScreenScene::contrast(play, glass) > 3 * ScreenScene::contrast(cancel, glass));
+    }
+
     void anEpisodeWithoutSubtitleShowsTitleOnly()
     {
         Rig rig;

@@ -86,6 +86,20 @@ private Q_SLOTS:
             expectPlaying(QStringLiteral("ZDF"));
             closePlayer();
         }
+        // The same in the favourites, whose tiles can be dragged: the drag's handler must leave
+        // the click to the tile. The favourite goes again afterwards.
+        setFavourite(QStringLiteral("ZDF"), shown(QStringLiteral("row-group:Nachrichten")));
+        QQuickItem *favourite = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (favourite = tileNamed(QStringLiteral("ZDF"), shown(QStringLiteral("row-favorites")))); },
+            kShows));
+        QVERIFY(favourite->property("reorder").value<QObject *>());
+        click(favourite);
+        expectPlaying(QStringLiteral("ZDF"));
+        closePlayer();
+        setFavourite(QStringLiteral("ZDF"), shown(QStringLiteral("row-favorites")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !tileNamed(QStringLiteral("ZDF"), shown(QStringLiteral("row-favorites"))); }, kShows));
     }
 
     void categoryGridAndPageTilesOpenAndPlay()
@@ -322,13 +336,46 @@ private Q_SLOTS:
             for (const QString &tab : tabs) {
                 openTab(tab);
                 settle();
-                checkGeometry(shown(QStringLiteral("mainTabView")),
-                    QStringLiteral("%1 %2x%3").arg(tab).arg(size.width()).arg(size.height()));
+                const QString place = QStringLiteral("%1 %2x%3").arg(tab).arg(size.width()).arg(size.height());
+                checkGeometry(shown(QStringLiteral("mainTabView")), place);
+                if (QTest::currentTestFailed())
+                    return;
+                // Scrolled down with the wheel, where fixed titles and buttons meet moving tiles.
+                wheel(5, 8);
+                settle();
+                checkGeometry(shown(QStringLiteral("mainTabView")), place + QStringLiteral(" scrolled"));
+                wheel(4, 8);
                 if (QTest::currentTestFailed())
                     return;
             }
+            // The "…" menu at the window's right edge opens whole.
+            openTab(QStringLiteral("live"));
+            click(shown(QStringLiteral("moreButton")));
+            QObject *more = nullptr;
+            QVERIFY(
+                QTest::qWaitFor([&] { return (more = popupNamed(QStringLiteral("moreMenu"))) != nullptr; }, kShows));
+            settle();
+            const auto *panel = more->property("background").value<QQuickItem *>();
+            QVERIFY(panel);
+            const QRectF menuRect = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+            QVERIFY2(QRectF(0, 0, size.width(), size.height()).contains(menuRect),
+                qPrintable(QStringLiteral("\"…\" menu at %1,%2 %3x%4 in %5x%6")
+                               .arg(menuRect.x())
+                               .arg(menuRect.y())
+                               .arg(menuRect.width())
+                               .arg(menuRect.height())
+                               .arg(size.width())
+                               .arg(size.height())));
+            key(QStringLiteral("Escape"));
+            QVERIFY(QTest::qWaitFor([&] { return !popupNamed(QStringLiteral("moreMenu")); }, kShows));
+
             openSettings();
             for (int index = 0;; ++index) {
+                // A low window scrolls the hub to the tile first, as its user would.
+                if (QQuickItem *grid = shown(QStringLiteral("settingsHubGrid"))) {
+                    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4));
+                    settle();
+                }
                 QQuickItem *tile = shown(QStringLiteral("settingsTile%1").arg(index));
                 if (!tile)
                     break;
@@ -361,6 +408,7 @@ private Q_SLOTS:
             click(shown(QStringLiteral("settingsDone")));
             QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("settingsView")); }, kShows));
         }
+        QVERIFY2(m_overlaps.isEmpty(), qPrintable(m_overlaps.join(QLatin1Char('\n'))));
     }
 
     void cleanupTestCase() { m_program.reset(); }
@@ -422,6 +470,16 @@ private:
         QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kShows));
         QCOMPARE(process.exitCode(), 0);
         QTest::qWait(200);
+    }
+
+    // Turns of the wheel (button 4 up, 5 down) over the middle of the pages.
+    void wheel(int button, int turns)
+    {
+        const QPoint middle = window()->mapToGlobal(QPoint(window()->width() * 2 / 3, window()->height() / 2));
+        xdotool({ QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()) });
+        xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(turns),
+            QStringLiteral("--delay"), QStringLiteral("30"), QString::number(button) });
+        QTest::qWait(400);
     }
 
     void key(const QString &name)
@@ -516,6 +574,19 @@ private:
         xdotool({ QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()) });
     }
 
+    // Toggles the channel's favourite through its menu, opened by a right click in that row.
+    void setFavourite(const QString &name, QQuickItem *row)
+    {
+        QQuickItem *tile = tileNamed(name, row);
+        QVERIFY(tile);
+        click(tile, 3);
+        QQuickItem *favourite = nullptr;
+        QVERIFY(
+            QTest::qWaitFor([&] { return (favourite = shown(QStringLiteral("favoriteItem"))) != nullptr; }, kShows));
+        click(favourite);
+        QVERIFY(QTest::qWaitFor([&] { return !popupNamed(QStringLiteral("channelMenu")); }, kShows));
+    }
+
     // The open name sheet, its field typed over with the name, then "Sichern".
     void saveName(const QString &name)
     {
@@ -578,6 +649,159 @@ private:
             if (QTest::currentTestFailed())
                 return;
         }
+        checkOverlaps(root, place);
+    }
+
+    // What lies over what: a text over another text or under a symbol that is not its own, a tile
+    // over its neighbour, a title that stays put over tiles that scroll, "Zurück zum Fernsehen"
+    // over anything of a page. Each as far as it shows (inside the views that clip it).
+    void checkOverlaps(QQuickItem *root, const QString &place)
+    {
+        struct Piece
+        {
+            QQuickItem *item;
+            QRectF rect;
+            QQuickItem *owner; // the button it belongs to, if any
+            bool scrolls;
+        };
+        QList<Piece> texts;
+        QList<Piece> symbols;
+        QList<Piece> buttons;
+        QQuickItem *returnButton = nullptr;
+        for (QQuickItem *item : items(root)) {
+            if (!isShown(item) || item->width() <= 0 || item->height() <= 0)
+                continue;
+            const bool isText = item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+            const bool isSymbol = item->inherits("Icon");
+            const bool isButton = item->inherits("QQuickAbstractButton");
+            if (item->objectName() == QLatin1String("returnToLive")) {
+                returnButton = item;
+                continue;
+            }
+            if (!isText && !isSymbol && !isButton)
+                continue;
+            const QRectF rect = shownRect(item, isText ? paintedArea(item) : QRectF());
+            if (rect.width() < 2 || rect.height() < 2)
+                continue;
+            QQuickItem *owner = nullptr;
+            for (QQuickItem *up = item->parentItem(); up && up != root && !owner; up = up->parentItem()) {
+                if (up->inherits("QQuickAbstractButton"))
+                    owner = up;
+            }
+            const Piece piece { item, rect, owner, insideScrollingView(item, root) };
+            (isText ? texts : isSymbol ? symbols : buttons).append(piece);
+        }
+        const auto describe = [&](const Piece &piece) {
+            const QString text = piece.item->property("text").toString();
+            return QString::fromUtf8(piece.item->metaObject()->className()) + QLatin1Char(' ')
+                + piece.item->objectName() + (text.isEmpty() ? QString() : QStringLiteral(" \"") + text + '"')
+                + QStringLiteral(" at %1,%2 %3x%4")
+                      .arg(piece.rect.x())
+                      .arg(piece.rect.y())
+                      .arg(piece.rect.width())
+                      .arg(piece.rect.height());
+        };
+        const auto meet = [](const Piece &a, const Piece &b) {
+            const QRectF common = a.rect.adjusted(1, 1, -1, -1).intersected(b.rect.adjusted(1, 1, -1, -1));
+            return common.width() > 1 && common.height() > 1;
+        };
+        const auto related = [](const Piece &a, const Piece &b) {
+            return a.item->isAncestorOf(b.item) || b.item->isAncestorOf(a.item);
+        };
+        // Every overlap of the sweep is reported together at its end.
+        const auto fail = [&](const Piece &a, const Piece &b, const char *how) {
+            const QString fault = place + QStringLiteral(": ") + describe(a) + QLatin1Char(' ') + QLatin1String(how)
+                + QLatin1Char(' ') + describe(b);
+            qWarning().noquote() << fault;
+            m_overlaps.append(fault);
+        };
+        for (int i = 0; i < texts.size(); ++i) {
+            for (int j = i + 1; j < texts.size(); ++j) {
+                if (!related(texts[i], texts[j]) && meet(texts[i], texts[j]))
+                    fail(texts[i], texts[j], "overlaps");
+            }
+            for (const Piece &symbol : symbols) {
+                if (!related(texts[i], symbol) && meet(texts[i], symbol))
+                    fail(texts[i], symbol, "runs under");
+            }
+            // A title that stays while the tiles scroll under it.
+            if (!texts[i].scrolls && !texts[i].owner) {
+                for (const Piece &button : buttons) {
+                    if (button.scrolls && !related(texts[i], button) && meet(texts[i], button))
+                        fail(texts[i], button, "lies over");
+                }
+            }
+        }
+        for (int i = 0; i < buttons.size(); ++i) {
+            for (int j = i + 1; j < buttons.size(); ++j) {
+                const Piece &a = buttons[i];
+                const Piece &b = buttons[j];
+                if (a.item->parentItem() == b.item->parentItem() && meet(a, b))
+                    fail(a, b, "overlaps its neighbour");
+            }
+        }
+        // A grid with more tiles than one row holds fills its rows: no column's room is left
+        // empty at the right.
+        for (QQuickItem *item : items(root)) {
+            if (!item->inherits("QQuickGridView") || !isShown(item))
+                continue;
+            const qreal cellWidth = item->property("cellWidth").toReal();
+            const int count = item->property("count").toInt();
+            const qreal room
+                = item->width() - item->property("leftMargin").toReal() - item->property("rightMargin").toReal();
+            if (cellWidth <= 0 || count * cellWidth <= room)
+                continue;
+            qreal right = 0;
+            for (QQuickItem *cell : item->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (cell->isVisible() && cell->width() > 0)
+                    right = std::max(right, cell->x() + cellWidth);
+            }
+            if (right + cellWidth <= room + 0.5) {
+                const QString fault = place + QStringLiteral(": grid ") + item->objectName()
+                    + QStringLiteral(" leaves room for another column (width %1, cells %2, rows end at %3)")
+                          .arg(item->width())
+                          .arg(cellWidth)
+                          .arg(right);
+                qWarning().noquote() << fault;
+                m_overlaps.append(fault);
+            }
+        }
+        if (returnButton && isShown(returnButton)) {
+            const Piece floating { returnButton, shownRect(returnButton), nullptr, false };
+            for (const QList<Piece> *pieces : { &buttons, &texts })
+                for (const Piece &piece : *pieces) {
+                    if (!related(floating, piece) && meet(floating, piece))
+                        fail(floating, piece, "covers");
+                }
+        }
+    }
+
+    // Where a text draws its lines inside its frame, by its alignment.
+    static QRectF paintedArea(const QQuickItem *item)
+    {
+        const qreal width = std::min(item->width(), item->property("contentWidth").toReal());
+        const qreal height = std::min(item->height(), item->property("contentHeight").toReal());
+        const int horizontal = item->property("effectiveHorizontalAlignment").toInt();
+        const int vertical = item->property("verticalAlignment").toInt();
+        const qreal x = horizontal & Qt::AlignRight ? item->width() - width
+            : horizontal & Qt::AlignHCenter         ? (item->width() - width) / 2
+                                                    : 0;
+        const qreal y = vertical & Qt::AlignBottom ? item->height() - height
+            : vertical & Qt::AlignVCenter          ? (item->height() - height) / 2
+                                                   : 0;
+        return QRectF(x, y, width, height);
+    }
+
+    // The part of the item that shows (or of `area` in it): its frame in the window, cut by every
+    // view that clips it.
+    QRectF shownRect(const QQuickItem *item, const QRectF &area = QRectF()) const
+    {
+        QRectF rect = item->mapRectToScene(area.isNull() ? QRectF(0, 0, item->width(), item->height()) : area);
+        for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->clip())
+                rect = rect.intersected(up->mapRectToScene(QRectF(0, 0, up->width(), up->height())));
+        }
+        return rect.intersected(QRectF(0, 0, window()->width(), window()->height()));
     }
 
     static bool insideScrollingView(const QQuickItem *item, const QQuickItem *root)
@@ -704,6 +928,7 @@ private:
         return names;
     }
 
+    QStringList m_overlaps;
     LoopbackPortal m_portal;
     std::shared_ptr<Home> m_home = std::make_shared<Home>();
     std::unique_ptr<Program> m_program;

@@ -16,7 +16,10 @@
 #include "tests/support/screens/ScreenScene.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +29,81 @@ using namespace RecordBuilders;
 namespace {
 
 const QUuid kProfileID = QUuid::fromString(QStringLiteral("{7d6c5b4a-3928-4716-a5f4-e3d2c1b0a9f8}"));
+
+bool runFFmpeg(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+        QStringList { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y") } + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning().noquote() << "ffmpeg failed:" << process.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+// A still pattern of colour bars as a 720p transport stream, and its first picture as ffmpeg
+// decodes it (BT.709, as high definition is taken).
+struct Bars
+{
+    QByteArray stream;
+    QImage reference;
+};
+
+Bars makeBars(const QTemporaryDir &folder)
+{
+    const QString stream = folder.filePath(QStringLiteral("bars.ts"));
+    const QString picture = folder.filePath(QStringLiteral("bars.rgb"));
+    Bars bars;
+    if (!runFFmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("smptebars=size=1280x720:rate=10:duration=20"), QStringLiteral("-c:v"),
+            QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-qp"),
+            QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), stream })
+        || !runFFmpeg({ QStringLiteral("-i"), stream, QStringLiteral("-frames:v"), QStringLiteral("1"),
+            QStringLiteral("-vf"), QStringLiteral("scale=in_color_matrix=bt709"), QStringLiteral("-f"),
+            QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), picture }))
+        return bars;
+    QFile streamFile(stream);
+    QFile pictureFile(picture);
+    if (!streamFile.open(QIODevice::ReadOnly) || !pictureFile.open(QIODevice::ReadOnly))
+        return bars;
+    bars.stream = streamFile.readAll();
+    const QByteArray rgb = pictureFile.readAll();
+    if (rgb.size() == 1280 * 720 * 3)
+        bars.reference
+            = QImage(reinterpret_cast<const uchar *>(rgb.constData()), 1280, 720, 1280 * 3, QImage::Format_RGB888)
+                  .copy();
+    return bars;
+}
+
+// The mean absolute difference per colour channel between the window's pixels in `shown` (where
+// the picture lies) and the reference scaled to it, within the band of the bars that no overlay
+// covers. A misread chroma plane differs by tens; scaling and colour filters by a few.
+double pictureError(const QImage &window, QRect shown, const QImage &reference)
+{
+    const QImage picture = window.copy(shown).convertToFormat(QImage::Format_RGB888);
+    const QImage expected = reference.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB888);
+    const QRect band(picture.width() / 20, picture.height() / 4, picture.width() * 9 / 10, picture.height() * 7 / 20);
+    double sum = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        const uchar *line = picture.constScanLine(y);
+        const uchar *wanted = expected.constScanLine(y);
+        for (int x = band.left() * 3; x < (band.right() + 1) * 3; ++x)
+            sum += std::abs(int(line[x]) - int(wanted[x]));
+    }
+    return sum / (double(band.width()) * band.height() * 3);
+}
+
+// Where the window shows the picture: the video item's fitted rectangle, in window pixels.
+QRect shownPicture(ScreenScene &scene)
+{
+    const QQuickItem *output = scene.find(QStringLiteral("picture"));
+    if (!output)
+        return {};
+    const QRectF content = output->property("contentRect").toRectF();
+    return output->mapRectToScene(content).toAlignedRect().adjusted(1, 1, -1, -1);
+}
 
 } // namespace
 
@@ -40,6 +118,86 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QFAIL("runs on an X server: ctest starts it under xvfb-run");
+    }
+
+    // The picture as the window shows it, through the live player's screen and through a
+    // multiview tile's picture, held to the source's first picture as ffmpeg decodes it.
+    void theWindowShowsTheSourcesPicture()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QFAIL("ffmpeg is missing (scripts/setup installs it)");
+        QTemporaryDir folder;
+        const Bars bars = makeBars(folder);
+        QVERIFY(!bars.reference.isNull());
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.route(
+            QStringLiteral("/live/bars.ts"), LoopbackHttpServer::Response { .body = bars.stream, .chunked = true });
+        Channel channel = playlistChannel(server.address(QStringLiteral("/live/bars.ts")));
+        channel.id = QStringLiteral("bars");
+        channel.name = QStringLiteral("Farbbalken");
+        channel.groupName = QStringLiteral("Test");
+        channel.sourceNumber = 1;
+
+        auto clock = std::make_shared<ManualClock>(at(20));
+        ViewClock viewClock(clock);
+        auto catalog = std::make_shared<FakeCatalogRepository>();
+        auto credentials = std::make_shared<FakeCredentialStore>();
+        credentials->saveCredentials(remotePlaylist(), kProfileID);
+        const std::shared_ptr<HybridPlaybackEngine> engine = realEngine();
+        engine->setMuted(true);
+        auto playback = std::make_shared<PlaybackController>(engine, ReconnectPolicy::standard(), clock, 0);
+        const Profile profile { kProfileID, QStringLiteral("Liste"), ProfileKind::m3u, {} };
+        EPGModel epg(
+            profile, std::make_shared<FakeEPGRepository>(), catalog, credentials,
+            [guide = std::make_shared<FakeEPGProvider>()](const XtreamCredentials &) { return guide; },
+            EPGModel::PlaylistProviderFactory(), clock, EPGModel::kStaleAfter, [] { return 0.0; });
+        LiveTVViewModel model(
+            profile, catalog, std::make_shared<FakeProfileRepository>(), credentials,
+            [](const XtreamCredentials &) { return std::shared_ptr<LiveChannelProviding>(); }, playback, engine, &epg,
+            [] { return false; }, [] { return false; }, clock, nullptr,
+            [](XtreamCredentials) -> QCoro::Task<std::optional<QTimeZone>> { co_return std::nullopt; },
+            [](XtreamCredentials) -> QCoro::Task<std::optional<XtreamAccountInfo>> { co_return std::nullopt; });
+        awaitTask(catalog->importChannels(kProfileID, FakeStreams::of(QList<Channel> { channel })));
+        awaitTask(model.load());
+        model.playChannel(channel.id, { channel.id }, true);
+        QVERIFY(ScreenScene::waitFor([&] { return model.nowPlayingID() == channel.id; }));
+
+        auto *vlc = static_cast<VLCEngine *>(engine->fallback());
+        double liveError = 0;
+        {
+            ScreenScene scene(QSize(1280, 720));
+            QVERIFY2(scene.load(QStringLiteral("Ondivo.Live"), QStringLiteral("PlayerScreen"),
+                         { { QStringLiteral("model"), QVariant::fromValue<QObject *>(&model) },
+                             { QStringLiteral("clock"), QVariant::fromValue<QObject *>(&viewClock) } }),
+                qPrintable(scene.errors()));
+            QVERIFY(ScreenScene::waitFor([&] { return vlc->deliveredFrames() > 5; }, 30000));
+            QVERIFY(ScreenScene::waitFor(
+                [&] { return (liveError = pictureError(scene.grab(), shownPicture(scene), bars.reference)) < 8; },
+                10000));
+        }
+        qInfo("live player window: %.2f", liveError);
+        model.closePlayer();
+
+        // A tile's picture: fitted into a quarter of the window.
+        const std::shared_ptr<HybridPlaybackEngine> tileEngine = realEngine();
+        tileEngine->setMuted(true);
+        ScreenScene scene(QSize(1280, 720));
+        QVERIFY2(
+            scene.loadQml("import QtQuick\nimport Ondivo.Player\n"
+                          "Rectangle { color: 'black'\n"
+                          "    property PlaybackEngine engine\n"
+                          "    VideoOnlySurface { x: 640; y: 360; width: 640; height: 360; engine: parent.engine } }\n",
+                { { QStringLiteral("engine"), QVariant::fromValue<QObject *>(tileEngine.get()) } }),
+            qPrintable(scene.errors()));
+        tileEngine->play(*Url::parse(server.address(QStringLiteral("/live/bars.ts"))), std::nullopt, 1);
+        auto *tileVlc = static_cast<VLCEngine *>(tileEngine->fallback());
+        QVERIFY(ScreenScene::waitFor([&] { return tileVlc->deliveredFrames() > 5; }, 30000));
+        double tileError = 0;
+        QVERIFY(ScreenScene::waitFor(
+            [&] { return (tileError = pictureError(scene.grab(), shownPicture(scene), bars.reference)) < 8; }, 10000));
+        qInfo("multiview tile: %.2f", tileError);
+        tileEngine->stop();
     }
 
     void aLiveStreamShowsZapsTakesANumberAndCloses()

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -219,4 +220,23 @@ int ScreenScene::middleSpread(const QImage &window)
         }
     }
     return spread;
+}
+
+double ScreenScene::contrast(const QColor &one, const QColor &other)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+QColor ScreenScene::capsuleFill(const QImage &window, const QQuickItem *button)
+{
+    const QRectF rect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    return window.pixelColor(QPointF(rect.left() + rect.height() / 2, rect.top() + 4).toPoint());
 }

@@ -65,6 +65,11 @@ public:
     // How far the pixels of the middle of a grabbed window differ from its first one: 0 where a
     // picture area shows no video, well above for a test pattern.
     static int middleSpread(const QImage &window);
+    // The contrast ratio of two colours by their relative luminance in sRGB, 1 to 21.
+    static double contrast(const QColor &one, const QColor &other);
+    // The fill of a capsule button as drawn in a grabbed window, read inside its left cap, away
+    // from its label.
+    static QColor capsuleFill(const QImage &window, const QQuickItem *button);
 
 private:
     QQuickItem *show();

@@ -167,6 +167,8 @@ QVariantMap HomeSessionFixture::pageProperties(bool isLibrary) const
         { QStringLiteral("parental"), QVariant::fromValue<QObject *>(session->parental()) },
         { QStringLiteral("vodPlayer"), QVariant::fromValue<QObject *>(session->vodPlayer()) },
         { QStringLiteral("multiview"), QVariant::fromValue<QObject *>(session->multiview()) },
+        { QStringLiteral("movies"), QVariant::fromValue<QObject *>(session->movies()) },
+        { QStringLiteral("series"), QVariant::fromValue<QObject *>(session->series()) },
         { QStringLiteral("settings"), QVariant::fromValue<QObject *>(shell->settings.get()) },
         { QStringLiteral("now"), QVariant::fromValue<QObject *>(now.get()) },
         { QStringLiteral("isLibrary"), isLibrary },
