@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -258,14 +259,20 @@ private:
     {
         click(shown(QStringLiteral("segment0"), shown(QStringLiteral("modePicker"))));
         click(shown(QStringLiteral("multiviewButton")));
-        QQuickItem *screen = nullptr;
-        QVERIFY(
-            QTest::qWaitFor([&] { return (screen = shown(QStringLiteral("multiviewScreen"))) != nullptr; }, kShows));
+        // Held weakly and found again when gone: the cover may make its screen anew while it settles,
+        // and a plain pointer to the first one then dangles.
+        QPointer<QQuickItem> found;
+        const auto screen = [&]() -> QQuickItem * {
+            if (!found)
+                found = shown(QStringLiteral("multiviewScreen"));
+            return found.data();
+        };
+        QVERIFY(QTest::qWaitFor([&] { return screen() != nullptr; }, kShows));
         const QStringList names { QStringLiteral("Das Erste"), QStringLiteral("ZDF"), QStringLiteral("Sport1"),
             QStringLiteral("Bergsport") };
         for (const QString &name : names) {
             const QString add = name == names.first() ? QStringLiteral("emptyAddButton") : QStringLiteral("addButton");
-            QVERIFY(clickUntil([&] { return shown(add, screen); },
+            QVERIFY(clickUntil([&] { return screen() ? shown(add, screen()) : nullptr; },
                 [&] { return openPopup(QStringLiteral("pickerSheet")) != nullptr; }));
             // The picker opens on the channels seen last; each channel is picked from its group.
             const QString group = names.indexOf(name) < 2 ? QStringLiteral("Nachrichten") : QStringLiteral("Sport");
@@ -298,8 +305,8 @@ private:
         QVERIFY(!shown(QStringLiteral("soundBorder"), shown(QStringLiteral("tile0"))));
         shot(QStringLiteral("multiview-sound-moved"));
 
-        revealMultiviewBar(screen);
-        click(shown(QStringLiteral("closeButton"), shown(QStringLiteral("controlBar"), screen)));
+        revealMultiviewBar(screen());
+        click(shown(QStringLiteral("closeButton"), shown(QStringLiteral("controlBar"), screen())));
         QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("multiviewScreen")); }, kShows));
     }
 
