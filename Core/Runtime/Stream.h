@@ -383,6 +383,35 @@ public:
     // drops the element, once the consumer has gone; the producer should then stop.
     bool push(T element)
     {
+        return handOver([&] { m_channel.queue.push_back(std::move(element)); });
+    }
+
+    // Hands over every element of elements at once (leaving it empty): one lock and at most one
+    // wake-up for the lot, for producers that make elements far faster than a hand-over each
+    // costs. Waits while the queue is full as push does; the queue may then go over its capacity
+    // by the batch. Returns false, and drops the elements, once the consumer has gone; an empty
+    // batch hands over nothing and returns true.
+    template <class Batch> bool pushAll(Batch &elements)
+    {
+        if (elements.empty())
+            return true;
+        const bool handed = handOver([&] {
+            for (auto &element : elements)
+                m_channel.queue.push_back(std::move(element));
+        });
+        elements.clear();
+        return handed;
+    }
+
+    // Cancelled when the consumer drops the stream; long reads can register a callback.
+    CancellationToken token() const { return m_channel.cancellation.token(); }
+    bool isCancelled() const { return m_channel.cancellation.isCancelled(); }
+
+private:
+    // Waits for room, then lets enqueue add to the queue under the lock and wakes the consumer.
+    // False, with nothing added, once the consumer has gone.
+    template <class Enqueue> bool handOver(Enqueue enqueue)
+    {
         std::function<void()> wake;
         bool consumerWaits = false;
         {
@@ -396,7 +425,7 @@ public:
             }
             if (m_channel.consumerGone)
                 return false;
-            m_channel.queue.push_back(std::move(element));
+            enqueue();
             // Only a consumer that found the queue empty is waiting; it takes whatever has
             // arrived by the time it runs.
             wake = std::exchange(m_channel.wake, nullptr);
@@ -409,50 +438,6 @@ public:
         return true;
     }
 
-    // Hands over every element of elements at once (leaving it empty): one lock and at most one
-    // wake-up for the lot, for producers that make elements far faster than a hand-over each
-    // costs. Waits while the queue is full as push does; the queue may then go over its capacity
-    // by the batch. Returns false, and drops the elements, once the consumer has gone; an empty
-    // batch hands over nothing and returns true.
-    template <class Batch> bool pushAll(Batch &elements)
-    {
-        if (elements.empty())
-            return true;
-        std::function<void()> wake;
-        bool consumerWaits = false;
-        bool consumerGone = false;
-        {
-            std::unique_lock lock(m_channel.mutex);
-            if (!m_channel.consumerGone && m_channel.queue.size() >= m_channel.capacity) {
-                WorkerPool::Blocking blocking;
-                m_channel.producerWaits = true;
-                m_channel.notFull.wait(
-                    lock, [this] { return m_channel.consumerGone || m_channel.queue.size() < m_channel.capacity; });
-                m_channel.producerWaits = false;
-            }
-            consumerGone = m_channel.consumerGone;
-            if (!consumerGone) {
-                for (auto &element : elements)
-                    m_channel.queue.push_back(std::move(element));
-                wake = std::exchange(m_channel.wake, nullptr);
-                consumerWaits = m_channel.consumerWaits;
-            }
-        }
-        elements.clear();
-        if (consumerGone)
-            return false;
-        if (consumerWaits)
-            m_channel.notEmpty.notify_one();
-        if (wake)
-            wake();
-        return true;
-    }
-
-    // Cancelled when the consumer drops the stream; long reads can register a callback.
-    CancellationToken token() const { return m_channel.cancellation.token(); }
-    bool isCancelled() const { return m_channel.cancellation.isCancelled(); }
-
-private:
     StreamDetail::Channel<T> &m_channel;
 };
 
