@@ -8,6 +8,8 @@
 #include "UI/Settings/DisplayTimeZone.h"
 #include "UI/Shared/ImageLoader.h"
 
+#include <utility>
+
 ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel> live,
     std::unique_ptr<VODCatalogModel> movies, std::unique_ptr<VODCatalogModel> series,
     std::unique_ptr<VODPlayerModel> vodPlayer, std::unique_ptr<HomeModel> home, std::unique_ptr<SearchModel> search,
@@ -28,20 +30,28 @@ ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel>
     , m_sync(std::move(sync))
     , m_clearData(std::move(clearData))
 {
-    // The actions capture models, never the session: dropping the session releases them all.
+    // The actions capture models and hold the session weakly: dropping the session releases them
+    // all.
+    const QPointer<ProfileSession> self = this;
     const QPointer<LiveTVViewModel> liveModel = m_live.get();
     const QPointer<MultiviewModel> multiviewModel = m_multiview.get();
-    m_multiview->setOnWillPresent([liveModel] {
-        if (liveModel)
-            liveModel->closePlayer();
+    m_multiview->setHandOver([self, liveModel](const std::function<void()> &show) {
+        changePlayersAtOnce(self, [&] {
+            if (liveModel)
+                liveModel->closePlayer();
+            show();
+        });
     });
     // Two pictures with two sounds are never what the user wants: a movie takes the screen from
     // the live player and the multiview.
-    m_vodPlayer->setOnWillPresent([liveModel, multiviewModel] {
-        if (liveModel)
-            liveModel->closePlayer();
-        if (multiviewModel && multiviewModel->isPresented())
-            multiviewModel->dismiss();
+    m_vodPlayer->setHandOver([self, liveModel, multiviewModel](const std::function<void()> &show) {
+        changePlayersAtOnce(self, [&] {
+            if (liveModel)
+                liveModel->closePlayer();
+            if (multiviewModel && multiviewModel->isPresented())
+                multiviewModel->dismiss();
+            show();
+        });
     });
 
     const QPointer<OrganizationModel> organizationModel = m_organization.get();
@@ -66,9 +76,9 @@ ProfileSession::ProfileSession(Profile profile, std::unique_ptr<LiveTVViewModel>
         return organizationModel ? organizationModel->displayName(channel) : channel.name;
     });
 
-    connect(m_multiview.get(), &MultiviewModel::isPresentedChanged, this, &ProfileSession::playerCoverChanged);
-    connect(m_live.get(), &LiveTVViewModel::isPlayerPresentedChanged, this, &ProfileSession::playerCoverChanged);
-    connect(m_vodPlayer.get(), &VODPlayerModel::isPresentedChanged, this, &ProfileSession::playerCoverChanged);
+    connect(m_multiview.get(), &MultiviewModel::isPresentedChanged, this, &ProfileSession::tellPlayerCoverChange);
+    connect(m_live.get(), &LiveTVViewModel::isPlayerPresentedChanged, this, &ProfileSession::tellPlayerCoverChange);
+    connect(m_vodPlayer.get(), &VODPlayerModel::isPresentedChanged, this, &ProfileSession::tellPlayerCoverChange);
 
     const QPointer<VODCatalogModel> seriesModel = m_series.get();
     m_vodPlayer->setNextEpisodeProvider(
@@ -126,12 +136,33 @@ bool ProfileSession::isPlayerCoverPresented() const
 
 void ProfileSession::dismissPlayerCover()
 {
-    if (m_multiview->isPresented())
-        m_multiview->dismiss();
-    if (m_live->isPlayerPresented())
-        m_live->closePlayer();
-    if (m_vodPlayer->isPresented())
-        m_vodPlayer->closePlayer();
+    changePlayersAtOnce(this, [this] {
+        if (m_multiview->isPresented())
+            m_multiview->dismiss();
+        if (m_live->isPlayerPresented())
+            m_live->closePlayer();
+        if (m_vodPlayer->isPresented())
+            m_vodPlayer->closePlayer();
+    });
+}
+
+void ProfileSession::changePlayersAtOnce(const QPointer<ProfileSession> &session, const std::function<void()> &change)
+{
+    if (session)
+        ++session->m_playerChangeDepth;
+    change();
+    if (!session || --session->m_playerChangeDepth > 0)
+        return;
+    if (std::exchange(session->m_playerCoverChangePending, false))
+        Q_EMIT session->playerCoverChanged();
+}
+
+void ProfileSession::tellPlayerCoverChange()
+{
+    if (m_playerChangeDepth > 0)
+        m_playerCoverChangePending = true;
+    else
+        Q_EMIT playerCoverChanged();
 }
 
 void ProfileSession::applySettingsOf(SettingsModel *settings)

@@ -149,6 +149,10 @@ Q_SIGNALS:
     void watchHistoryCleared();
 
 private:
+    // One player giving way to another, or several closing together, is told as one change once
+    // done: the cover passes through no player, and no lack of one, in between.
+    static void changePlayersAtOnce(const QPointer<ProfileSession> &session, const std::function<void()> &change);
+    void tellPlayerCoverChange();
     QCoro::Task<> clearReporting();
     void setClearing(int clearing);
     static QCoro::Task<> runClearCache(QPointer<ProfileSession> self);
@@ -168,6 +172,8 @@ private:
     std::unique_ptr<GuideViewModel> m_guide;
     const std::shared_ptr<SyncMonitoring> m_sync;
     const ClearData m_clearData;
+    int m_playerChangeDepth = 0;
+    bool m_playerCoverChangePending = false;
     std::optional<double> m_lastEPGOffset;
     JoinedRun m_clearCacheRun;
     JoinedRun m_clearHistoryRun;

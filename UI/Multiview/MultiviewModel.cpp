@@ -104,9 +104,11 @@ int MultiviewModel::audioSlotIndex() const
 void MultiviewModel::present(std::optional<Channel> channel)
 {
     // The live player stops its stream before the pictures start theirs.
-    if (m_onWillPresent)
-        m_onWillPresent();
-    setPresented(true);
+    const auto show = [this] { setPresented(true); };
+    if (m_handOver)
+        m_handOver(show);
+    else
+        show();
     if (channel)
         add(std::move(*channel));
 }

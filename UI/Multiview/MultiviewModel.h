@@ -109,8 +109,10 @@ public:
     void setReplacingSlotIDValue(const QUuid &id);
     bool isPickingChannel() const { return m_isPickingChannel; }
     void setPickingChannel(bool picking);
-    // Run at the start of every present(); the profile session closes the other players with it.
-    void setOnWillPresent(std::function<void()> action) { m_onWillPresent = std::move(action); }
+    // Runs every present() around the step that shows the multiview, which it must call: the
+    // profile session closes the other players in it and tells of the change of player once.
+    using HandOver = std::function<void(const std::function<void()> &show)>;
+    void setHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
 
     // The index of the slot with the sound; 0 without one. The screen emphasises it.
     Q_INVOKABLE int audioSlotIndex() const;
@@ -162,7 +164,7 @@ private:
     MultiviewLayout m_layout;
     std::optional<QUuid> m_replacingSlotID;
     bool m_isPickingChannel = false;
-    std::function<void()> m_onWillPresent;
+    HandOver m_handOver;
     const Profile m_profile;
     const std::shared_ptr<CredentialStore> m_credentialStore;
     const std::shared_ptr<CatalogRepository> m_catalog;

@@ -137,10 +137,14 @@ QCoro::Task<> VODPlayerModel::play(PlaybackTarget target)
     cancelUpNext();
     const std::optional<double> start
         = resumePosition(stored.contains(target.key()) ? std::optional(stored.value(target.key())) : std::nullopt);
-    if (m_onWillPresent)
-        m_onWillPresent();
-    setNowPlaying(target);
-    setPresented(true);
+    const auto show = [this, &target] {
+        setNowPlaying(target);
+        setPresented(true);
+    };
+    if (m_handOver)
+        m_handOver(show);
+    else
+        show();
     m_reportedWatched = false;
     attachCallbacks(target);
     m_playback->play(giveUpMessage(target.containerExtension), resolver(target, start));

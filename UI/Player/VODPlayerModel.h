@@ -100,9 +100,11 @@ public:
     // Screens re-read their progress on a change: a sync may have brought entries from elsewhere.
     void raiseProgressRevision() { raiseRevision(); }
     void setNextEpisodeProvider(NextEpisodeProvider provider) { m_nextEpisodeProvider = std::move(provider); }
-    // Run each time the player is about to show, so that the profile session can close the live
-    // player and the multiview first.
-    void setOnWillPresent(std::function<void()> action) { m_onWillPresent = std::move(action); }
+    // Runs each time the player shows an item, around the step that shows it, which it must
+    // call: the profile session closes the live player and the multiview in it and tells of the
+    // change of player once.
+    using HandOver = std::function<void(const std::function<void()> &show)>;
+    void setHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
 
     // The stored progress of the targets by PlaybackTarget::key; empty when the store fails.
     QCoro::Task<QHash<QString, WatchProgress>> fetchProgress(QList<PlaybackTarget> targets);
@@ -163,7 +165,7 @@ private:
     qint64 m_progressRevision = 0;
     std::optional<PlaybackTarget> m_upNext;
     NextEpisodeProvider m_nextEpisodeProvider;
-    std::function<void()> m_onWillPresent;
+    HandOver m_handOver;
     const Profile m_profile;
     const std::shared_ptr<CredentialStore> m_credentialStore;
     const std::shared_ptr<ProgressRepository> m_progress;

@@ -38,12 +38,13 @@ FocusScope {
 
         objectName: "coverPlayer"
         anchors.fill: parent
-        focus: active
-        active: cover.presented && sourceComponent !== null
-        // Made over a few frames rather than inside the change that presents it: a player screen
-        // built synchronously there re-entered this binding while the session's player flags
-        // were still being announced (a binding loop at every launch that resumed a channel).
+        focus: true
+        // Made over a few frames rather than inside the change that presents it, so that a screen
+        // never re-enters that change while it is made.
         asynchronous: true
+        // Only the component follows the cover (null while none shows), so each opening makes one
+        // screen: a second binding, say on `active`, would be evaluated between the two halves
+        // of a change and would hear the Loader's own notice when a screen is done.
         sourceComponent: cover.screens.player(cover.tabs.cover)
     }
 }

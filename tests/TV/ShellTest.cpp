@@ -6,6 +6,7 @@
 #include "UI/Shell/MainTabModel.h"
 #include "UI/Shell/TabCustomization.h"
 #include "tests/support/FakeError.h"
+#include "tests/support/QtMessageRecorder.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskWaiting.h"
 #include "tests/support/screens/ScreenScene.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -270,6 +273,98 @@ private Q_SLOTS:
         QVERIFY(!session->vodPlayer()->isPresented());
         QCOMPARE(tabs->cover(), MainTabModel::Cover::none);
         QVERIFY(!rig.isShown(QStringLiteral("playerCover")));
+    }
+
+    void eachOpeningOfTheCoverMakesOneScreen_data()
+    {
+        QTest::addColumn<bool>("overFrames");
+        QTest::newRow("made at once") << false;
+        QTest::newRow("made over frames, as in the program") << true;
+    }
+
+    // However a player opens, from the tabs or in place of another, the cover makes its screen
+    // once: never a screen in passing, never one a second time, no leaving and re-entering full
+    // screen, and no binding of the cover that hears its own change.
+    void eachOpeningOfTheCoverMakesOneScreen()
+    {
+        QFETCH(bool, overFrames);
+        const QtMessageRecorder messages;
+        Shell rig({ profileNamed(QStringLiteral("Zuhause")) });
+        if (overFrames)
+            rig.scene->engine().setIncubationController(rig.scene->window()->incubationController());
+        QVERIFY(rig.show());
+        QVERIFY(rig.waitForContent(AppShell::Content::session));
+        ProfileSession *session = rig.shell->session();
+        auto *loader = rig.scene->find(QStringLiteral("coverPlayer"));
+        QVERIFY(loader);
+
+        // Every screen the cover makes, also one dropped before it is done, enters the Loader.
+        QList<QPointer<QQuickItem>> known;
+        QStringList made;
+        QObject::connect(loader, &QQuickItem::childrenChanged, [&] {
+            for (QQuickItem *child : loader->childItems()) {
+                if (std::none_of(known.cbegin(), known.cend(), [child](const auto &seen) { return seen == child; })) {
+                    known.append(child);
+                    made.append(child->objectName());
+                }
+            }
+        });
+        int fullScreenSwitches = 0;
+        bool fullScreen = rig.scene->window()->windowStates().testFlag(Qt::WindowFullScreen);
+        QObject::connect(rig.scene->window(), &QWindow::windowStateChanged, [&](Qt::WindowState) {
+            const bool now = rig.scene->window()->windowStates().testFlag(Qt::WindowFullScreen);
+            fullScreenSwitches += now != fullScreen ? 1 : 0;
+            fullScreen = now;
+        });
+
+        const Channel channel = RecordBuilders::channel(QStringLiteral("ard"), QStringLiteral("News"));
+        PlaybackTarget film;
+        film.kind = PlaybackTargetKind::movie;
+        film.streamID = 42;
+        film.containerExtension = QStringLiteral("mp4");
+        film.title = QStringLiteral("Film");
+        const struct
+        {
+            const char *step;
+            std::function<void()> act;
+            QString shows;
+            QStringList made;
+            int fullScreenSwitches;
+        } steps[] = {
+            { "the live player from the tabs", [&] { session->live()->play(channel, { channel }, true); },
+                "playerScreen", { "playerScreen" }, 1 },
+            { "the multiview in its place", [&] { session->multiview()->presentEmpty(); }, "multiviewScreen",
+                { "multiviewScreen" }, 0 },
+            { "Escape", [&] { rig.scene->press(Qt::Key_Escape); }, "", {}, 1 },
+            { "the live player over a film",
+                [&] {
+                    session->live()->play(channel, { channel }, true);
+                    session->vodPlayer()->setPresented(true);
+                },
+                "playerScreen", { "playerScreen" }, 1 },
+            { "Escape closes both", [&] { rig.scene->press(Qt::Key_Escape); }, "", {}, 1 },
+            { "the multiview from the tabs", [&] { session->multiview()->presentEmpty(); }, "multiviewScreen",
+                { "multiviewScreen" }, 1 },
+            { "a film in its place", [&] { awaitTask(session->vodPlayer()->play(film)); }, "vodPlayerScreen",
+                { "vodPlayerScreen" }, 0 },
+            { "Escape from the film", [&] { rig.scene->press(Qt::Key_Escape); }, "", {}, 1 },
+        };
+        for (const auto &step : steps) {
+            made.clear();
+            fullScreenSwitches = 0;
+            step.act();
+            QVERIFY2(ScreenScene::waitFor([&] {
+                const auto *item = loader->property("item").value<QQuickItem *>();
+                return (item ? item->objectName() : QString()) == step.shows;
+            }),
+                step.step);
+            // Whatever the change left queued has run.
+            ScreenScene::waitFor([] { return false; }, 50);
+            QVERIFY2(made == step.made, qPrintable(QStringLiteral("%1: %2").arg(step.step, made.join(u','))));
+            QVERIFY2(fullScreenSwitches == step.fullScreenSwitches, step.step);
+        }
+        const QStringList loops = messages.messages().filter(QStringLiteral("Binding loop"));
+        QVERIFY2(loops.isEmpty(), qPrintable(loops.join(u'\n')));
     }
 
     void returnToLiveShowsWithALastChannelWhileThePlayerIsClosed_data()

@@ -55,7 +55,10 @@ struct Rig
                 return engine;
             },
             clock, defaults);
-        model->setOnWillPresent([this] { ++willPresent; });
+        model->setHandOver([this](const std::function<void()> &show) {
+            ++willPresent;
+            show();
+        });
     }
 
     QUuid idAt(int index) const { return model->slotList().at(index).id; }

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace RecordBuilders;
@@ -347,6 +348,48 @@ private Q_SLOTS:
         rig.session.reset();
         QVERIFY(!epg);
         QVERIFY(!home);
+    }
+
+    // One player giving way to another, and everything closing at once, is told once, with the
+    // players as they end: a cover that followed each step would show no player, or the one
+    // underneath, for a moment in between (and leave full screen and come back).
+    void aChangeOfPlayerIsToldOnceWhenDone()
+    {
+        Rig rig;
+        ProfileSession *session = rig.session.get();
+        QStringList told;
+        QObject::connect(session, &ProfileSession::playerCoverChanged, [&] {
+            QStringList shown;
+            if (session->multiview()->isPresented())
+                shown << QStringLiteral("multiview");
+            if (session->live()->isPlayerPresented())
+                shown << QStringLiteral("live");
+            if (session->vodPlayer()->isPresented())
+                shown << QStringLiteral("movie");
+            told << (shown.isEmpty() ? QStringLiteral("none") : shown.join(u'+'));
+        });
+        const Channel channel = RecordBuilders::channel(QStringLiteral("ard"), QStringLiteral("Sport"));
+        const struct
+        {
+            const char *step;
+            std::function<void()> act;
+            QStringList told;
+        } steps[] = {
+            { "the live player", [&] { session->live()->play(channel, { channel }, true); }, { "live" } },
+            { "the multiview from the live player", [&] { session->multiview()->present(); }, { "multiview" } },
+            { "a film from the multiview",
+                [&] { awaitTask(session->vodPlayer()->play(movieTarget(42, QStringLiteral("Krimi")))); }, { "movie" } },
+            { "the multiview over the film", [&] { session->multiview()->present(); }, { "multiview+movie" } },
+            { "the live player under it", [&] { session->live()->play(channel, { channel }, true); },
+                { "multiview+live+movie" } },
+            { "all closed at once", [&] { session->dismissPlayerCover(); }, { "none" } },
+            { "nothing to close", [&] { session->dismissPlayerCover(); }, {} },
+        };
+        for (const auto &step : steps) {
+            told.clear();
+            step.act();
+            QVERIFY2(told == step.told, qPrintable(QStringLiteral("%1: %2").arg(step.step, told.join(u','))));
+        }
     }
 };
 

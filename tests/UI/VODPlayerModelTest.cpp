@@ -176,7 +176,10 @@ struct Rig
             model->setNextEpisodeProvider(
                 [episodes = episodes](PlaybackTarget ended) { return episodes->lookup(std::move(ended)); });
         }
-        model->setOnWillPresent([this] { ++presentations; });
+        model->setHandOver([this](const std::function<void()> &show) {
+            ++presentations;
+            show();
+        });
     }
 
     static void settle()

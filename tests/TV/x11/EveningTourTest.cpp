@@ -259,8 +259,8 @@ private:
     {
         click(shown(QStringLiteral("segment0"), shown(QStringLiteral("modePicker"))));
         click(shown(QStringLiteral("multiviewButton")));
-        // Held weakly and found again when gone: the cover may make its screen anew while it settles,
-        // and a plain pointer to the first one then dangles.
+        // Held weakly and found again when gone, so that a screen that goes under the tour's hands
+        // fails a wait rather than leaving a dangling pointer.
         QPointer<QQuickItem> found;
         const auto screen = [&]() -> QQuickItem * {
             if (!found)
