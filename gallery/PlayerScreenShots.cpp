@@ -6,6 +6,7 @@
 #include "UI/Multiview/MultiviewModel.h"
 #include "UI/Organization/OrganizationModel.h"
 #include "UI/Parental/ParentalControl.h"
+#include "UI/Player/PlayerTransport.h"
 #include "UI/Player/VODPlayerModel.h"
 #include "UI/Settings/SettingsModel.h"
 #include "gallery/GalleryShots.h"
@@ -265,16 +266,19 @@ void waitForMovie(ScreenScene &scene)
     ScreenScene::waitFor([&scene] { return ScreenScene::middleSpread(scene.grab()) > 60; }, 20000);
 }
 
-// Once the film shows, its end is reported as the controller reports it: the card of the next
-// episode slides in over the still running picture.
-void endEpisode(ScreenScene &scene)
+// The film run to its real end: it is moved to its last seconds and plays out, so that the card
+// slides in over its last picture, as at the end of an episode.
+void playToTheEnd(ScreenScene &scene)
 {
     waitForMovie(scene);
     auto *model = qobject_cast<VODPlayerModel *>(scene.root()->property("model").value<QObject *>());
-    if (!model || !model->nowPlaying())
+    if (!model)
         return;
-    model->handleEnd(*model->nowPlaying());
-    ScreenScene::waitFor([model] { return model->hasUpNext(); });
+    PlayerTransport transport;
+    transport.setEngine(model->engine().get());
+    ScreenScene::waitFor([&transport] { return transport.isSeekable() && transport.durationSeconds() > 0; });
+    transport.seek(0.85);
+    ScreenScene::waitFor([model] { return model->hasUpNext(); }, 20000);
     // The card's slide.
     QTest::qWait(500);
 }
@@ -301,6 +305,6 @@ QList<GalleryShot> playerScreenShots()
     shots << GalleryShot { QStringLiteral("movie-player"), QStringLiteral("MoviePlayerShot"), moviePlayer,
         waitForMovie };
     shots << GalleryShot { QStringLiteral("movie-up-next"), QStringLiteral("MoviePlayerShot"), moviePlayer,
-        endEpisode };
+        playToTheEnd };
     return shots;
 }

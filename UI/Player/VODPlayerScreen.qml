@@ -45,13 +45,18 @@ Item {
         color: "black"
     }
 
+    // Once the item has played to its end, nothing is left for the picture's controls to pause or
+    // jump in: they give way, and the next episode's card (when one is offered) is the only thing
+    // to act on, at the window's bottom edge.
+    readonly property bool hasEnded: root.model.playback.status.kind === PlaybackControllerStatus.Finished
+
     PlaybackSurface {
         id: surface
         objectName: "surface"
         anchors.fill: parent
         engine: root.model.engine
-        showsPlayerControls: true
-        fallbackControls: PlaybackSurface.Full
+        showsPlayerControls: !root.hasEnded
+        fallbackControls: root.hasEnded ? PlaybackSurface.None : PlaybackSurface.Full
         clock: root.clock
         controlsTopInset: topBar.height
     }

@@ -194,15 +194,16 @@ private Q_SLOTS:
         QVERIFY(!rig.model->isPresented());
     }
 
-    // The card lies above the controls' bar while the bar shows and comes down to the window's
-    // edge once the bar has gone.
-    void upNextCardKeepsClearOfTheControls_data()
+    // While the film plays, its controls show; once it has ended there is nothing left to pause
+    // or jump in: the controls give way and the next episode's card lies alone at the window's
+    // bottom edge (no lone pause button beside it). The next episode brings the controls back.
+    void theEndedFilmLeavesTheCardAloneAtTheBottom_data()
     {
         QTest::addColumn<QSize>("window");
         QTest::newRow("1280×720") << QSize(1280, 720);
         QTest::newRow("1920×1080") << QSize(1920, 1080);
     }
-    void upNextCardKeepsClearOfTheControls()
+    void theEndedFilmLeavesTheCardAloneAtTheBottom()
     {
         QFETCH(QSize, window);
         Rig rig;
@@ -210,18 +211,30 @@ private Q_SLOTS:
         ScreenScene scene(window);
         QVERIFY2(rig.load(scene), qPrintable(scene.errors()));
         rig.report(PlaybackEvent::playing());
+        const auto controlsShown = [&] {
+            const QQuickItem *bar = scene.find(QStringLiteral("bottomBar"));
+            const QQuickItem *pause = scene.find(QStringLiteral("playPause"));
+            return bar && bar->isVisible() && pause && pause->isVisible();
+        };
+        QVERIFY(ScreenScene::waitFor(controlsShown));
+
         rig.report(PlaybackEvent::finished());
         QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("upNextCard")); }));
+        QVERIFY(!controlsShown());
+        QVERIFY(!scene.find(QStringLiteral("surfaceControls")));
         QQuickItem *card = scene.find(QStringLiteral("upNextCard"));
-        QQuickItem *bar = scene.find(QStringLiteral("bottomBar"));
-        QVERIFY(bar && bar->isVisible());
-        auto bottomOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
-        QVERIFY(ScreenScene::waitFor([&] { return bottomOf(card) == bar->mapToScene(QPointF()).y() - 24; }));
-
-        rig.clock->advance(5);
-        QVERIFY(!bar->isVisible());
+        const auto bottomOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
         QVERIFY(ScreenScene::waitFor([&] { return bottomOf(card) == window.height() - 24; }));
+        // Later reveals of the bar bring back only the top bar.
+        rig.clock->advance(3);
+        scene.press(Qt::Key_Up);
+        QVERIFY(!controlsShown());
         QVERIFY(rig.model->hasUpNext());
+
+        scene.click(scene.find(QStringLiteral("playNextButton")));
+        rig.report(PlaybackEvent::playing());
+        QVERIFY(ScreenScene::waitFor(controlsShown));
+        QVERIFY(ScreenScene::waitFor([&] { return !scene.find(QStringLiteral("upNextCard"))->isVisible(); }));
     }
 
     // The card is dark in either appearance: "Jetzt abspielen" is the dark scheme's light
