@@ -4,16 +4,18 @@ import QtQuick
 import QtQuick.Templates as T
 import Ondivo.Theme
 
-// The pill button over the multiview's pictures, always in the dark look whatever the program's
-// appearance: a capsule in the dark surface colour, or white when prominent or focused, with an
-// optional symbol before the text. Without text it shows the symbol alone.
+// The pill button over the multiview's pictures, always in the dark scheme whatever the program's
+// appearance, as the dark glass it lies on: a capsule in that scheme's surface colour, or in its
+// foreground when prominent or focused, with an optional symbol before the text. Opaque, so that
+// it reads the same over a bright picture as over a dark one. Without text it shows the symbol
+// alone.
 T.Button {
     id: control
 
     property bool isProminent: false
     property string symbol: ""
     readonly property bool isHighlighted: isProminent || visualFocus
-    readonly property color labelColor: isHighlighted ? "#090A0A" : "#FDFDFC"
+    readonly property color labelColor: isHighlighted ? Theme.textOnForegroundOf(true) : Theme.inkOf(true)
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
@@ -56,7 +58,14 @@ T.Button {
 
     background: Rectangle {
         radius: height / 2
-        color: control.isHighlighted ? "#FDFDFC" : Qt.rgba(1, 1, 1, control.hovered ? 0.2 : 0.12)
+        color: control.isHighlighted ? Theme.foregroundOf(true) : Theme.surfaceOf(true)
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: Theme.inkOf(true)
+            opacity: control.hovered && !control.isHighlighted ? 0.08 : 0
+        }
 
         FocusLift {
             anchors.fill: parent

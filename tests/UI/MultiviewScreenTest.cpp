@@ -178,6 +178,45 @@ class MultiviewScreenTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The bar's pills are the dark scheme's in either appearance and opaque: over a bright picture
+    // the plain ones stay the dark surface (white symbols read on them) and the prominent one the
+    // light capsule, rather than taking on the picture's brightness.
+    void thePillsDrawInTheDarkSchemeOverABrightPicture_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::newRow("light") << true;
+        QTest::newRow("dark") << false;
+    }
+    void thePillsDrawInTheDarkSchemeOverABrightPicture()
+    {
+        QFETCH(bool, light);
+        Rig rig;
+        rig.multiview->present();
+        ScreenScene scene;
+        scene.setAppearance(light ? AppearanceMode::light : AppearanceMode::dark);
+        QQuickItem *screen = rig.load(scene);
+        QVERIFY2(screen, qPrintable(scene.errors()));
+        // The screen's black ground painted white: a bright picture under the bar.
+        QQuickItem *ground = screen->childItems().value(0);
+        QVERIFY(ground && ground->property("color").value<QColor>() == QColor(Qt::black));
+        ground->setProperty("color", QColor(Qt::white));
+        QVERIFY(ScreenScene::waitFor([&] { return shown(scene, QStringLiteral("controlBar")); }));
+
+        const QImage image = scene.grab();
+        const QColor surface(0x2A, 0x2C, 0x2C);
+        const QColor foreground(0xFD, 0xFD, 0xFC);
+        const struct
+        {
+            const char *pill;
+            QColor fill;
+        } pills[] = { { "closeButton", surface }, { "addButton", foreground }, { "emptyAddButton", foreground } };
+        for (const auto &pill : pills) {
+            const QColor fill = ScreenScene::capsuleFill(image, scene.find(QString::fromUtf8(pill.pill)));
+            QVERIFY2(ScreenScene::contrast(fill, pill.fill) < 1.1,
+                qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(pill.pill), fill.name())));
+        }
+    }
+
     void sheetFollowsTheWindow_data()
     {
         QTest::addColumn<QSizeF>("window");
