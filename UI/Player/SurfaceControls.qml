@@ -57,7 +57,18 @@ Item {
         }
     }
 
+    // Straight over the picture, with no bar's gradient behind them: the players' dark glass keeps
+    // the white symbols legible on a bright picture too.
+    PlayerGlass {
+        objectName: "cornerMenusGlass"
+        anchors.fill: cornerMenus
+        anchors.margins: -4
+        radius: height / 2
+        visible: cornerMenus.visible && cornerMenus.width > 0
+    }
+
     TrackMenus {
+        id: cornerMenus
         objectName: "cornerMenus"
         visible: root.tracksOnly && root.shown
         anchors.top: parent.top

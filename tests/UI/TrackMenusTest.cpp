@@ -1,5 +1,10 @@
+#include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "UI/Player/PlayerTransport.h"
 #include "UI/Player/TrackMenuEntries.h"
+#include "tests/support/FakePlaybackEngine.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/TaskWaiting.h"
+#include "tests/support/screens/ScreenScene.h"
 
 #include <QtTest>
 
@@ -92,6 +97,50 @@ private Q_SLOTS:
         QCOMPARE(german.value(QStringLiteral("name")).toString(), QStringLiteral("Deutsch"));
         QVERIFY(german.value(QStringLiteral("isChecked")).toBool());
         QVERIFY(!german.value(QStringLiteral("isOff")).toBool());
+    }
+
+    // The corner menus lie straight on the picture, without the bottom bar's gradient: on a white
+    // picture the white symbol still reads, on the players' dark glass, in either appearance.
+    void theCornerMenusReadOnABrightPicture_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::newRow("light") << true;
+        QTest::newRow("dark") << false;
+    }
+    void theCornerMenusReadOnABrightPicture()
+    {
+        QFETCH(bool, light);
+        auto clock = std::make_shared<ManualClock>();
+        auto primary = std::make_unique<FakePlaybackEngine>(clock);
+        primary->setMediaTracks({ track(1, "Deutsch", true), track(2, "English") }, {});
+        auto engine = std::make_shared<HybridPlaybackEngine>(std::move(primary), nullptr, nullptr);
+        awaitTask(engine->refreshTracks());
+        ScreenScene scene;
+        scene.setAppearance(light ? AppearanceMode::light : AppearanceMode::dark);
+        QQuickItem *root = scene.loadQml(R"(
+import QtQuick
+import Ondivo.Player
+Rectangle {
+    id: picture
+    required property PlaybackEngine engine
+    color: "white"
+    PlayerTransport {
+        id: transport
+        engine: picture.engine
+    }
+    SurfaceControls {
+        anchors.fill: parent
+        transport: transport
+        tracksOnly: true
+    }
+}
+)",
+            { { QStringLiteral("engine"), QVariant::fromValue<QObject *>(engine.get()) } });
+        QVERIFY2(root, qPrintable(scene.errors()));
+        QQuickItem *audio = scene.find(QStringLiteral("cornerMenus.audio"));
+        QVERIFY(audio && ScreenScene::waitFor([audio] { return audio->isVisible(); }));
+        const QColor backing = ScreenScene::capsuleFill(scene.grab(), audio);
+        QVERIFY2(ScreenScene::contrast(Qt::white, backing) >= 4.5, qPrintable(backing.name()));
     }
 
     void timeText_data()
