@@ -333,6 +333,14 @@ void VLCVideoBridge::display(void *picture)
         return;
     slot->shownAt = ++m_delivered;
     QVideoSink *sink = m_sink;
+    // The sink is changed on its own thread only, where this runs: a frame that was under way
+    // when the bridge was given another sink (or none) is dropped, not shown after the switch.
     QMetaObject::invokeMethod(
-        sink, [sink, frame = slot->frame] { sink->setVideoFrame(frame); }, Qt::QueuedConnection);
+        sink,
+        [sink, weak = weak_from_this(), frame = slot->frame] {
+            const auto bridge = weak.lock();
+            if (bridge && bridge->sink() == sink)
+                sink->setVideoFrame(frame);
+        },
+        Qt::QueuedConnection);
 }

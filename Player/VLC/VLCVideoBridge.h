@@ -22,7 +22,8 @@ struct libvlc_media_player_t;
 // shown since, so that the frame on screen and the one before it are never written into.
 //
 // The callbacks run on libvlc's video thread; the sink is fed on its own thread. A sink that is
-// destroyed is dropped at once, so nothing is ever delivered to a freed sink.
+// destroyed is dropped at once, so nothing is ever delivered to a freed sink; once setSink()
+// has returned, no frame reaches the sink it replaced.
 class VLCVideoBridge : public std::enable_shared_from_this<VLCVideoBridge>
 {
 public:

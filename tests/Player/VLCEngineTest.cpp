@@ -155,6 +155,9 @@ private Q_SLOTS:
         QVERIFY(m_server.listen());
         m_server.route(
             QStringLiteral("/movie.mp4"), LoopbackHttpServer::Response { .body = media(QStringLiteral("movie.mp4")) });
+        // 160×120 against the film's 160×96: the frame's size tells the two apart.
+        m_server.route(QStringLiteral("/other.mkv"),
+            LoopbackHttpServer::Response { .body = media(QStringLiteral("two-audio.mkv")) });
         m_server.route(
             QStringLiteral("/missing.mp4"), LoopbackHttpServer::Response { .status = 404, .body = "nicht da" });
         // The first 40 % of the film: its index promises 16 s, the data ends after about 6.
@@ -650,6 +653,50 @@ private Q_SLOTS:
                     QByteArray(reinterpret_cast<const char *>(taken.bits(plane)) + line * length, length), lastLine);
         }
         taken.unmap();
+    }
+
+    // A zap hands the old player over to be stopped beside the new stream. A fast series of zaps
+    // ends on the last channel's picture; nothing of an earlier stream reaches the sink after the
+    // switch, not even a picture already on its way; the players let go stop a few at a time and
+    // are all released (a player counts as stopping until its release has returned).
+    void fastZappingEndsOnTheLastChannelsPicture()
+    {
+        {
+            auto engine = makeEngine();
+            EventLog log(*engine);
+            QVideoSink sink;
+            engine->attach(&sink);
+            bool switched = false;
+            QList<int> before;
+            QList<int> after;
+            connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &frame) {
+                (switched ? after : before).append(frame.surfaceFormat().viewport().height());
+            });
+            const Url film = url(m_server.address(QStringLiteral("/movie.mp4")));
+            const Url other = url(m_server.address(QStringLiteral("/other.mkv")));
+            int mostStopping = 0;
+            for (int zap = 0; zap < 7; ++zap) {
+                engine->play(zap % 2 == 0 ? film : other, std::nullopt, quint64(zap + 1));
+                QTest::qWait(30);
+                mostStopping = std::max(mostStopping, VLCEngine::stoppingPlayers());
+            }
+            QVERIFY2(mostStopping <= VLCEngine::kStoppingAtOnce, qPrintable(QString::number(mostStopping)));
+            QTRY_VERIFY_WITH_TIMEOUT(!before.isEmpty() && before.last() == 96, kMediaTimeout);
+            // The film's pictures pile up for the sink while its thread is busy elsewhere.
+            QThread::msleep(400);
+            switched = true;
+            engine->play(other, std::nullopt, 99);
+            QTRY_VERIFY_WITH_TIMEOUT(after.size() >= 5, kMediaTimeout);
+            QVERIFY2(!after.contains(96),
+                qPrintable(QStringLiteral("%1 pictures of the film after the switch").arg(after.count(96))));
+            QCOMPARE(after.last(), 120);
+            QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::playing), kMediaTimeout);
+            for (const PlaybackEvent &event : log.events())
+                QVERIFY(event.kind() != PlaybackEvent::Case::failed);
+            QCOMPARE(log.events().last().generation(), quint64(99));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(VLCEngine::stoppingPlayers(), 0, kMediaTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
     }
 
     void destroyingWhilePlayingLeavesNoThread()
