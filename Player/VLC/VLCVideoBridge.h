@@ -54,6 +54,8 @@ public:
     // The frames for a picture of this size: planar 4:2:0 laid out so that Qt's planes are
     // exactly the pitches and lines given to libvlc, the picture as the viewport.
     static QVideoFrameFormat frameFormat(QSize picture);
+    // The buffer the software H.264 decoder uses for a picture of this coded size.
+    static QSize decoderBuffer(QSize coded);
 
 private:
     struct Slot
@@ -71,7 +73,8 @@ private:
     static void onDisplay(void *opaque, void *picture);
 
     static bool isHardwareChroma(const char *chroma);
-    QSize pictureSize(unsigned width, unsigned height) const;
+    // The size to ask libvlc for, given the size it offers for memory pictures.
+    QSize pictureSize(unsigned width, unsigned height);
     void updateViewportLocked();
     unsigned setFormat(unsigned width, unsigned height, unsigned *pitches, unsigned *lines);
     void *lock(void **planes);
@@ -86,6 +89,8 @@ private:
     mutable std::mutex m_mutex;
     QVideoFrameFormat m_format;
     QRect m_visible;
+    // The coded size of the hardware offer just refused; taken by the next offer.
+    QSize m_codedSize;
     double m_cropRatio = 0;
     std::vector<std::unique_ptr<Slot>> m_slots;
     // Cleared under the lock by the sink's destroyed signal.

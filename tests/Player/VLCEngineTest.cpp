@@ -156,6 +156,8 @@ private Q_SLOTS:
         m_server.route(
             QStringLiteral("/movie.mp4"), LoopbackHttpServer::Response { .body = media(QStringLiteral("movie.mp4")) });
         // 160×120 against the film's 160×96: the frame's size tells the two apart.
+        m_server.route(QStringLiteral("/odd-height.mkv"),
+            LoopbackHttpServer::Response { .body = media(QStringLiteral("odd-height.mkv")) });
         m_server.route(QStringLiteral("/other.mkv"),
             LoopbackHttpServer::Response { .body = media(QStringLiteral("two-audio.mkv")) });
         m_server.route(
@@ -623,8 +625,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, kMediaTimeout);
     }
 
-    // libvlc hands the live stream's 96-line picture over as 98 lines, in a frame of 100: the
-    // two lines below the picture repeat its last one, so that no seam shows when it is scaled.
+    // A 90-line picture lies in a frame of 92 lines (Qt's planes are exact for heights that are
+    // multiples of four): the two lines below the picture repeat its last one, so that no seam
+    // shows when it is scaled.
     void theLinesBelowThePictureRepeatItsLastLine()
     {
         auto engine = makeEngine();
@@ -636,7 +639,7 @@ private Q_SLOTS:
                 taken = frame;
         });
         engine->attach(&sink);
-        engine->play(url(m_server.address(QStringLiteral("/live.ts"))), std::nullopt, 1);
+        engine->play(url(m_server.address(QStringLiteral("/odd-height.mkv"))), std::nullopt, 1);
         QTRY_VERIFY_WITH_TIMEOUT(taken.isValid(), kMediaTimeout);
         const int pictureHeight = taken.surfaceFormat().viewport().height();
         const int frameHeight = taken.surfaceFormat().frameHeight();

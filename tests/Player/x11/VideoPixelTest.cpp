@@ -291,6 +291,7 @@ private Q_SLOTS:
         };
         const Source sources[] = {
             { "1280x720", QSize(1280, 720), "", true },
+            { "1920x1080", QSize(1920, 1080), "", true },
             { "854x480", QSize(854, 480), "", true },
             { "1366x768", QSize(1366, 768), "", true },
             { "720x576 anamorphic", QSize(720, 576), ",setsar=64/45", true },
@@ -339,8 +340,13 @@ private Q_SLOTS:
         const QVideoFrame frame
             = takeFrame(sink, [&] { engine.play(url(QUrl::fromLocalFile(source.path).toString()), std::nullopt, 1); });
         // libvlc knows a picture's size before the first picture only from a container that
-        // says it (Matroska); a transport stream's it learns from the first picture.
-        check(frame, source, source.path.endsWith(QStringLiteral(".mkv")));
+        // says it (Matroska); a transport stream's it learns from the first picture. Before, the
+        // decoder's coded size stands in, which is the picture's for whole macroblocks (and
+        // 1080 lines coded as 1088): such a picture fills its frame exactly, no band beside it.
+        // A picture cropped within a macroblock (854, 1366 columns) is stretched by a few.
+        const QSize size = source.size;
+        const bool wholeMacroblocks = size.width() % 16 == 0 && (size.height() % 16 == 0 || size.height() == 1080);
+        check(frame, source, source.path.endsWith(QStringLiteral(".mkv")) || wholeMacroblocks);
     }
 
     void platformEngine_data() { vlcEngine_data(); }
