@@ -1,5 +1,7 @@
 #include "Player/VLC/VLCVideoBridge.h"
 
+#include "Player/VLC/VLCLogFilter.h"
+
 #include <QVideoSink>
 
 #include <algorithm>
@@ -69,6 +71,7 @@ unsigned VLCVideoBridge::onFormat(
     auto *bridge = static_cast<VLCVideoBridge *>(*opaque);
     if (isHardwareChroma(chroma)) {
         // Such an offer carries the coded size, which the software offer after it has lost.
+        VLCLogFilter::expectRefusedOutput();
         std::lock_guard lock(bridge->m_mutex);
         bridge->m_codedSize = QSize(int(*width), int(*height));
         return 0;

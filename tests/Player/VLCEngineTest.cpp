@@ -416,6 +416,61 @@ private Q_SLOTS:
             quint64(2501));
     }
 
+    void refusedOutputsAreExpected()
+    {
+        const QStringList refusalLines { QStringLiteral("vmem\x1fvideo format setup failure (no pictures)"),
+            QStringLiteral("main\x1fvideo output creation failed"),
+            QStringLiteral("main\x1f"
+                           "failed to create video output") };
+        const auto taken = [](const QString &key) {
+            int count = 0;
+            while (VLCLogFilter::takeExpected(key))
+                ++count;
+            return count;
+        };
+        for (const QString &key : refusalLines)
+            taken(key);
+        // Each refusal expects one line of each kind; another line is never expected.
+        VLCLogFilter::expectRefusedOutput();
+        VLCLogFilter::expectRefusedOutput();
+        for (const QString &key : refusalLines)
+            QCOMPARE(taken(key), 2);
+        VLCLogFilter::expectRefusedOutput();
+        QVERIFY(!VLCLogFilter::takeExpected(QStringLiteral("main\x1f"
+                                                           "Audio output failed")));
+        QVERIFY(!VLCLogFilter::takeExpected(QStringLiteral("vmem\x1fvideo format setup failure")));
+        // Should libvlc stop writing them, a real failure later is still written soon.
+        for (int i = 0; i < 100; ++i)
+            VLCLogFilter::expectRefusedOutput();
+        for (const QString &key : refusalLines)
+            QCOMPARE(taken(key), VLCLogFilter::kExpectedAtMost);
+    }
+
+    // A transport stream starts with the decoder offering hardware surfaces that the bridge
+    // refuses: libvlc's lines about those outputs are no warnings.
+    void aRefusedHardwareOutputWritesNoWarning()
+    {
+        {
+            QMutexLocker lock(&capturedMutex);
+            captured.clear();
+        }
+        previousHandler = qInstallMessageHandler(&captureVlcLines);
+        {
+            auto engine = makeEngine();
+            QVideoSink sink;
+            engine->attach(&sink);
+            engine->play(url(m_server.address(QStringLiteral("/live.ts"))), std::nullopt, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->deliveredFrames() > 0, kMediaTimeout);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
+        qInstallMessageHandler(previousHandler);
+        QMutexLocker lock(&capturedMutex);
+        for (const QString &line : std::as_const(captured))
+            QVERIFY2(!line.contains(QStringLiteral("video format setup failure"))
+                    && !line.contains(QStringLiteral("video output")),
+                qPrintable(line));
+    }
+
     void soundlessMachineIsToldBySocketOrCard()
     {
         // Whatever this machine has, the answer agrees with what is there.
