@@ -134,18 +134,20 @@ QSize VLCVideoBridge::pictureSize(unsigned width, unsigned height)
     // The decoder first offers its hardware surfaces at the coded size, then memory at that size
     // rounded up for its own use; where the offer is that rounding of the coded size, the coded
     // size is the picture, but for the 8 lines of a 1080-line picture coded as 1088.
-    if (coded.isValid() && offered == decoderBuffer(coded))
+    const QSize buffer = coded.isValid() ? decoderBuffer(coded) : QSize();
+    if (buffer.isValid() && offered.width() == buffer.width()
+        && (offered.height() == buffer.height() || offered.height() == buffer.height() + 2))
         return coded.height() == 1088 ? QSize(coded.width(), 1080) : coded;
     return offered;
 }
 
 QSize VLCVideoBridge::decoderBuffer(QSize coded)
 {
-    // Whole macroblocks across, pairs of macroblock rows down (for interlaced pictures) and,
-    // for H.264, two lines more that its motion compensation may read.
+    // Whole macroblocks across and pairs of macroblock rows down (for interlaced pictures); the
+    // H.264 decoder adds two lines that its motion compensation may read, the MPEG-2 one none.
     const int width = (coded.width() + 15) & ~15;
     const int height = (coded.height() + 31) & ~31;
-    return QSize(std::max(width, 32), height + 2);
+    return QSize(std::max(width, 32), height);
 }
 
 QVideoFrameFormat VLCVideoBridge::frameFormat(QSize picture)

@@ -54,7 +54,8 @@ public:
     // The frames for a picture of this size: planar 4:2:0 laid out so that Qt's planes are
     // exactly the pitches and lines given to libvlc, the picture as the viewport.
     static QVideoFrameFormat frameFormat(QSize picture);
-    // The buffer the software H.264 decoder uses for a picture of this coded size.
+    // The buffer the software decoders use for a picture of this coded size (H.264 two lines
+    // more).
     static QSize decoderBuffer(QSize coded);
 
 private:
