@@ -40,8 +40,10 @@ struct StoppingPlayers
 
 StoppingPlayers &stoppingPlayers()
 {
-    static StoppingPlayers instance;
-    return instance;
+    // Never destroyed: the program's exit waits for the last releases only after the statics
+    // made later than the first command thread have gone, and a release ends by counting here.
+    static auto *instance = new StoppingPlayers;
+    return *instance;
 }
 
 // Stops and releases the player on a thread of its own; the bridge outlives every picture
