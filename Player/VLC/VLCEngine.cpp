@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -28,6 +29,46 @@ constexpr int kMuteRepeats = 8;
 const QStringList kAcceptedSchemes { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"),
     QStringLiteral("rtmp"), QStringLiteral("rtmps"), QStringLiteral("rtp"), QStringLiteral("udp"),
     QStringLiteral("mms"), QStringLiteral("mmsh"), QStringLiteral("srt"), QStringLiteral("file") };
+
+// Players handed over to be stopped and not released yet, in the whole process.
+struct StoppingPlayers
+{
+    std::mutex mutex;
+    std::condition_variable freed;
+    int count = 0;
+};
+
+StoppingPlayers &stoppingPlayers()
+{
+    // Never destroyed: the program's exit waits for the last releases only after the statics
+    // made later than the first command thread have gone, and a release ends by counting here.
+    static auto *instance = new StoppingPlayers;
+    return *instance;
+}
+
+// Stops and releases the player on a thread of its own; the bridge outlives every picture
+// callback of it. Waits while as many players are stopping already. On a command thread.
+void retire(std::shared_ptr<VLCMediaPlayer> player, std::shared_ptr<VLCVideoBridge> bridge)
+{
+    StoppingPlayers &stopping = stoppingPlayers();
+    {
+        std::unique_lock lock(stopping.mutex);
+        stopping.freed.wait(lock, [&] { return stopping.count < VLCEngine::kStoppingAtOnce; });
+        ++stopping.count;
+    }
+    // Counted like every command thread, so that the program's exit waits for the release.
+    VLCCommandThread thread;
+    thread.post([player = std::move(player), bridge = std::move(bridge), &stopping]() mutable {
+        player->stop();
+        player.reset();
+        bridge.reset();
+        {
+            std::lock_guard lock(stopping.mutex);
+            --stopping.count;
+        }
+        stopping.freed.notify_all();
+    });
+}
 
 qint32 clampedMilliseconds(double seconds)
 {
@@ -119,14 +160,48 @@ VLCEngine::VLCEngine(QObject *parent)
 VLCEngine::VLCEngine(std::shared_ptr<VLCInstance> instance, std::shared_ptr<Clock> clock, QObject *parent)
     : PlaybackEngine(parent)
     , m_clock(std::move(clock))
-    , m_player(std::make_shared<VLCMediaPlayer>(std::move(instance)))
-    , m_bridge(std::make_shared<VLCVideoBridge>())
+    , m_instance(std::move(instance))
     , m_relay(std::make_shared<Relay>())
     , m_commands(std::make_unique<VLCCommandThread>())
 {
     m_relay->engine = this;
+    makePlayer();
+}
+
+int VLCEngine::stoppingPlayers()
+{
+    StoppingPlayers &stopping = ::stoppingPlayers();
+    std::lock_guard lock(stopping.mutex);
+    return stopping.count;
+}
+
+void VLCEngine::makePlayer()
+{
+    m_player = std::make_shared<VLCMediaPlayer>(m_instance);
+    m_bridge = std::make_shared<VLCVideoBridge>();
     m_bridge->install(m_player->handle());
+    m_bridge->setSink(m_sink);
+    m_bridge->setCropRatio(m_cropRatio);
     m_player->setHandler([relay = m_relay](const VLCMediaPlayer::Report &report) { relay->onReport(report); });
+    m_playerUsed = false;
+}
+
+void VLCEngine::replacePlayer()
+{
+    std::shared_ptr<VLCMediaPlayer> player = std::move(m_player);
+    std::shared_ptr<VLCVideoBridge> bridge = std::move(m_bridge);
+    // From here on nothing of the old stream reaches the engine or the sink: no report (the
+    // handler is gone once this returns) and no picture, not even one already under way.
+    player->setHandler({});
+    bridge->setSink(nullptr);
+    m_retiredFrames += bridge->deliveredFrames();
+    makePlayer();
+    // Behind whatever was posted for the old player; its sound ends at once, its stop runs
+    // beside the next stream.
+    m_commands->post([player = std::move(player), bridge = std::move(bridge)]() mutable {
+        player->setMute(true);
+        retire(std::move(player), std::move(bridge));
+    });
 }
 
 VLCEngine::~VLCEngine()
@@ -291,6 +366,9 @@ void VLCEngine::play(const Url &url, std::optional<double> startPosition, quint6
     setDuration(0);
     setAudioList({});
     setSubtitleList({});
+    if (m_playerUsed)
+        replacePlayer();
+    m_playerUsed = true;
 
     if (!isAcceptedAddress(url)) {
         // Refused before libvlc sees it; reported like any failure, after play() has returned.
@@ -298,18 +376,13 @@ void VLCEngine::play(const Url &url, std::optional<double> startPosition, quint6
             if (engine->m_media == media)
                 engine->yield(PlaybackEvent::failed(kPlaybackError));
         });
-        post([relay = m_relay, media](VLCMediaPlayer &player) {
-            player.stop();
-            relay->startMedia(media);
-        });
+        post([relay = m_relay, media](VLCMediaPlayer &) { relay->startMedia(media); });
         return;
     }
 
     post([relay = m_relay, media, mrl = url.toQUrl().toString(QUrl::FullyEncoded),
              options = mediaOptions(m_bufferDuration), muted = m_isMuted](VLCMediaPlayer &player) {
-        // The stop waits for the earlier media's input; whatever it still reports carries the
-        // earlier media's number and is dropped.
-        player.stop();
+        // A fresh player: the earlier media's goes on stopping elsewhere and reports nothing.
         relay->startMedia(media);
         if (!player.play(mrl, options)) {
             relay->toEngine([media](VLCEngine *engine) {
@@ -329,10 +402,9 @@ void VLCEngine::stop()
     m_pendingStartPosition.reset();
     m_startPositionUnderway.reset();
     m_playerPlaying = false;
-    post([relay = m_relay, media](VLCMediaPlayer &player) {
-        player.stop();
-        relay->startMedia(media);
-    });
+    if (m_playerUsed)
+        replacePlayer();
+    post([relay = m_relay, media](VLCMediaPlayer &) { relay->startMedia(media); });
     setPaused(false);
 }
 
@@ -347,12 +419,13 @@ std::optional<PlaybackPosition> VLCEngine::currentPosition() const
 
 void VLCEngine::attach(QVideoSink *sink)
 {
+    m_sink = sink;
     m_bridge->setSink(sink);
 }
 
 quint64 VLCEngine::deliveredFrames() const
 {
-    return m_bridge->deliveredFrames();
+    return m_retiredFrames + m_bridge->deliveredFrames();
 }
 
 void VLCEngine::togglePause()
@@ -403,7 +476,8 @@ void VLCEngine::applyAspect(PlayerAspect aspect, QSizeF viewSize)
     post([geometry = cropGeometry(aspect, viewSize)](VLCMediaPlayer &player) { player.setCropGeometry(geometry); });
     const double width = std::trunc(viewSize.width());
     const double height = std::trunc(viewSize.height());
-    m_bridge->setCropRatio(aspect == PlayerAspect::fill && width >= 1 && height >= 1 ? width / height : 0);
+    m_cropRatio = aspect == PlayerAspect::fill && width >= 1 && height >= 1 ? width / height : 0;
+    m_bridge->setCropRatio(m_cropRatio);
 }
 
 void VLCEngine::onReport(quint64 media, VLCMediaPlayer::Report::Kind kind, float cache, Snapshot snapshot)

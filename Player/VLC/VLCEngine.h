@@ -8,13 +8,14 @@
 #include "Player/VLC/VLCTrack.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSizeF>
 #include <QStringList>
+#include <QVideoSink>
 
 #include <memory>
 #include <optional>
 
-class QVideoSink;
 class VLCCommandThread;
 class VLCInstance;
 class VLCVideoBridge;
@@ -26,6 +27,11 @@ class VLCVideoBridge;
 // back to the engine's own (main) thread, where the state below lives. A report carries the
 // player's time, length and seekable flag as they were when libvlc made it, and the media it
 // belongs to: a late report of an earlier media is dropped.
+//
+// libvlc's stop waits for the whole input to wind down (most of a second for a live stream), so
+// a player that has had a media never takes the next one: a fresh player and bridge take it, and
+// the old pair is cut off from the engine and the sink at once and stopped and released on a
+// thread of its own while the new stream starts.
 class VLCEngine : public PlaybackEngine
 {
     Q_OBJECT
@@ -54,6 +60,12 @@ public:
     // Never waits for libvlc: the player is stopped and released on the command thread, which
     // then ends by itself.
     ~VLCEngine() override;
+
+    // Players that were let go and are still stopping, in the whole process; when this many
+    // stop at once, the next media waits for one of them, so that fast zapping cannot pile up
+    // streams that are still running.
+    static constexpr int kStoppingAtOnce = 3;
+    static int stoppingPlayers();
 
     // The two options every media gets, in libvlc's ":name=value" form.
     static QStringList mediaOptions(double bufferDuration);
@@ -97,9 +109,10 @@ public:
     PlayerAspect desiredAspect() const { return m_desiredAspect; }
     QSizeF viewSize() const { return m_viewSize; }
 
-    // The one player of this engine. Its calls may block: never on the main thread.
+    // The engine's current player: the one the next media goes to, or that plays now. Its calls
+    // may block: never on the main thread.
     const std::shared_ptr<VLCMediaPlayer> &player() const { return m_player; }
-    // Frames the video bridge has handed to a sink.
+    // Frames the video bridges of this engine have handed to a sink.
     quint64 deliveredFrames() const;
 
 Q_SIGNALS:
@@ -142,6 +155,10 @@ private:
     void reloadTracks();
     void takeTracks(const TrackState &tracks);
     void post(std::function<void(VLCMediaPlayer &)> job);
+    // A new player and bridge; the sink, crop and reports go to them.
+    void makePlayer();
+    // Hands the current player over to be stopped elsewhere and makes a new one.
+    void replacePlayer();
 
     void setPaused(bool paused);
     void setSeekable(bool seekable);
@@ -153,8 +170,15 @@ private:
     void setSelectedSubtitle(int index);
 
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<VLCInstance> m_instance;
     std::shared_ptr<VLCMediaPlayer> m_player;
     std::shared_ptr<VLCVideoBridge> m_bridge;
+    // The current player has been given a media: the next one goes to a new player.
+    bool m_playerUsed = false;
+    QPointer<QVideoSink> m_sink;
+    double m_cropRatio = 0;
+    // Frames the bridges let go so far had delivered.
+    quint64 m_retiredFrames = 0;
     std::shared_ptr<Relay> m_relay;
     std::unique_ptr<VLCCommandThread> m_commands;
 

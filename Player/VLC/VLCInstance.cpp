@@ -65,11 +65,17 @@ void logLine(void *data, int level, const libvlc_log_t *context, const char *for
     unsigned line = 0;
     libvlc_log_get_context(context, &module, &file, &line);
     const QString moduleName = Text::fromUtf8(module ? module : "libvlc");
+    const QString key = moduleName + u'\x1f' + Text::fromUtf8(format);
+    // What libvlc says about a video output the bridge refused on purpose is no failure.
+    if (type == QtWarningMsg && VLCLogFilter::takeExpected(key)) {
+        type = QtDebugMsg;
+        if (!logVlc().isEnabled(type))
+            return;
+    }
     // Whoever turned the debug lines on wants every one of them.
     quint64 count = 1;
     if (type != QtDebugMsg) {
-        const VLCLogFilter::Verdict verdict
-            = static_cast<VLCLogFilter *>(data)->admit(moduleName + u'\x1f' + Text::fromUtf8(format));
+        const VLCLogFilter::Verdict verdict = static_cast<VLCLogFilter *>(data)->admit(key);
         if (!verdict.write)
             return;
         count = verdict.count;

@@ -27,6 +27,18 @@ public:
 
     Verdict admit(const QString &key);
 
+    // Whenever a decoder starts, libavcodec offers its hardware surfaces first and libvlc makes a
+    // video output for each before it tries the hardware decoder; the video bridge refuses those
+    // outputs on purpose (their pictures are no memory to read), and libvlc writes three errors
+    // about each. Called for every such refusal; the next line of each of the three kinds is then
+    // expected, not a failure. Process-wide, from any thread.
+    static void expectRefusedOutput();
+    // True, using the expectation up, when the line (module and format, as for admit()) is one
+    // of those three and one is expected.
+    static bool takeExpected(const QString &key);
+    // Expectations of one kind kept at most, should libvlc one day stop writing the lines.
+    static constexpr int kExpectedAtMost = 16;
+
 private:
     std::mutex m_mutex;
     std::unordered_map<QString, quint64> m_counts;

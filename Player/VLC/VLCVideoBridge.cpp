@@ -1,11 +1,14 @@
 #include "Player/VLC/VLCVideoBridge.h"
 
+#include "Player/VLC/VLCLogFilter.h"
+
 #include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vlc/vlc.h>
 
 namespace {
@@ -65,15 +68,20 @@ unsigned VLCVideoBridge::onFormat(
     // A hardware decoder offers its opaque surfaces first; libvlc cannot turn them into memory
     // pictures (it tries a chain of converters, fails and says so at length), so they are
     // refused at once and the decoder goes on in software.
-    if (isHardwareChroma(chroma))
+    auto *bridge = static_cast<VLCVideoBridge *>(*opaque);
+    if (isHardwareChroma(chroma)) {
+        // Such an offer carries the coded size, which the software offer after it has lost.
+        VLCLogFilter::expectRefusedOutput();
+        std::lock_guard lock(bridge->m_mutex);
+        bridge->m_codedSize = QSize(int(*width), int(*height));
         return 0;
+    }
     // Planar 4:2:0 is what the software decoders give, so libvlc converts nothing on the way.
     std::memcpy(chroma, "I420", 4);
-    auto *bridge = static_cast<VLCVideoBridge *>(*opaque);
     // libvlc scales the picture onto the whole size given back here. The size it offers is the
     // decoder's buffer, a few lines and columns larger than the picture (coded sizes are rounded
-    // up): where the media's own size is known already, that size is asked for instead, so that
-    // the picture is copied, not scaled.
+    // up): the picture's own size is asked for instead, so that the picture is copied, not
+    // scaled.
     const QSize picture = bridge->pictureSize(*width, *height);
     *width = unsigned(picture.width());
     *height = unsigned(picture.height());
@@ -107,14 +115,39 @@ bool VLCVideoBridge::isHardwareChroma(const char *chroma)
         [chroma](const char *opaque) { return std::memcmp(chroma, opaque, 4) == 0; });
 }
 
-QSize VLCVideoBridge::pictureSize(unsigned width, unsigned height) const
+QSize VLCVideoBridge::pictureSize(unsigned width, unsigned height)
 {
+    const QSize offered { int(width), int(height) };
+    QSize coded;
+    {
+        std::lock_guard lock(m_mutex);
+        coded = std::exchange(m_codedSize, QSize());
+    }
+    // A container that states the picture's size (MP4, Matroska) tells libvlc before the first
+    // picture.
     unsigned pictureWidth = 0;
     unsigned pictureHeight = 0;
     if (m_player && libvlc_video_get_size(m_player, 0, &pictureWidth, &pictureHeight) == 0 && pictureWidth > 0
         && pictureHeight > 0 && pictureWidth <= width && pictureHeight <= height)
         return QSize(int(pictureWidth), int(pictureHeight));
-    return QSize(int(width), int(height));
+    // A transport stream states none, and libvlc learns it only once the first picture is out.
+    // The decoder first offers its hardware surfaces at the coded size, then memory at that size
+    // rounded up for its own use; where the offer is that rounding of the coded size, the coded
+    // size is the picture, but for the 8 lines of a 1080-line picture coded as 1088.
+    const QSize buffer = coded.isValid() ? decoderBuffer(coded) : QSize();
+    if (buffer.isValid() && offered.width() == buffer.width()
+        && (offered.height() == buffer.height() || offered.height() == buffer.height() + 2))
+        return coded.height() == 1088 ? QSize(coded.width(), 1080) : coded;
+    return offered;
+}
+
+QSize VLCVideoBridge::decoderBuffer(QSize coded)
+{
+    // Whole macroblocks across and pairs of macroblock rows down (for interlaced pictures); the
+    // H.264 decoder adds two lines that its motion compensation may read, the MPEG-2 one none.
+    const int width = (coded.width() + 15) & ~15;
+    const int height = (coded.height() + 31) & ~31;
+    return QSize(std::max(width, 32), height);
 }
 
 QVideoFrameFormat VLCVideoBridge::frameFormat(QSize picture)
@@ -333,6 +366,14 @@ void VLCVideoBridge::display(void *picture)
         return;
     slot->shownAt = ++m_delivered;
     QVideoSink *sink = m_sink;
+    // The sink is changed on its own thread only, where this runs: a frame that was under way
+    // when the bridge was given another sink (or none) is dropped, not shown after the switch.
     QMetaObject::invokeMethod(
-        sink, [sink, frame = slot->frame] { sink->setVideoFrame(frame); }, Qt::QueuedConnection);
+        sink,
+        [sink, weak = weak_from_this(), frame = slot->frame] {
+            const auto bridge = weak.lock();
+            if (bridge && bridge->sink() == sink)
+                sink->setVideoFrame(frame);
+        },
+        Qt::QueuedConnection);
 }

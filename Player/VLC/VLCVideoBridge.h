@@ -22,7 +22,8 @@ struct libvlc_media_player_t;
 // shown since, so that the frame on screen and the one before it are never written into.
 //
 // The callbacks run on libvlc's video thread; the sink is fed on its own thread. A sink that is
-// destroyed is dropped at once, so nothing is ever delivered to a freed sink.
+// destroyed is dropped at once, so nothing is ever delivered to a freed sink; once setSink()
+// has returned, no frame reaches the sink it replaced.
 class VLCVideoBridge : public std::enable_shared_from_this<VLCVideoBridge>
 {
 public:
@@ -53,6 +54,9 @@ public:
     // The frames for a picture of this size: planar 4:2:0 laid out so that Qt's planes are
     // exactly the pitches and lines given to libvlc, the picture as the viewport.
     static QVideoFrameFormat frameFormat(QSize picture);
+    // The buffer the software decoders use for a picture of this coded size (H.264 two lines
+    // more).
+    static QSize decoderBuffer(QSize coded);
 
 private:
     struct Slot
@@ -70,7 +74,8 @@ private:
     static void onDisplay(void *opaque, void *picture);
 
     static bool isHardwareChroma(const char *chroma);
-    QSize pictureSize(unsigned width, unsigned height) const;
+    // The size to ask libvlc for, given the size it offers for memory pictures.
+    QSize pictureSize(unsigned width, unsigned height);
     void updateViewportLocked();
     unsigned setFormat(unsigned width, unsigned height, unsigned *pitches, unsigned *lines);
     void *lock(void **planes);
@@ -85,6 +90,8 @@ private:
     mutable std::mutex m_mutex;
     QVideoFrameFormat m_format;
     QRect m_visible;
+    // The coded size of the hardware offer just refused; taken by the next offer.
+    QSize m_codedSize;
     double m_cropRatio = 0;
     std::vector<std::unique_ptr<Slot>> m_slots;
     // Cleared under the lock by the sink's destroyed signal.

@@ -3,8 +3,9 @@
 // zap: from the key press that zaps in the live player screen to the first frame of the new
 //      channel drawn in the window, over two loopback streams (160×96 and 1280×720, told apart by
 //      the frame size) through the real libvlc engine; next to the same switch on the bare engine
-//      into a sink without a window. Medians of 20 switches, milliseconds. The controller's zap
-//      debounce is a deliberate wait of the product and is set to 0 here.
+//      into a sink without a window, the two taking turns. Medians of 20 switches each,
+//      milliseconds. The controller's zap debounce is a deliberate wait of the product and is set
+//      to 0 here.
 // cpu: CPU seconds per second of video for the 720p stream, shown full-window at 1920×1080 in the
 //      live player, against the bare engine into a sink.
 #include "Player/Hybrid/HybridPlaybackEngine.h"
@@ -183,43 +184,44 @@ std::optional<SteadyClock::time_point> firstFrame(QVideoSink *sink, QSize size, 
 int zap(int rounds)
 {
     Streams streams;
+    Player player(streams, QSize(1280, 720));
+    if (!firstFrame(player.sink(), kSmall, player.scene.window()))
+        qFatal("no first picture in the window");
+    VLCEngine engine(vlcInstance(), Clock::system());
+    engine.setMuted(true);
+    QVideoSink sink;
+    engine.attach(&sink);
+    engine.play(*Url::parse(streams.small), std::nullopt, 1);
+    if (!firstFrame(&sink, kSmall, nullptr))
+        qFatal("no first picture on the bare engine");
+    // Window and bare engine take turns on the same switch, so that a swing of the machine's
+    // load falls on both alike; each is timed while the other plays on.
     std::vector<double> window;
-    {
-        Player player(streams, QSize(1280, 720));
-        if (!firstFrame(player.sink(), kSmall, player.scene.window()))
-            qFatal("no first picture in the window");
-        for (int round = 0; round < rounds; ++round) {
-            const bool toLarge = round % 2 == 0;
-            const auto start = SteadyClock::now();
-            player.scene.press(toLarge ? Qt::Key_Down : Qt::Key_Up);
-            const auto shown = firstFrame(player.sink(), toLarge ? kLarge : kSmall, player.scene.window());
-            if (!shown)
-                qFatal("no picture after zap %d", round);
-            window.push_back(std::chrono::duration<double, std::milli>(*shown - start).count());
-        }
-    }
     std::vector<double> bare;
-    {
-        VLCEngine engine(vlcInstance(), Clock::system());
-        engine.setMuted(true);
-        QVideoSink sink;
-        engine.attach(&sink);
-        engine.play(*Url::parse(streams.small), std::nullopt, 1);
-        if (!firstFrame(&sink, kSmall, nullptr))
-            qFatal("no first picture on the bare engine");
-        for (int round = 0; round < rounds; ++round) {
-            const bool toLarge = round % 2 == 0;
-            const auto start = SteadyClock::now();
-            engine.play(*Url::parse(toLarge ? streams.large : streams.small), std::nullopt, quint64(round + 2));
-            const auto shown = firstFrame(&sink, toLarge ? kLarge : kSmall, nullptr);
-            if (!shown)
-                qFatal("no picture after bare switch %d", round);
-            bare.push_back(std::chrono::duration<double, std::milli>(*shown - start).count());
-        }
-        engine.stop();
+    for (int round = 0; round < rounds; ++round) {
+        const bool toLarge = round % 2 == 0;
+        const QSize size = toLarge ? kLarge : kSmall;
+        auto start = SteadyClock::now();
+        player.scene.press(toLarge ? Qt::Key_Down : Qt::Key_Up);
+        auto shown = firstFrame(player.sink(), size, player.scene.window());
+        if (!shown)
+            qFatal("no picture after zap %d", round);
+        window.push_back(std::chrono::duration<double, std::milli>(*shown - start).count());
+
+        start = SteadyClock::now();
+        engine.play(*Url::parse(toLarge ? streams.large : streams.small), std::nullopt, quint64(round + 2));
+        shown = firstFrame(&sink, size, nullptr);
+        if (!shown)
+            qFatal("no picture after bare switch %d", round);
+        bare.push_back(std::chrono::duration<double, std::milli>(*shown - start).count());
     }
-    std::printf("zap to picture, median of %d (ms): window %.1f, bare engine %.1f, difference %.1f\n", rounds,
-        median(window), median(bare), median(window) - median(bare));
+    engine.stop();
+    std::vector<double> differences;
+    for (std::size_t i = 0; i < window.size(); ++i)
+        differences.push_back(window.at(i) - bare.at(i));
+    std::printf("zap to picture, median of %d taken in turns (ms): window %.1f, bare engine %.1f, difference %.1f "
+                "(median of the pairs' differences %.1f)\n",
+        rounds, median(window), median(bare), median(window) - median(bare), median(differences));
     return 0;
 }
 

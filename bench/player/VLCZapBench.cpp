@@ -99,7 +99,7 @@ void BM_EngineZapToFirstFrame(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         ++generation;
         engine.play(*Url::parse(context.addresses.at(int(generation % 2))), std::nullopt, generation);
-        // The earlier media stops on the command thread first; its last pictures do not count.
+        // Once the command thread has started the new media, the earlier one reaches the sink no more.
         awaitTask(engine.refreshTracks());
         const quint64 before = engine.deliveredFrames();
         std::optional<std::chrono::steady_clock::time_point> decoded;

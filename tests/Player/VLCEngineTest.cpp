@@ -155,6 +155,11 @@ private Q_SLOTS:
         QVERIFY(m_server.listen());
         m_server.route(
             QStringLiteral("/movie.mp4"), LoopbackHttpServer::Response { .body = media(QStringLiteral("movie.mp4")) });
+        // 160×120 against the film's 160×96: the frame's size tells the two apart.
+        m_server.route(QStringLiteral("/odd-height.mkv"),
+            LoopbackHttpServer::Response { .body = media(QStringLiteral("odd-height.mkv")) });
+        m_server.route(QStringLiteral("/other.mkv"),
+            LoopbackHttpServer::Response { .body = media(QStringLiteral("two-audio.mkv")) });
         m_server.route(
             QStringLiteral("/missing.mp4"), LoopbackHttpServer::Response { .status = 404, .body = "nicht da" });
         // The first 40 % of the film: its index promises 16 s, the data ends after about 6.
@@ -411,6 +416,61 @@ private Q_SLOTS:
             quint64(2501));
     }
 
+    void refusedOutputsAreExpected()
+    {
+        const QStringList refusalLines { QStringLiteral("vmem\x1fvideo format setup failure (no pictures)"),
+            QStringLiteral("main\x1fvideo output creation failed"),
+            QStringLiteral("main\x1f"
+                           "failed to create video output") };
+        const auto taken = [](const QString &key) {
+            int count = 0;
+            while (VLCLogFilter::takeExpected(key))
+                ++count;
+            return count;
+        };
+        for (const QString &key : refusalLines)
+            taken(key);
+        // Each refusal expects one line of each kind; another line is never expected.
+        VLCLogFilter::expectRefusedOutput();
+        VLCLogFilter::expectRefusedOutput();
+        for (const QString &key : refusalLines)
+            QCOMPARE(taken(key), 2);
+        VLCLogFilter::expectRefusedOutput();
+        QVERIFY(!VLCLogFilter::takeExpected(QStringLiteral("main\x1f"
+                                                           "Audio output failed")));
+        QVERIFY(!VLCLogFilter::takeExpected(QStringLiteral("vmem\x1fvideo format setup failure")));
+        // Should libvlc stop writing them, a real failure later is still written soon.
+        for (int i = 0; i < 100; ++i)
+            VLCLogFilter::expectRefusedOutput();
+        for (const QString &key : refusalLines)
+            QCOMPARE(taken(key), VLCLogFilter::kExpectedAtMost);
+    }
+
+    // A transport stream starts with the decoder offering hardware surfaces that the bridge
+    // refuses: libvlc's lines about those outputs are no warnings.
+    void aRefusedHardwareOutputWritesNoWarning()
+    {
+        {
+            QMutexLocker lock(&capturedMutex);
+            captured.clear();
+        }
+        previousHandler = qInstallMessageHandler(&captureVlcLines);
+        {
+            auto engine = makeEngine();
+            QVideoSink sink;
+            engine->attach(&sink);
+            engine->play(url(m_server.address(QStringLiteral("/live.ts"))), std::nullopt, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->deliveredFrames() > 0, kMediaTimeout);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
+        qInstallMessageHandler(previousHandler);
+        QMutexLocker lock(&capturedMutex);
+        for (const QString &line : std::as_const(captured))
+            QVERIFY2(!line.contains(QStringLiteral("video format setup failure"))
+                    && !line.contains(QStringLiteral("video output")),
+                qPrintable(line));
+    }
+
     void soundlessMachineIsToldBySocketOrCard()
     {
         // Whatever this machine has, the answer agrees with what is there.
@@ -620,8 +680,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, kMediaTimeout);
     }
 
-    // libvlc hands the live stream's 96-line picture over as 98 lines, in a frame of 100: the
-    // two lines below the picture repeat its last one, so that no seam shows when it is scaled.
+    // A 90-line picture lies in a frame of 92 lines (Qt's planes are exact for heights that are
+    // multiples of four): the two lines below the picture repeat its last one, so that no seam
+    // shows when it is scaled.
     void theLinesBelowThePictureRepeatItsLastLine()
     {
         auto engine = makeEngine();
@@ -633,7 +694,7 @@ private Q_SLOTS:
                 taken = frame;
         });
         engine->attach(&sink);
-        engine->play(url(m_server.address(QStringLiteral("/live.ts"))), std::nullopt, 1);
+        engine->play(url(m_server.address(QStringLiteral("/odd-height.mkv"))), std::nullopt, 1);
         QTRY_VERIFY_WITH_TIMEOUT(taken.isValid(), kMediaTimeout);
         const int pictureHeight = taken.surfaceFormat().viewport().height();
         const int frameHeight = taken.surfaceFormat().frameHeight();
@@ -650,6 +711,50 @@ private Q_SLOTS:
                     QByteArray(reinterpret_cast<const char *>(taken.bits(plane)) + line * length, length), lastLine);
         }
         taken.unmap();
+    }
+
+    // A zap hands the old player over to be stopped beside the new stream. A fast series of zaps
+    // ends on the last channel's picture; nothing of an earlier stream reaches the sink after the
+    // switch, not even a picture already on its way; the players let go stop a few at a time and
+    // are all released (a player counts as stopping until its release has returned).
+    void fastZappingEndsOnTheLastChannelsPicture()
+    {
+        {
+            auto engine = makeEngine();
+            EventLog log(*engine);
+            QVideoSink sink;
+            engine->attach(&sink);
+            bool switched = false;
+            QList<int> before;
+            QList<int> after;
+            connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &frame) {
+                (switched ? after : before).append(frame.surfaceFormat().viewport().height());
+            });
+            const Url film = url(m_server.address(QStringLiteral("/movie.mp4")));
+            const Url other = url(m_server.address(QStringLiteral("/other.mkv")));
+            int mostStopping = 0;
+            for (int zap = 0; zap < 7; ++zap) {
+                engine->play(zap % 2 == 0 ? film : other, std::nullopt, quint64(zap + 1));
+                QTest::qWait(30);
+                mostStopping = std::max(mostStopping, VLCEngine::stoppingPlayers());
+            }
+            QVERIFY2(mostStopping <= VLCEngine::kStoppingAtOnce, qPrintable(QString::number(mostStopping)));
+            QTRY_VERIFY_WITH_TIMEOUT(!before.isEmpty() && before.last() == 96, kMediaTimeout);
+            // The film's pictures pile up for the sink while its thread is busy elsewhere.
+            QThread::msleep(400);
+            switched = true;
+            engine->play(other, std::nullopt, 99);
+            QTRY_VERIFY_WITH_TIMEOUT(after.size() >= 5, kMediaTimeout);
+            QVERIFY2(!after.contains(96),
+                qPrintable(QStringLiteral("%1 pictures of the film after the switch").arg(after.count(96))));
+            QCOMPARE(after.last(), 120);
+            QTRY_VERIFY_WITH_TIMEOUT(log.has(PlaybackEvent::Case::playing), kMediaTimeout);
+            for (const PlaybackEvent &event : log.events())
+                QVERIFY(event.kind() != PlaybackEvent::Case::failed);
+            QCOMPARE(log.events().last().generation(), quint64(99));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(VLCEngine::stoppingPlayers(), 0, kMediaTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(VLCCommandThread::running(), 0, kMediaTimeout);
     }
 
     void destroyingWhilePlayingLeavesNoThread()

@@ -32,6 +32,7 @@ struct Clip
     QString path;
     QByteArray yuv; // the reference: planar 4:2:0, as ffmpeg decodes the file
     QByteArray rgb; // the same, as 8-bit RGB
+    bool platformPlays = true; // the platform player need not decode MPEG-2
 };
 
 // What a frame's planes differ from the reference by: the mean of the absolute differences per
@@ -287,29 +288,40 @@ private Q_SLOTS:
             const char *name;
             QSize size;
             const char *extra; // a filter after the pattern
-            bool h264; // else a lossless intra codec that takes odd sizes, in Matroska
+            enum Codec {
+                h264,
+                mpeg2,
+                ffv1
+            } codec; // the first two in a transport stream; ffv1
+                     // (lossless, odd sizes) in Matroska
         };
         const Source sources[] = {
-            { "1280x720", QSize(1280, 720), "", true },
-            { "854x480", QSize(854, 480), "", true },
-            { "1366x768", QSize(1366, 768), "", true },
-            { "720x576 anamorphic", QSize(720, 576), ",setsar=64/45", true },
-            { "640x361", QSize(640, 361), "", false },
+            { "1280x720", QSize(1280, 720), "", Source::h264 },
+            { "1920x1080", QSize(1920, 1080), "", Source::h264 },
+            { "1920x1080 MPEG-2", QSize(1920, 1080), "", Source::mpeg2 },
+            { "854x480", QSize(854, 480), "", Source::h264 },
+            { "1366x768", QSize(1366, 768), "", Source::h264 },
+            { "720x576 anamorphic", QSize(720, 576), ",setsar=64/45", Source::h264 },
+            { "640x361", QSize(640, 361), "", Source::ffv1 },
         };
         for (const Source &source : sources) {
             Clip made;
             made.name = QString::fromLatin1(source.name);
             made.size = source.size;
             const QString stem = m_folder.filePath(made.name).replace(u' ', u'-');
-            made.path = stem + (source.h264 ? QStringLiteral(".ts") : QStringLiteral(".mkv"));
+            made.path = stem + (source.codec == Source::ffv1 ? QStringLiteral(".mkv") : QStringLiteral(".ts"));
+            made.platformPlays = source.codec != Source::mpeg2;
             const QString pattern = QStringLiteral("smptebars=size=%1x%2:rate=10:duration=3%3")
                                         .arg(source.size.width())
                                         .arg(source.size.height())
                                         .arg(QString::fromLatin1(source.extra));
             QStringList arguments { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), pattern };
-            if (source.h264)
+            if (source.codec == Source::h264)
                 arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
                           << QStringLiteral("ultrafast") << QStringLiteral("-qp") << QStringLiteral("0");
+            else if (source.codec == Source::mpeg2)
+                arguments << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-q:v")
+                          << QStringLiteral("2");
             else
                 arguments << QStringLiteral("-c:v") << QStringLiteral("ffv1");
             arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << made.path;
@@ -339,11 +351,22 @@ private Q_SLOTS:
         const QVideoFrame frame
             = takeFrame(sink, [&] { engine.play(url(QUrl::fromLocalFile(source.path).toString()), std::nullopt, 1); });
         // libvlc knows a picture's size before the first picture only from a container that
-        // says it (Matroska); a transport stream's it learns from the first picture.
-        check(frame, source, source.path.endsWith(QStringLiteral(".mkv")));
+        // says it (Matroska); a transport stream's it learns from the first picture. Before, the
+        // decoder's coded size stands in, which is the picture's for whole macroblocks (and
+        // 1080 lines coded as 1088): such a picture fills its frame exactly, no band beside it.
+        // A picture cropped within a macroblock (854, 1366 columns) is stretched by a few.
+        const QSize size = source.size;
+        const bool wholeMacroblocks = size.width() % 16 == 0 && (size.height() % 16 == 0 || size.height() == 1080);
+        check(frame, source, source.path.endsWith(QStringLiteral(".mkv")) || wholeMacroblocks);
     }
 
-    void platformEngine_data() { vlcEngine_data(); }
+    void platformEngine_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const Clip &made : std::as_const(m_clips))
+            if (made.platformPlays)
+                QTest::newRow(qPrintable(made.name)) << made.name;
+    }
 
     void platformEngine()
     {

@@ -175,6 +175,10 @@ private Q_SLOTS:
             QVERIFY(ScreenScene::waitFor(
                 [&] { return (liveError = pictureError(scene.grab(), shownPicture(scene), bars.reference)) < 8; },
                 10000));
+            // A 16:9 source in a 16:9 window fills it: no band beside the picture.
+            const QRect shown = shownPicture(scene);
+            QVERIFY2(shown.width() >= 1280 - 4 && shown.height() >= 720 - 4,
+                qPrintable(QStringLiteral("picture shown at %1x%2").arg(shown.width()).arg(shown.height())));
         }
         qInfo("live player window: %.2f", liveError);
         model.closePlayer();
@@ -196,6 +200,9 @@ private Q_SLOTS:
         double tileError = 0;
         QVERIFY(ScreenScene::waitFor(
             [&] { return (tileError = pictureError(scene.grab(), shownPicture(scene), bars.reference)) < 8; }, 10000));
+        const QRect shown = shownPicture(scene);
+        QVERIFY2(shown.width() >= 640 - 4 && shown.height() >= 360 - 4,
+            qPrintable(QStringLiteral("tile picture shown at %1x%2").arg(shown.width()).arg(shown.height())));
         qInfo("multiview tile: %.2f", tileError);
         tileEngine->stop();
     }
