@@ -32,8 +32,10 @@ public:
         // Blocks scanned at once on the worker pool; 0 takes one per processor (at most
         // kMaxThreads). 1 parses on the calling thread alone.
         int threads = 0;
-        // Bytes per block (whole lines; a longer line makes a larger block).
-        qsizetype blockSize = qsizetype(256) << 10;
+        // Bytes per block (whole lines; a longer line makes a larger block). Small enough that
+        // what the blocks under way hold (their text, entries and values) stays in the caches
+        // until it is delivered: larger blocks cost more time, in memory first touched.
+        qsizetype blockSize = qsizetype(64) << 10;
     };
     static constexpr int kMaxThreads = 8;
 
