@@ -303,22 +303,23 @@ public:
 
     ~WorkerSource() override { close(); }
 
+    // Elements are moved once, from the taken batch into the step: they are large (channels).
     std::optional<Step<T>> tryTake() override
     {
-        if (auto step = takeTaken())
-            return step;
+        if (T *element = nextTaken())
+            return std::optional<Step<T>>(std::in_place, std::in_place_index<0>, std::move(*element));
         std::unique_lock lock(m_channel->mutex);
         if (!m_channel->readyLocked())
             return std::nullopt;
         if (auto step = m_channel->takeLocked(lock, m_taken, m_emptied))
             return step;
-        return takeTaken();
+        return std::optional<Step<T>>(std::in_place, std::in_place_index<0>, std::move(*nextTaken()));
     }
 
     Step<T> take() override
     {
-        if (auto step = takeTaken())
-            return std::move(*step);
+        if (T *element = nextTaken())
+            return Step<T>(std::in_place_index<0>, std::move(*element));
         std::unique_lock lock(m_channel->mutex);
         if (!m_channel->readyLocked()) {
             WorkerPool::Blocking blocking;
@@ -328,7 +329,7 @@ public:
         }
         if (auto step = m_channel->takeLocked(lock, m_taken, m_emptied))
             return std::move(*step);
-        return std::move(*takeTaken());
+        return Step<T>(std::in_place_index<0>, std::move(*nextTaken()));
     }
 
     bool wakeWhenReady(std::function<void()> wake) override
@@ -387,12 +388,13 @@ private:
         return m_batchAt < m_taken.size() && (m_takenAt < m_taken[m_batchAt].size() || m_batchAt + 1 < m_taken.size());
     }
 
-    std::optional<Step<T>> takeTaken()
+    // The next element taken, or none once they have all been handed on.
+    T *nextTaken()
     {
         while (m_batchAt < m_taken.size()) {
             std::vector<T> &batch = m_taken[m_batchAt];
             if (m_takenAt < batch.size())
-                return Step<T>(std::in_place_index<0>, std::move(batch[m_takenAt++]));
+                return &batch[m_takenAt++];
             // Given back to the producer at the next take.
             batch.clear();
             m_emptied.push_back(std::move(batch));
@@ -402,7 +404,7 @@ private:
         // Empty again, its storage kept for the next swap.
         m_taken.clear();
         m_batchAt = 0;
-        return std::nullopt;
+        return nullptr;
     }
 
     std::shared_ptr<Channel<T>> m_channel;

@@ -234,7 +234,9 @@ private:
                 return batch;
             }
         }
-        return m_makeBatch();
+        // Entries take well over a hundred bytes of playlist; growing the list block after
+        // block would touch fresh memory each time.
+        return m_makeBatch(qsizetype(m_blockSize / 128));
     }
 
     BlockResult scan(QByteArrayView bytes, M3ULineReader &reader)
@@ -297,7 +299,7 @@ M3UParseResult M3UParallelParser::parseInBlocks(const QString &path, const Batch
     M3UStreamParser::Session session;
     // The entries that the lines in front of a block's first "#EXTINF:" line complete, handed
     // on before that block's own.
-    const std::unique_ptr<Batch> leading = makeBatch();
+    const std::unique_ptr<Batch> leading = makeBatch(0);
     qint64 submitted = 0;
     qint64 merged = 0;
     const qint64 inFlight = 2 * qint64(threads);

@@ -77,7 +77,8 @@ public:
         virtual void add(PlaylistEntry &&entry) = 0;
         virtual void deliver() = 0;
     };
-    using BatchFactory = std::function<std::unique_ptr<Batch>()>;
+    // Makes a batch with room for the number of values given.
+    using BatchFactory = std::function<std::unique_ptr<Batch>(qsizetype)>;
 
 private:
     template <class T> class TypedBatch;
@@ -92,8 +93,9 @@ public:
     TypedBatch(const Transform<T> &transform, const BatchDelivery<T> &delivery, qsizetype expected)
         : m_transform(transform)
         , m_delivery(delivery)
+        , m_expected(size_t(expected))
     {
-        m_values.reserve(size_t(expected));
+        m_values.reserve(m_expected);
     }
 
     void add(PlaylistEntry &&entry) override
@@ -113,6 +115,8 @@ public:
         if (!m_values.empty())
             m_delivery(m_values);
         m_values.clear();
+        // A delivery that took the values leaves storage of its own, perhaps none.
+        m_values.reserve(m_expected);
         if (m_failure)
             std::rethrow_exception(std::exchange(m_failure, nullptr));
     }
@@ -120,6 +124,7 @@ public:
 private:
     const Transform<T> &m_transform;
     const BatchDelivery<T> &m_delivery;
+    const size_t m_expected;
     std::vector<T> m_values;
     std::exception_ptr m_failure;
 };
@@ -128,14 +133,11 @@ template <class T>
 M3UParseResult M3UParallelParser::parseFile(
     const QString &path, Transform<T> transform, Delivery<T> deliver, CancellationToken token, Options options)
 {
-    // Entries take well over a hundred bytes of playlist; growing the list block after block
-    // would touch fresh memory each time.
-    const qsizetype expected = options.blockSize / 128;
     const BatchDelivery<T> deliverAll = [&deliver](std::vector<T> &values) {
         for (T &value : values)
             deliver(std::move(value));
     };
-    const auto makeBatch = [&transform, &deliverAll, expected]() -> std::unique_ptr<Batch> {
+    const auto makeBatch = [&transform, &deliverAll](qsizetype expected) -> std::unique_ptr<Batch> {
         return std::make_unique<TypedBatch<T>>(transform, deliverAll, expected);
     };
     const auto onEntry = [&transform, &deliver](PlaylistEntry &&entry) {
@@ -149,8 +151,7 @@ template <class T>
 M3UParseResult M3UParallelParser::parseFileInBatches(
     const QString &path, Transform<T> transform, BatchDelivery<T> deliver, CancellationToken token, Options options)
 {
-    const qsizetype expected = options.blockSize / 128;
-    const auto makeBatch = [&transform, &deliver, expected]() -> std::unique_ptr<Batch> {
+    const auto makeBatch = [&transform, &deliver](qsizetype expected) -> std::unique_ptr<Batch> {
         return std::make_unique<TypedBatch<T>>(transform, deliver, expected);
     };
     // The calling thread's own road collects what it makes; what came before a failure is
