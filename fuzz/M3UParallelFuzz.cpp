@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 // A playlist read in blocks on several threads must give what the plain parser gives, entry for
-// entry and in the same order, wherever the blocks are cut.
+// entry and in the same order, wherever the blocks are cut, one by one or in batches.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir folder;
@@ -37,6 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             [&blocks](PlaylistEntry &&entry) { blocks.append(std::move(entry)); }, CancellationToken(), { 3, 64 });
     } catch (const M3UParseError &) { }
     if (plainResult != blockResult || plain != blocks)
+        std::abort();
+
+    // The same handed on a block at a time.
+    QList<PlaylistEntry> batched;
+    std::optional<M3UParseResult> batchedResult;
+    try {
+        batchedResult = M3UParallelParser::parseFileInBatches<PlaylistEntry>(
+            path, [](PlaylistEntry &&entry) { return std::optional<PlaylistEntry>(std::move(entry)); },
+            [&batched](std::vector<PlaylistEntry> &batch) {
+                if (batch.empty())
+                    std::abort();
+                for (PlaylistEntry &entry : batch)
+                    batched.append(std::move(entry));
+            },
+            CancellationToken(), { 3, 64 });
+    } catch (const M3UParseError &) { }
+    if (plainResult != batchedResult || plain != batched)
         std::abort();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "Core/Rules/ContentIdentity.h"
 #include "Core/Runtime/Text.h"
 #include "Core/Runtime/Url.h"
 
@@ -5,7 +6,8 @@
 #include <cstdlib>
 
 // An address as a playlist or a portal writes it. What parses must give components that build
-// the same address again, and decoding must undo encoding for every text.
+// the same address again, decoding must undo encoding for every text, and the channel identity
+// read off the address must be that of the key built from it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = Text::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         url->toQUrl();
         const std::optional<Url> rebuilt = Url::fromComponents(url->components());
         if (!rebuilt || rebuilt->components() != url->components())
+            std::abort();
+        if (ContentIdentity::stableHash(*url) != ContentIdentity::stableHash(ContentIdentity::normalizedKey(*url)))
             std::abort();
     }
     return 0;

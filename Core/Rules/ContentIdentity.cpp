@@ -97,6 +97,155 @@ void appendKeyEncoded(QString &out, QStringView text, bool inValue)
     }
 }
 
+// FNV-1a fed with the UTF-8 bytes of a text as it is being read, so that a key can be hashed
+// without being built.
+class KeyHasher
+{
+public:
+    void byte(quint64 value)
+    {
+        m_hash ^= value;
+        m_hash *= ContentIdentity::kHashPrime;
+    }
+
+    // ASCII, lower-cased.
+    void loweredAscii(QStringView text)
+    {
+        for (const QChar c : text) {
+            char16_t unit = c.unicode();
+            if (unit >= u'A' && unit <= u'Z')
+                unit += u'a' - u'A';
+            byte(unit);
+        }
+    }
+
+    void text(QStringView text)
+    {
+        qsizetype at = 0;
+        while (at < text.size()) {
+            const char32_t cp = readCodePoint(text, at);
+            if (cp < 0x80) {
+                byte(cp);
+            } else if (cp < 0x800) {
+                byte(0xC0 | (cp >> 6));
+                byte(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                byte(0xE0 | (cp >> 12));
+                byte(0x80 | ((cp >> 6) & 0x3F));
+                byte(0x80 | (cp & 0x3F));
+            } else {
+                byte(0xF0 | (cp >> 18));
+                byte(0x80 | ((cp >> 12) & 0x3F));
+                byte(0x80 | ((cp >> 6) & 0x3F));
+                byte(0x80 | (cp & 0x3F));
+            }
+        }
+    }
+
+    qint64 value() const { return qint64(m_hash & ContentIdentity::kHashMask); }
+
+private:
+    quint64 m_hash = ContentIdentity::kHashOffsetBasis;
+};
+
+bool isAsciiText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool equalsLoweredAscii(QStringView ascii, QStringView lower)
+{
+    if (ascii.size() != lower.size())
+        return false;
+    for (qsizetype i = 0; i < ascii.size(); ++i) {
+        char16_t c = ascii[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != lower[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// The non-empty pieces of a path between slashes: the first four, and how many there are, up
+// to five.
+struct PathPieces
+{
+    QStringView pieces[4];
+    qsizetype count = 0;
+
+    explicit PathPieces(QStringView path)
+    {
+        for (qsizetype at = 0; at < path.size() && count <= 4;) {
+            const qsizetype slash = path.indexOf(u'/', at);
+            const qsizetype end = slash < 0 ? path.size() : slash;
+            if (end > at) {
+                if (count < 4)
+                    pieces[count] = path.sliced(at, end - at);
+                ++count;
+            }
+            at = end + 1;
+        }
+    }
+};
+
+// The stream id of an Xtream address's last piece: the first non-empty piece between dots, or
+// the whole last piece when it is dots only.
+QStringView xtreamStreamID(QStringView last)
+{
+    qsizetype begin = 0;
+    while (begin < last.size() && last.at(begin) == u'.')
+        ++begin;
+    if (begin == last.size())
+        return last;
+    const qsizetype dot = last.indexOf(u'.', begin);
+    return last.sliced(begin, (dot < 0 ? last.size() : dot) - begin);
+}
+
+// The stable hash of the normalized key, read off the address without building the key, for
+// the addresses that nearly every playlist has: a path without escapes and either the Xtream
+// form or an ASCII host without a query. None for every other address, whose key is built.
+std::optional<qint64> hashWithoutKey(const Url &url)
+{
+    const QStringView path = url.pathView();
+    if (path.contains(u'%'))
+        return std::nullopt;
+    const PathPieces path4(path);
+    if (path4.count == 4) {
+        const QStringView kind = path4.pieces[0];
+        // Lower-casing outside ASCII is left to the key.
+        if (!isAsciiText(kind))
+            return std::nullopt;
+        for (const QStringView known : ContentIdentity::kXtreamPathKinds) {
+            if (equalsLoweredAscii(kind, known)) {
+                KeyHasher hasher;
+                hasher.loweredAscii(kind);
+                hasher.byte('/');
+                hasher.text(xtreamStreamID(path4.pieces[3]));
+                return hasher.value();
+            }
+        }
+    }
+
+    const std::optional<QStringView> host = url.hostView();
+    const std::optional<QStringView> query = url.queryView();
+    if ((host && (!isAsciiText(*host) || host->contains(u'%'))) || (query && !query->isEmpty()) || !url.pathIsEncoded())
+        return std::nullopt;
+    KeyHasher hasher;
+    if (host)
+        hasher.loweredAscii(*host);
+    if (const std::optional<QStringView> port = url.portView(); port && !port->isEmpty()) {
+        qsizetype zeros = 0;
+        while (zeros < port->size() - 1 && port->at(zeros) == u'0')
+            ++zeros;
+        hasher.byte(':');
+        hasher.loweredAscii(port->sliced(zeros));
+    }
+    // Every character of an encoded path is ASCII, kept as written.
+    hasher.text(path);
+    return hasher.value();
+}
+
 struct SortedItem
 {
     QString name;
@@ -121,36 +270,11 @@ const QSet<QString> &ContentIdentity::volatileQueryNames()
 QString ContentIdentity::normalizedKey(const Url &url)
 {
     const QString decodedPath = url.decodedPath();
-    // The path's non-empty pieces, found without lists: this runs for every channel of a
-    // playlist.
-    const QStringView path(decodedPath);
-    QStringView pieces[4];
-    qsizetype count = 0;
-    for (qsizetype at = 0; at < path.size() && count <= 4;) {
-        const qsizetype slash = path.indexOf(u'/', at);
-        const qsizetype end = slash < 0 ? path.size() : slash;
-        if (end > at) {
-            if (count < 4)
-                pieces[count] = path.sliced(at, end - at);
-            ++count;
-        }
-        at = end + 1;
-    }
-    if (count == 4) {
-        const QString kind = pieces[0].toString().toLower();
-        if (xtreamPathKinds().contains(kind)) {
-            // The first non-empty piece between dots, or the whole last piece when it is dots only.
-            const QStringView last = pieces[3];
-            QStringView streamID = last;
-            qsizetype begin = 0;
-            while (begin < last.size() && last.at(begin) == u'.')
-                ++begin;
-            if (begin < last.size()) {
-                const qsizetype dot = last.indexOf(u'.', begin);
-                streamID = last.sliced(begin, (dot < 0 ? last.size() : dot) - begin);
-            }
-            return kind + u'/' + streamID.toString();
-        }
+    const PathPieces path(decodedPath);
+    if (path.count == 4) {
+        const QString kind = path.pieces[0].toString().toLower();
+        if (xtreamPathKinds().contains(kind))
+            return kind + u'/' + xtreamStreamID(path.pieces[3]).toString();
     }
 
     QString key = url.decodedHost().value_or(QString()).toLower();
@@ -191,35 +315,15 @@ QString ContentIdentity::normalizedKey(const Url &url)
 
 qint64 ContentIdentity::stableHash(QStringView text)
 {
-    quint64 hash = kHashOffsetBasis;
-    const auto feed = [&hash](quint64 byte) {
-        hash ^= byte;
-        hash *= kHashPrime;
-    };
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const char32_t cp = readCodePoint(text, at);
-        if (cp < 0x80) {
-            feed(cp);
-        } else if (cp < 0x800) {
-            feed(0xC0 | (cp >> 6));
-            feed(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            feed(0xE0 | (cp >> 12));
-            feed(0x80 | ((cp >> 6) & 0x3F));
-            feed(0x80 | (cp & 0x3F));
-        } else {
-            feed(0xF0 | (cp >> 18));
-            feed(0x80 | ((cp >> 12) & 0x3F));
-            feed(0x80 | ((cp >> 6) & 0x3F));
-            feed(0x80 | (cp & 0x3F));
-        }
-    }
-    return qint64(hash & kHashMask);
+    KeyHasher hasher;
+    hasher.text(text);
+    return hasher.value();
 }
 
 qint64 ContentIdentity::stableHash(const Url &url)
 {
+    if (const std::optional<qint64> hash = hashWithoutKey(url))
+        return *hash;
     return stableHash(normalizedKey(url));
 }
 

@@ -179,10 +179,14 @@ template <class T> struct Channel
     std::condition_variable notFull;
     std::condition_variable notEmpty;
     std::condition_variable producerEnded;
-    // A vector, not a deque: a deque of large elements allocates a node for each, and the
-    // consumer would free them on its own thread. The two sides swap vectors, so each keeps
-    // the other's storage for the next round.
-    std::vector<T> queue;
+    // The elements in order, in the batches they came in; every batch holds at least one. A
+    // batch handed over whole changes hands as it is, without touching its elements, and the
+    // consumer takes the whole queue at once. Vectors, not deques: a deque of large elements
+    // allocates a node for each, and the consumer would free them on its own thread.
+    std::vector<std::vector<T>> queue;
+    std::size_t queued = 0;
+    // Batches the consumer has emptied, their storage kept for the producer's next ones.
+    std::vector<std::vector<T>> spare;
     std::size_t capacity = 1;
     // Not yet taken by a pool thread; dropped by whichever side gets to it first.
     std::unique_ptr<Producer<T>> producer;
@@ -197,20 +201,46 @@ template <class T> struct Channel
     std::function<void()> wake;
     CancellationSource cancellation;
 
-    bool readyLocked() const { return finished || consumerGone || !queue.empty() || producerDone; }
+    bool readyLocked() const { return finished || consumerGone || queued > 0 || producerDone; }
+
+    // An empty vector for a new batch, with the storage of an emptied one where there is one.
+    std::vector<T> spareLocked()
+    {
+        if (spare.empty())
+            return std::vector<T>();
+        std::vector<T> batch = std::move(spare.back());
+        spare.pop_back();
+        return batch;
+    }
+
+    void appendLocked(T &&element)
+    {
+        if (queue.empty())
+            queue.push_back(spareLocked());
+        queue.back().push_back(std::move(element));
+        ++queued;
+    }
 
     // Moves what is queued into taken (empty on entry) or gives the end, the failure or the
-    // cancellation.
-    std::optional<Step<T>> takeLocked(std::unique_lock<std::mutex> &lock, std::vector<T> &taken)
+    // cancellation. emptied holds the batches the consumer has emptied since; they are kept.
+    std::optional<Step<T>> takeLocked(
+        std::unique_lock<std::mutex> &lock, std::vector<std::vector<T>> &taken, std::vector<std::vector<T>> &emptied)
     {
+        // A few are enough: the producer takes one for each batch it hands over.
+        for (std::vector<T> &batch : emptied) {
+            if (spare.size() < 4)
+                spare.push_back(std::move(batch));
+        }
+        emptied.clear();
         if (finished)
             return Step<T>(std::in_place_index<1>);
         if (consumerGone) {
             finished = true;
             return Step<T>(std::in_place_index<2>, std::make_exception_ptr(CancelledError()));
         }
-        if (!queue.empty()) {
+        if (queued > 0) {
             taken.swap(queue);
+            queued = 0;
             const bool producerWaited = producerWaits;
             lock.unlock();
             if (producerWaited)
@@ -273,22 +303,23 @@ public:
 
     ~WorkerSource() override { close(); }
 
+    // Elements are moved once, from the taken batch into the step: they are large (channels).
     std::optional<Step<T>> tryTake() override
     {
-        if (auto step = takeTaken())
-            return step;
+        if (T *element = nextTaken())
+            return std::optional<Step<T>>(std::in_place, std::in_place_index<0>, std::move(*element));
         std::unique_lock lock(m_channel->mutex);
         if (!m_channel->readyLocked())
             return std::nullopt;
-        if (auto step = m_channel->takeLocked(lock, m_taken))
+        if (auto step = m_channel->takeLocked(lock, m_taken, m_emptied))
             return step;
-        return takeTaken();
+        return std::optional<Step<T>>(std::in_place, std::in_place_index<0>, std::move(*nextTaken()));
     }
 
     Step<T> take() override
     {
-        if (auto step = takeTaken())
-            return std::move(*step);
+        if (T *element = nextTaken())
+            return Step<T>(std::in_place_index<0>, std::move(*element));
         std::unique_lock lock(m_channel->mutex);
         if (!m_channel->readyLocked()) {
             WorkerPool::Blocking blocking;
@@ -296,14 +327,14 @@ public:
             m_channel->notEmpty.wait(lock, [this] { return m_channel->readyLocked(); });
             m_channel->consumerWaits = false;
         }
-        if (auto step = m_channel->takeLocked(lock, m_taken))
+        if (auto step = m_channel->takeLocked(lock, m_taken, m_emptied))
             return std::move(*step);
-        return std::move(*takeTaken());
+        return Step<T>(std::in_place_index<0>, std::move(*nextTaken()));
     }
 
     bool wakeWhenReady(std::function<void()> wake) override
     {
-        if (m_takenAt < m_taken.size())
+        if (hasTaken())
             return false;
         std::lock_guard lock(m_channel->mutex);
         if (m_channel->readyLocked())
@@ -319,8 +350,9 @@ public:
     {
         // Cancelled first: a producer told that its push was refused finds its token cancelled.
         m_channel->cancellation.cancel();
-        std::vector<T> dropped;
+        std::vector<std::vector<T>> dropped;
         dropped.swap(m_taken);
+        m_batchAt = 0;
         m_takenAt = 0;
         std::unique_ptr<Producer<T>> unstarted;
         std::function<void()> wake;
@@ -331,6 +363,7 @@ public:
             dropped.insert(dropped.end(), std::make_move_iterator(m_channel->queue.begin()),
                 std::make_move_iterator(m_channel->queue.end()));
             m_channel->queue.clear();
+            m_channel->queued = 0;
             unstarted = std::move(m_channel->producer);
             wake = std::exchange(m_channel->wake, nullptr);
             // The producer itself may drop the stream; it cannot wait for its own end.
@@ -350,21 +383,36 @@ public:
     }
 
 private:
-    std::optional<Step<T>> takeTaken()
+    bool hasTaken() const
     {
-        if (m_takenAt == m_taken.size()) {
-            // Empty again, its storage kept for the next swap.
-            m_taken.clear();
+        return m_batchAt < m_taken.size() && (m_takenAt < m_taken[m_batchAt].size() || m_batchAt + 1 < m_taken.size());
+    }
+
+    // The next element taken, or none once they have all been handed on.
+    T *nextTaken()
+    {
+        while (m_batchAt < m_taken.size()) {
+            std::vector<T> &batch = m_taken[m_batchAt];
+            if (m_takenAt < batch.size())
+                return &batch[m_takenAt++];
+            // Given back to the producer at the next take.
+            batch.clear();
+            m_emptied.push_back(std::move(batch));
+            ++m_batchAt;
             m_takenAt = 0;
-            return std::nullopt;
         }
-        return Step<T>(std::in_place_index<0>, std::move(m_taken[m_takenAt++]));
+        // Empty again, its storage kept for the next swap.
+        m_taken.clear();
+        m_batchAt = 0;
+        return nullptr;
     }
 
     std::shared_ptr<Channel<T>> m_channel;
     // Taken from the queue in one go; touched by the consumer only.
-    std::vector<T> m_taken;
+    std::vector<std::vector<T>> m_taken;
+    std::size_t m_batchAt = 0;
     std::size_t m_takenAt = 0;
+    std::vector<std::vector<T>> m_emptied;
 };
 
 } // namespace StreamDetail
@@ -383,7 +431,7 @@ public:
     // drops the element, once the consumer has gone; the producer should then stop.
     bool push(T element)
     {
-        return handOver([&] { m_channel.queue.push_back(std::move(element)); });
+        return handOver([&] { m_channel.appendLocked(std::move(element)); });
     }
 
     // Hands over every element of elements at once (leaving it empty): one lock and at most one
@@ -396,8 +444,16 @@ public:
         if (elements.empty())
             return true;
         const bool handed = handOver([&] {
-            for (auto &element : elements)
-                m_channel.queue.push_back(std::move(element));
+            // A vector changes hands whole; the producer goes on with the storage of one that
+            // the consumer has emptied.
+            if constexpr (std::is_same_v<Batch, std::vector<T>>) {
+                m_channel.queued += elements.size();
+                m_channel.queue.push_back(std::move(elements));
+                elements = m_channel.spareLocked();
+            } else {
+                for (auto &element : elements)
+                    m_channel.appendLocked(std::move(element));
+            }
         });
         elements.clear();
         return handed;
@@ -416,11 +472,11 @@ private:
         bool consumerWaits = false;
         {
             std::unique_lock lock(m_channel.mutex);
-            if (!m_channel.consumerGone && m_channel.queue.size() >= m_channel.capacity) {
+            if (!m_channel.consumerGone && m_channel.queued >= m_channel.capacity) {
                 WorkerPool::Blocking blocking;
                 m_channel.producerWaits = true;
                 m_channel.notFull.wait(
-                    lock, [this] { return m_channel.consumerGone || m_channel.queue.size() < m_channel.capacity; });
+                    lock, [this] { return m_channel.consumerGone || m_channel.queued < m_channel.capacity; });
                 m_channel.producerWaits = false;
             }
             if (m_channel.consumerGone)

@@ -509,6 +509,24 @@ QString Url::encodedPath() const
     return encodeWith(QStringView(m_text).mid(m_path.at, m_path.size), isPathCharacter, true);
 }
 
+bool Url::pathIsEncoded() const
+{
+    const QStringView path = pathView();
+    for (qsizetype at = 0; at < path.size();) {
+        const char16_t unit = path.at(at).unicode();
+        if (unit == u'%') {
+            if (!isEscapeAt(path, at))
+                return false;
+            at += 3;
+        } else if (unit < 0x80 && isPathCharacter(unit)) {
+            ++at;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString Url::lastPathComponent() const
 {
     const QString decoded = decodedPath();

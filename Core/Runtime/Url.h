@@ -81,6 +81,10 @@ public:
     // As written: still percent-encoded, letter case kept, brackets of an IP literal included.
     std::optional<QString> host() const { return component(m_host); }
     std::optional<QString> decodedHost() const;
+    // Host, port and query as written, without a copy, valid while this address lives.
+    std::optional<QStringView> hostView() const { return componentView(m_host); }
+    std::optional<QStringView> portView() const { return componentView(m_port); }
+    std::optional<QStringView> queryView() const { return componentView(m_query); }
     // The port text as written ("08" stays "08"); present but empty for "http://h:/".
     std::optional<QString> port() const { return component(m_port); }
     // The port's value when it has digits and lies in 0 ... 65535.
@@ -92,6 +96,9 @@ public:
     // The path with every character that may not stand in a path percent-encoded (UTF-8,
     // upper-case hex); escapes already in the text stay as written.
     QString encodedPath() const;
+    // Whether encodedPath() gives the path exactly as written, so that a caller may read
+    // pathView() instead.
+    bool pathIsEncoded() const;
     // The last component of the decoded path, as for a file path: trailing slashes are
     // ignored, a path of slashes only gives "/", an empty path gives the empty text.
     QString lastPathComponent() const;
@@ -144,6 +151,13 @@ private:
         if (!span.present())
             return std::nullopt;
         return m_text.mid(span.at, span.size);
+    }
+
+    std::optional<QStringView> componentView(Span span) const
+    {
+        if (!span.present())
+            return std::nullopt;
+        return QStringView(m_text).mid(span.at, span.size);
     }
 
     QString m_text;

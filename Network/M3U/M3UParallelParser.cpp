@@ -11,11 +11,13 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -29,12 +31,52 @@ struct BlockResult
     std::exception_ptr failure;
 };
 
-// Scans blocks on the worker pool; results are taken in block order.
+// Up to size bytes of the file at offset; fewer only where the file ends. Any number of threads
+// read the one descriptor at once: a positioned read moves no shared offset.
+qint64 readAt(int descriptor, const QString &path, char *into, qint64 size, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t read = ::pread(descriptor, into + done, size_t(size - done), off_t(offset + done));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(FileError::Operation::read, path, QFileDevice::ReadError, qt_error_string(errno));
+        }
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+// Where the first line break from from on and before to lies in bytes, or -1.
+qsizetype lineBreakIn(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    const char *data = bytes.constData();
+    for (qsizetype at = from; at < qMin(to, bytes.size()); ++at) {
+        if (data[at] == '\n' || data[at] == '\r')
+            return at;
+    }
+    return -1;
+}
+
+// Reads and scans blocks on the worker pool; results are taken in block order.
+//
+// Block n holds the lines that start at or after n * blockSize and before (n + 1) * blockSize,
+// the last one everything to the end of the file. A line starts at 0 and after every CR and LF
+// (so between the two of a CR LF pair too, where the line reader sees an empty line, which the
+// parser passes over). Each block finds its own bounds, and neighbours agree on them.
 class BlockWorkers
 {
 public:
-    explicit BlockWorkers(const M3UParallelParser::BatchFactory &makeBatch)
+    BlockWorkers(const M3UParallelParser::BatchFactory &makeBatch, int descriptor, const QString &path,
+        qint64 blockSize, qint64 blockCount)
         : m_makeBatch(makeBatch)
+        , m_descriptor(descriptor)
+        , m_path(path)
+        , m_blockSize(blockSize)
+        , m_blockCount(blockCount)
     { }
 
     // Waits for every block job, started or not: each refers to this object. Jobs that have not
@@ -49,17 +91,6 @@ public:
         }
     }
 
-    // A buffer of an earlier block, so that blocks do not keep asking for fresh memory.
-    QByteArray recycledBuffer()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_freeBuffers.empty())
-            return QByteArray();
-        QByteArray buffer = std::move(m_freeBuffers.back());
-        m_freeBuffers.pop_back();
-        return buffer;
-    }
-
     // A delivered batch keeps its storage for a later block: hundreds of large values per block
     // would otherwise land on fresh memory, block after block.
     void recycle(std::unique_ptr<M3UParallelParser::Batch> batch)
@@ -68,13 +99,13 @@ public:
         m_freeBatches.push_back(std::move(batch));
     }
 
-    void submit(qint64 index, QByteArray bytes)
+    void submit(qint64 index)
     {
         {
             std::lock_guard lock(m_mutex);
             ++m_outstanding;
         }
-        WorkerPool::start([this, index, bytes = std::move(bytes)]() mutable { work(index, std::move(bytes)); });
+        WorkerPool::start([this, index] { work(index); });
     }
 
     BlockResult take(qint64 index)
@@ -89,22 +120,30 @@ public:
     }
 
 private:
-    void work(qint64 index, QByteArray bytes)
+    // What a job needs besides its block, kept between jobs so that blocks do not keep asking
+    // for fresh memory.
+    struct Tools
     {
-        std::unique_ptr<M3ULineReader> reader;
+        QByteArray bytes;
+        M3ULineReader reader;
+    };
+
+    void work(qint64 index)
+    {
+        std::unique_ptr<Tools> tools;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_stopping && !m_freeReaders.empty()) {
-                reader = std::move(m_freeReaders.back());
-                m_freeReaders.pop_back();
+            if (!m_stopping && !m_freeTools.empty()) {
+                tools = std::move(m_freeTools.back());
+                m_freeTools.pop_back();
             }
         }
         std::optional<BlockResult> result;
         if (!stopping()) {
             try {
-                if (!reader)
-                    reader = std::make_unique<M3ULineReader>();
-                result = scan(bytes, *reader);
+                if (!tools)
+                    tools = std::make_unique<Tools>();
+                result = scan(readBlock(index, tools->bytes), tools->reader);
             } catch (...) {
                 result.emplace();
                 result->failure = std::current_exception();
@@ -114,9 +153,8 @@ private:
             std::lock_guard lock(m_mutex);
             if (result)
                 m_results.emplace(index, std::move(*result));
-            m_freeBuffers.push_back(std::move(bytes));
-            if (reader)
-                m_freeReaders.push_back(std::move(reader));
+            if (tools)
+                m_freeTools.push_back(std::move(tools));
             --m_outstanding;
             // Under the lock: once it is released the destructor may already have returned, and
             // the condition variable with it.
@@ -130,6 +168,62 @@ private:
         return m_stopping;
     }
 
+    // The bytes of block index, read into buffer.
+    QByteArrayView readBlock(qint64 index, QByteArray &buffer) const
+    {
+        // From the byte before the block, which tells whether a line starts at its first byte.
+        const qint64 start = index * m_blockSize;
+        const qint64 base = index == 0 ? 0 : start - 1;
+        buffer.resize(0);
+        const auto readMore = [&](qint64 size) {
+            const qsizetype kept = buffer.size();
+            buffer.resize(kept + size);
+            const qint64 read = readAt(m_descriptor, m_path, buffer.data() + kept, size, base + kept);
+            buffer.resize(kept + read);
+            return read > 0;
+        };
+        // Lines that run past the block are read on in pieces of this size.
+        const qint64 piece = qMax<qint64>(m_blockSize / 4, 4096);
+
+        if (index == m_blockCount - 1) {
+            // The last block runs to the end, also of a file that has grown since it was opened.
+            readMore(start + m_blockSize - base);
+            while (readMore(piece)) { }
+            qsizetype begin = 0;
+            if (index > 0) {
+                const qsizetype lineBreak = lineBreakIn(buffer, 0, buffer.size());
+                begin = lineBreak < 0 ? buffer.size() : lineBreak + 1;
+            }
+            return QByteArrayView(buffer).sliced(begin);
+        }
+
+        readMore(start + m_blockSize - base);
+        // Where the next block's search for its first line starts.
+        const qsizetype nextBase = qsizetype(start + m_blockSize - 1 - base);
+        qsizetype begin = 0;
+        if (index > 0) {
+            const qsizetype lineBreak = lineBreakIn(buffer, 0, nextBase);
+            // No line starts in this block: the next one begins where this one would.
+            if (lineBreak < 0)
+                return QByteArrayView();
+            begin = lineBreak + 1;
+        }
+        qsizetype end = -1;
+        for (qsizetype searched = nextBase;;) {
+            const qsizetype lineBreak = lineBreakIn(buffer, searched, buffer.size());
+            if (lineBreak >= 0) {
+                end = lineBreak + 1;
+                break;
+            }
+            searched = qMax(searched, buffer.size());
+            if (!readMore(piece)) {
+                end = buffer.size();
+                break;
+            }
+        }
+        return QByteArrayView(buffer).sliced(begin, qMax<qsizetype>(end - begin, 0));
+    }
+
     std::unique_ptr<M3UParallelParser::Batch> takeBatch()
     {
         {
@@ -140,10 +234,12 @@ private:
                 return batch;
             }
         }
-        return m_makeBatch();
+        // Entries take well over a hundred bytes of playlist; growing the list block after
+        // block would touch fresh memory each time.
+        return m_makeBatch(qsizetype(m_blockSize / 128));
     }
 
-    BlockResult scan(const QByteArray &bytes, M3ULineReader &reader)
+    BlockResult scan(QByteArrayView bytes, M3ULineReader &reader)
     {
         BlockResult result { {}, false, M3UStreamParser::Session::afterHeader(), nullptr, nullptr };
         try {
@@ -169,44 +265,18 @@ private:
     }
 
     const M3UParallelParser::BatchFactory &m_makeBatch;
+    const int m_descriptor;
+    const QString m_path;
+    const qint64 m_blockSize;
+    const qint64 m_blockCount;
     std::mutex m_mutex;
     std::condition_variable m_jobDone;
     std::map<qint64, BlockResult> m_results;
-    std::vector<QByteArray> m_freeBuffers;
     std::vector<std::unique_ptr<M3UParallelParser::Batch>> m_freeBatches;
-    std::vector<std::unique_ptr<M3ULineReader>> m_freeReaders;
+    std::vector<std::unique_ptr<Tools>> m_freeTools;
     qint64 m_outstanding = 0;
     bool m_stopping = false;
 };
-
-// Reads the next block of whole lines into buffer; pending holds the unfinished last line
-// between calls.
-QByteArray readBlock(QFile &file, QByteArray buffer, QByteArray &pending, qsizetype blockSize, bool &atEnd)
-{
-    buffer.resize(0);
-    buffer.append(pending);
-    pending.clear();
-    for (;;) {
-        const qsizetype kept = buffer.size();
-        buffer.resize(kept + blockSize);
-        const qint64 read = file.read(buffer.data() + kept, blockSize);
-        buffer.resize(kept + qMax<qint64>(read, 0));
-        if (read < 0)
-            throw FileError(FileError::Operation::read, file.fileName(), file.error(), file.errorString());
-        if (read == 0) {
-            atEnd = true;
-            return buffer;
-        }
-        qsizetype cut = buffer.size();
-        while (cut > kept && buffer[cut - 1] != '\n' && buffer[cut - 1] != '\r')
-            --cut;
-        if (cut > kept) {
-            pending = buffer.sliced(cut);
-            buffer.truncate(cut);
-            return buffer;
-        }
-    }
-}
 
 } // namespace
 
@@ -218,34 +288,38 @@ M3UParseResult M3UParallelParser::parseInBlocks(const QString &path, const Batch
         throw FileError(FileError::Operation::open, path, file.error(), file.errorString());
     const int threads = options.threads > 0 ? options.threads : qMin(QThread::idealThreadCount(), kMaxThreads);
     const qsizetype blockSize = qMax<qsizetype>(options.blockSize, 1);
-    if (threads <= 1 || file.size() < 2 * blockSize) {
+    const qint64 size = file.size();
+    if (threads <= 1 || size < 2 * blockSize || file.handle() < 0) {
         file.close();
         return M3UStreamParser::parseFile(path, onEntry, token);
     }
 
-    BlockWorkers workers(makeBatch);
+    const qint64 blockCount = (size + blockSize - 1) / blockSize;
+    BlockWorkers workers(makeBatch, file.handle(), path, blockSize, blockCount);
     M3UStreamParser::Session session;
-    QByteArray pending;
-    bool atEnd = false;
+    // The entries that the lines in front of a block's first "#EXTINF:" line complete, handed
+    // on before that block's own.
+    const std::unique_ptr<Batch> leading = makeBatch(0);
     qint64 submitted = 0;
     qint64 merged = 0;
     const qint64 inFlight = 2 * qint64(threads);
-    for (;;) {
+    while (merged < blockCount) {
         token.throwIfCancelled();
-        while (!atEnd && submitted - merged < inFlight) {
-            QByteArray block = readBlock(file, workers.recycledBuffer(), pending, blockSize, atEnd);
-            if (!block.isEmpty())
-                workers.submit(submitted++, std::move(block));
-        }
-        if (merged == submitted)
-            break;
+        while (submitted < blockCount && submitted - merged < inFlight)
+            workers.submit(submitted++);
         BlockResult block = workers.take(merged++);
         if (block.failure)
             std::rethrow_exception(block.failure);
-        for (const QString &line : std::as_const(block.leadingLines)) {
-            if (auto entry = session.feed(line))
-                onEntry(std::move(*entry));
+        try {
+            for (const QString &line : std::as_const(block.leadingLines)) {
+                if (auto entry = session.feed(line))
+                    leading->add(std::move(*entry));
+            }
+        } catch (...) {
+            leading->deliver();
+            throw;
         }
+        leading->deliver();
         if (block.hasEntryLine) {
             // The block's "#EXTINF:" line would be the first line of the playlist.
             if (!session.header())

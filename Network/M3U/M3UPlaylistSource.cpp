@@ -17,7 +17,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace {
 
@@ -168,9 +167,6 @@ QCoro::Task<QString> downloadFile(FileDownloader::Function download, Url url)
     }
 }
 
-// Channels handed to the stream's consumer at once.
-constexpr size_t kHandOverBatch = 256;
-
 bool isWebAddress(const Url &url)
 {
     const QString scheme = url.scheme().value_or(QString());
@@ -224,24 +220,20 @@ QCoro::Task<Stream<Channel>> M3UPlaylistSource::streamChannels(Url url, FileDown
     }
     Stream<Channel> channels
         = Stream<Channel>::fromWorker([path, downloaded = std::move(downloaded)](StreamWriter<Channel> &writer) {
-              // Channels come far faster than one hand-over each would let them through.
-              std::vector<Channel> batch;
-              batch.reserve(kHandOverBatch);
-              // The channels before a failure still reach the consumer ahead of it.
-              const auto flush = qScopeGuard([&writer, &batch] { writer.pushAll(batch); });
-              M3UParallelParser::parseFile<Channel>(
+              // Channels come far faster than one hand-over each would let them through: they
+              // are handed over a block of the playlist at a time.
+              M3UParallelParser::parseFileInBatches<Channel>(
                   path,
                   [](PlaylistEntry &&entry) -> std::optional<Channel> {
                       if (!M3UMediaClassifier::isLive(entry))
                           return std::nullopt;
                       return Channel::fromPlaylistEntry(std::move(entry));
                   },
-                  [&writer, &batch](Channel &&channel) {
-                      batch.push_back(std::move(channel));
-                      if (batch.size() >= kHandOverBatch && !writer.pushAll(batch))
+                  [&writer](std::vector<Channel> &batch) {
+                      if (!writer.pushAll(batch))
                           throw CancelledError();
                   },
-                  writer.token());
+                  writer.token(), M3UParallelParser::Options());
           });
     co_return channels;
 }

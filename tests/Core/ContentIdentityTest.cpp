@@ -146,6 +146,50 @@ private Q_SLOTS:
         QCOMPARE(ContentIdentity::channelID(parsed), id);
     }
 
+    // The hash read off the address equals the hash of the key built from it, whichever road
+    // the address takes.
+    void hashOfTheAddressIsThatOfItsKey_data()
+    {
+        QTest::addColumn<QString>("address");
+        for (const QString &address : {
+                 QStringLiteral("http://h.example:8080/live/u/p/123.ts"),
+                 QStringLiteral("http://h/SeRiEs/u/p/..."),
+                 QStringLiteral("http://h/movie/u/p/.5.mkv?token=1#f"),
+                 QStringLiteral("http://h/live/u/p/\u00fc\u20ac\U0001F600.ts"),
+                 QStringLiteral("http://h/l\u0130ve/u/p/1.ts"),
+                 QStringLiteral("http://h/\u212Aind/u/p/1.ts"),
+                 QStringLiteral("http://h/live/u/p/%31.ts"),
+                 QStringLiteral("http://h/live/u%2Fx/p/1.ts"),
+                 QStringLiteral("http://EXAMPLE.com:0080/a/b?"),
+                 QStringLiteral("http://h:0/x"),
+                 QStringLiteral("http://h:000/x"),
+                 QStringLiteral("http://h:/x"),
+                 QStringLiteral("http://b\u00fc.DE/x"),
+                 QStringLiteral("http://b%C3%BC.de/x"),
+                 QStringLiteral("http://h/a|b/c d"),
+                 QStringLiteral("http://h/a%zz"),
+                 QStringLiteral("http://h/%"),
+                 QStringLiteral("http://h/a%20b/%C3%BC.ts"),
+                 QStringLiteral("http://h/x?a=1&b"),
+                 QStringLiteral("rtmp://U:P@h/app/stream"),
+                 QStringLiteral("http://h"),
+                 QStringLiteral("http:///x"),
+                 QStringLiteral("/relative/live/a/b"),
+                 QStringLiteral("http://[::1]:80/x"),
+                 QStringLiteral("http://h/a/b/c/d/e"),
+                 QStringLiteral("http://h//live//a/b/7.ts/"),
+             })
+            QTest::newRow(qPrintable(address)) << address;
+    }
+
+    void hashOfTheAddressIsThatOfItsKey()
+    {
+        QFETCH(QString, address);
+        const Url parsed = url(address);
+        QCOMPARE(
+            ContentIdentity::stableHash(parsed), ContentIdentity::stableHash(ContentIdentity::normalizedKey(parsed)));
+    }
+
     void changesThatKeepTheIdentity()
     {
         const QString id = ContentIdentity::channelID(url(QStringLiteral("http://cdn.example/tv/one.m3u8?a=1&b=2")));

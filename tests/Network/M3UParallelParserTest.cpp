@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Parsed
@@ -29,6 +31,21 @@ Parsed parallel(const QString &path, int threads, qsizetype blockSize)
     parsed.result = M3UParallelParser::parseFile<PlaylistEntry>(
         path, [](PlaylistEntry &&entry) { return std::optional<PlaylistEntry>(std::move(entry)); },
         [&](PlaylistEntry &&entry) { parsed.entries.append(entry); }, CancellationToken(), { threads, blockSize });
+    return parsed;
+}
+
+// The same handed on in batches, whose sizes land in sizes.
+Parsed inBatches(const QString &path, int threads, qsizetype blockSize, QList<qsizetype> &sizes)
+{
+    Parsed parsed;
+    parsed.result = M3UParallelParser::parseFileInBatches<PlaylistEntry>(
+        path, [](PlaylistEntry &&entry) { return std::optional<PlaylistEntry>(std::move(entry)); },
+        [&](std::vector<PlaylistEntry> &batch) {
+            sizes.append(qsizetype(batch.size()));
+            for (PlaylistEntry &entry : batch)
+                parsed.entries.append(std::move(entry));
+        },
+        CancellationToken(), { threads, blockSize });
     return parsed;
 }
 
@@ -100,7 +117,7 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("blockSize");
         const QString tricky = writeFile(m_dir, "tricky.m3u", trickyPlaylist());
         for (const qsizetype blockSize : { 1, 7, 64, 333, 4096 }) {
-            for (const int threads : { 2, 5 })
+            for (const int threads : { 1, 2, 5 })
                 QTest::addRow("tricky, %d threads, blocks of %lld", threads, qint64(blockSize))
                     << tricky << threads << blockSize;
         }
@@ -120,6 +137,43 @@ private Q_SLOTS:
         QCOMPARE(actual.result, expected.result);
         QCOMPARE(actual.entries.size(), expected.entries.size());
         QCOMPARE(actual.entries, expected.entries);
+
+        QList<qsizetype> sizes;
+        const Parsed batched = inBatches(path, threads, blockSize, sizes);
+        QCOMPARE(batched.result, expected.result);
+        QCOMPARE(batched.entries, expected.entries);
+        QVERIFY(!sizes.contains(0));
+        if (threads == 1)
+            QVERIFY(*std::max_element(sizes.cbegin(), sizes.cend()) <= qsizetype(M3UParallelParser::kPlainBatch));
+    }
+
+    // Lines longer than several blocks, and blocks that hold no line start at all or end with
+    // the CR of a CR LF pair, in a file that the blocks cut into many pieces.
+    void blockEdgesInsideLongLines_data()
+    {
+        QTest::addColumn<QByteArray>("playlist");
+        const QByteArray longName(3000, 'n');
+        QTest::newRow("long title") << "#EXTM3U\n#EXTINF:-1," + longName + "\nhttp://h/1\n#EXTINF:-1,B\nhttp://h/2\n"
+                + QByteArray(900, '\n');
+        QTest::newRow("long address") << "#EXTM3U\r\n#EXTINF:-1,A\r\nhttp://h/" + longName
+                + "\r\n#EXTINF:-1,B\r\nhttp://h/2\r\n" + QByteArray(900, ' ') + "\r\n";
+        QByteArray pairs = "#EXTM3U\r\n";
+        for (int i = 0; i < 200; ++i)
+            pairs += "#EXTINF:-1,C" + QByteArray::number(i) + "\r\nhttp://h/c/" + QByteArray::number(i) + "\r\n";
+        QTest::newRow("CR LF everywhere") << pairs;
+    }
+
+    void blockEdgesInsideLongLines()
+    {
+        QFETCH(QByteArray, playlist);
+        const QString path = writeFile(m_dir, "edges.m3u", playlist);
+        const Parsed expected = sequential(path);
+        QVERIFY(expected.entries.size() >= 2);
+        for (const qsizetype blockSize : { 2, 3, 5, 16, 100, 1000 }) {
+            const Parsed actual = parallel(path, 3, blockSize);
+            QCOMPARE(actual.result, expected.result);
+            QCOMPARE(actual.entries, expected.entries);
+        }
     }
 
     void missingHeader_data()
@@ -150,23 +204,45 @@ private Q_SLOTS:
         QCOMPARE(parsed.entries.size(), 1);
     }
 
+    void failureKeepsOrder_data()
+    {
+        QTest::addColumn<bool>("batches");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one by one") << false << 4;
+        QTest::newRow("in batches") << true << 4;
+        QTest::newRow("in batches, one thread") << true << 1;
+    }
+
     // A failing transform ends the parse after every entry before it has been delivered.
     void failureKeepsOrder()
     {
+        QFETCH(bool, batches);
+        QFETCH(int, threads);
         const QString path = writeFile(m_dir, "fail.m3u", trickyPlaylist());
         const Parsed all = sequential(path);
         const qsizetype failAt = all.entries.size() / 2;
         const QString failing = all.entries.at(failAt).url.text();
+        const auto transform = [&failing](PlaylistEntry &&entry) -> std::optional<QString> {
+            if (entry.url.text() == failing)
+                throw CancelledError();
+            return entry.url.text();
+        };
         QList<QString> delivered;
-        QVERIFY_THROWS_EXCEPTION(CancelledError,
-            M3UParallelParser::parseFile<QString>(
-                path,
-                [&failing](PlaylistEntry &&entry) -> std::optional<QString> {
-                    if (entry.url.text() == failing)
-                        throw CancelledError();
-                    return entry.url.text();
-                },
-                [&](QString &&url) { delivered.append(url); }, CancellationToken(), { 4, 256 }));
+        const M3UParallelParser::Options options { threads, 256 };
+        if (batches) {
+            QVERIFY_THROWS_EXCEPTION(CancelledError,
+                M3UParallelParser::parseFileInBatches<QString>(
+                    path, transform,
+                    [&](std::vector<QString> &urls) {
+                        for (QString &url : urls)
+                            delivered.append(url);
+                    },
+                    CancellationToken(), options));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(CancelledError,
+                M3UParallelParser::parseFile<QString>(
+                    path, transform, [&](QString &&url) { delivered.append(url); }, CancellationToken(), options));
+        }
         QCOMPARE(delivered.size(), failAt);
         for (qsizetype i = 0; i < failAt; ++i)
             QCOMPARE(delivered.at(i), all.entries.at(i).url.text());
