@@ -1,3 +1,4 @@
+#include "Data/Store/EncodedRows.h"
 #include "Data/Store/StoreContainer.h"
 #include "Data/Store/StoreError.h"
 #include "Data/Store/StoreExecutor.h"
@@ -348,9 +349,22 @@ private Q_SLOTS:
                 insert.bind(0, text).exec();
             for (const auto &[text, readBack] : lone)
                 insert.bind(0, text).exec();
+            // The same texts made ready beforehand, as an import's rows are, and read in place.
+            EncodedRows rows(1);
+            for (const auto &[name, text] : cases)
+                rows.add(text);
+            for (const auto &[text, readBack] : lone)
+                rows.add(text);
+            for (qsizetype row = 0; row < rows.count(); ++row) {
+                rows.bind(insert, row);
+                insert.exec();
+            }
         });
         const QStringList read = notes(executor);
-        QCOMPARE(read.size(), cases.size() + lone.size());
+        QCOMPARE(read.size(), 2 * (cases.size() + lone.size()));
+        QCOMPARE(read.mid(cases.size() + lone.size()), read.first(cases.size() + lone.size()));
+        for (const QString &text : read)
+            QVERIFY(!text.isNull());
         for (qsizetype i = 0; i < cases.size(); ++i) {
             QVERIFY2(read.at(i) == cases.at(i).second, qPrintable(cases.at(i).first));
             QVERIFY2(!read.at(i).isNull(), qPrintable(cases.at(i).first));
