@@ -7,6 +7,7 @@
 #include "Core/Runtime/EmptyAnswerError.h"
 #include "Data/Guide/EPGSchema.h"
 #include "Data/Store/EncodedRows.h"
+#include "Data/Store/LogFolder.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -239,6 +240,7 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
     connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
     const auto checkpoints
         = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
+    std::optional<LogFolder> folder(std::in_place, m_executor.container()->filePath());
     // The rows are made on the worker pool, a chunk at a time as the programmes come; the store's
     // thread only reads the stream and writes the rows, one batch per transaction.
     QList<EPGProgramme> chunk;
@@ -271,6 +273,8 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             throwIfDeleted(profileID, deletions);
             connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
+            if (rowCount % (kBatchSize * kBatchesPerFold) == 0)
+                folder->fold();
             // Queued queries run now, between two batches, even when the stream never makes the
             // import wait.
             co_await yieldToQueued();
@@ -289,6 +293,7 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
         co_await yieldToQueued();
         throwIfDeleted(profileID, deletions);
         connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+        folder->fold();
     }
     for (const PoolResult<EncodedChunk> &made : batch)
         co_await made.done;
@@ -309,6 +314,8 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             .exec();
     });
     batch.clear();
+    // What is left of the log is folded below, with the previous guide's pages.
+    folder.reset();
 
     // The previous guide is invisible from here on; it goes table by table, and from the shared
     // table in chunks, so that queries keep answering. A deleteAll() meanwhile leaves nothing to

@@ -42,6 +42,8 @@ class EPGActor
 public:
     // Rows written per transaction while an import reads its stream.
     static constexpr qint64 kBatchSize = 5000;
+    // Batches written between two folds of the log, on a thread of its own, while an import runs.
+    static constexpr qint64 kBatchesPerFold = 20;
     // Rows of the guide stored in the shared table before imports had tables of their own,
     // removed per transaction once an import has become current: a guide of millions of rows
     // removed in one go would hold the executor for seconds. An import's own table goes whole.
