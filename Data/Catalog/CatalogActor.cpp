@@ -7,6 +7,7 @@
 #include "Data/Catalog/CatalogSchema.h"
 #include "Data/Catalog/ChannelNumbersRecord.h"
 #include "Data/Store/EncodedRows.h"
+#include "Data/Store/LogFolder.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -173,6 +174,7 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
     connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
     const auto checkpoints
         = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
+    std::optional<LogFolder> folder(std::in_place, m_executor.container()->filePath());
     QList<ChannelRecord> batch;
     batch.reserve(kBatchSize);
     // In blocks that never move: a growing list copies itself at each doubling and holds both
@@ -199,6 +201,8 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         if (rowCount % kBatchSize == 0) {
             connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
+            if (rowCount % (kBatchSize * kBatchesPerFold) == 0)
+                folder->fold();
             // Queued queries and edits run now, between two batches, even when the stream
             // never makes the import wait.
             QCoro::Task<> yielding = m_executor.serial().run([] {});
@@ -226,6 +230,7 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         co_await yielding;
         throwIfDeleted(profileID, deletions);
         connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+        folder->fold();
     }
     co_await numbering.done;
     throwIfDeleted(profileID, deletions);
@@ -289,7 +294,9 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
     // The statements kept for the tables gone would only hold memory from now on.
     for (const QString &name : std::as_const(dropped))
         connection().forgetStatementsNaming(name);
-    // The log that grew over the import is folded into the file and cut back.
+    // The log that grew over the import is folded into the file, what is left of it here, and
+    // cut back.
+    folder.reset();
     connection().prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
     m_numberCache.insert(profileID, renumbered ? ChannelNumberMap(*renumbered) : std::move(numbering.result->map));
     numbering.result.reset();

@@ -39,6 +39,8 @@ class CatalogActor
 public:
     // Rows written per transaction while an import reads its stream.
     static constexpr qint64 kBatchSize = 2000;
+    // Batches written between two folds of the log, on a thread of its own, while an import runs.
+    static constexpr qint64 kBatchesPerFold = 20;
     // Hand edits kept beside a profile's stored map before they are folded into it.
     static constexpr qint64 kEditsBeforeFolding = 512;
 
