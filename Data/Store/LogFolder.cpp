@@ -38,10 +38,16 @@ void LogFolder::run(QString filePath)
         sqlite3_close(database);
         return;
     }
+    // A connection finds the log only once it has read the file: a fold before would do nothing.
+    if (sqlite3_exec(database, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(database);
+        return;
+    }
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_asked || m_stopping; });
-        if (m_stopping)
+        // A fold asked for is done, even when the owner goes meanwhile.
+        if (!m_asked)
             break;
         m_asked = false;
         lock.unlock();

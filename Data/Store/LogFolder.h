@@ -20,7 +20,7 @@ class LogFolder
 {
 public:
     explicit LogFolder(const QString &filePath);
-    // Waits for a fold under way.
+    // Waits for the fold under way and the one asked for.
     ~LogFolder();
     LogFolder(const LogFolder &) = delete;
     LogFolder &operator=(const LogFolder &) = delete;

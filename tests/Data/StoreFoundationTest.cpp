@@ -1,4 +1,5 @@
 #include "Data/Store/EncodedRows.h"
+#include "Data/Store/LogFolder.h"
 #include "Data/Store/StoreContainer.h"
 #include "Data/Store/StoreError.h"
 #include "Data/Store/StoreExecutor.h"
@@ -371,6 +372,47 @@ private Q_SLOTS:
         }
         for (qsizetype i = 0; i < lone.size(); ++i)
             QCOMPARE(read.at(cases.size() + i), lone.at(i).second);
+    }
+
+    void aFoldedLogStartsOverInsteadOfGrowing_data()
+    {
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("folded beside the writer") << true;
+        QTest::newRow("not folded") << false;
+    }
+
+    void aFoldedLogStartsOverInsteadOfGrowing()
+    {
+        QFETCH(bool, folded);
+        QTemporaryDir root;
+        auto container = StoreContainer::open(onDisk(root.path()), notesSchema(1));
+        StoreExecutor executor(container);
+        const QString log = container->filePath() + QStringLiteral("-wal");
+        executor.writeBlocking([](StoreConnection &db) { db.setCheckpointPages(0); });
+        // About two megabytes per transaction.
+        const auto write = [&executor] {
+            executor.writeBlocking([](StoreConnection &db) {
+                for (int i = 0; i < 500; ++i)
+                    addNote(db, QString(4000, QChar(u'a' + i % 26)));
+            });
+        };
+        write();
+        const qint64 first = QFileInfo(log).size();
+        QVERIFY(first > 2'000'000);
+        {
+            LogFolder folder(container->filePath());
+            if (folded)
+                folder.fold();
+        }
+        write();
+        const qint64 second = QFileInfo(log).size();
+        if (folded)
+            QVERIFY2(second < first + first / 4, qPrintable(QStringLiteral("%1 -> %2").arg(first).arg(second)));
+        else
+            QVERIFY2(second > first + first / 2, qPrintable(QStringLiteral("%1 -> %2").arg(first).arg(second)));
+        QCOMPARE(notes(executor).size(), 1000);
+        executor.writeBlocking(
+            [](StoreConnection &db) { db.setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
     }
 
     void errorsNameNoBoundValue()
