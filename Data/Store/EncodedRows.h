@@ -18,8 +18,8 @@
 
 // Rows for one insert statement, made ready away from the store's thread: every text is UTF-8
 // already, in one buffer for the lot, so that the thread that writes them only binds each value
-// where it lies and runs the statement. Turning a large import's texts into UTF-8 on the store's
-// thread took it about as long as writing the rows.
+// where it lies and runs the statement: folding, converting and copying the texts of a large
+// import was a share of the store's thread that no other thread could take from it.
 //
 // Values are added row after row, column after column, in the statement's parameter order.
 class EncodedRows
