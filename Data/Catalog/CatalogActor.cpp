@@ -6,6 +6,8 @@
 #include "Core/Runtime/CancellationToken.h"
 #include "Data/Catalog/CatalogSchema.h"
 #include "Data/Catalog/ChannelNumbersRecord.h"
+#include "Data/Store/EncodedRows.h"
+#include "Data/Store/LogFolder.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -51,6 +53,29 @@ QList<ChannelNumbering::Candidate> inOneList(std::deque<ChannelNumbering::Candid
     }
     return list;
 }
+
+// The numbers of a new import's channels, encoded for the store and as the map the cache keeps.
+struct NewNumbers
+{
+    // Kept for the closing step, which numbers them afresh when the stored numbers changed.
+    QList<ChannelNumbering::Candidate> candidates;
+    std::optional<ChannelNumbersRecord> record;
+    ChannelNumberMap map;
+
+    static NewNumbers make(
+        std::deque<ChannelNumbering::Candidate> candidates, QHash<QString, qint64> stored, QUuid profileID)
+    {
+        NewNumbers made;
+        made.candidates = inOneList(candidates);
+        ChannelNumbering::Result assigned = ChannelNumbering::assign(made.candidates, stored, {});
+        // The previous numbers go before the new ones are encoded, so that the peak holds one map
+        // of them, not two.
+        stored = {};
+        made.record = ChannelNumbersRecord::make(profileID, assigned.numbers);
+        made.map = ChannelNumberMap(assigned.numbers);
+        return made;
+    }
+};
 
 } // namespace
 
@@ -149,6 +174,7 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
     connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
     const auto checkpoints
         = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
+    std::optional<LogFolder> folder(std::in_place, m_executor.container()->filePath());
     QList<ChannelRecord> batch;
     batch.reserve(kBatchSize);
     // In blocks that never move: a growing list copies itself at each doubling and holds both
@@ -175,6 +201,8 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         if (rowCount % kBatchSize == 0) {
             connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
+            if (rowCount % (kBatchSize * kBatchesPerFold) == 0)
+                folder->fold();
             // Queued queries and edits run now, between two batches, even when the stream
             // never makes the import wait.
             QCoro::Task<> yielding = m_executor.serial().run([] {});
@@ -183,6 +211,18 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         }
     }
 
+    // The channels are numbered and the new map encoded on the worker pool while the indexes are
+    // built, from the numbers stored now. A number set meanwhile makes the closing step number
+    // them afresh, so that it carries over.
+    const quint64 numberChanges = m_numberChanges.value(profileID);
+    PoolResult<NewNumbers> numbering = [&] {
+        const auto cached = m_numberCache.constFind(profileID);
+        QHash<QString, qint64> stored = cached != m_numberCache.cend() ? cached->toHash() : storedNumbers(profileID);
+        return makeOnPool([candidates = std::move(candidates), stored = std::move(stored), profileID]() mutable {
+            return NewNumbers::make(std::move(candidates), std::move(stored), profileID);
+        });
+    }();
+
     // Each index is built over the table in one pass, before the last rows, which the closing
     // step writes; queued queries and edits run between them.
     for (const QString &sql : CatalogSchema::createIndexes(table)) {
@@ -190,62 +230,76 @@ QCoro::Task<> CatalogActor::importOnExecutor(QUuid profileID, Stream<Channel> &c
         co_await yielding;
         throwIfDeleted(profileID, deletions);
         connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+        folder->fold();
     }
+    co_await numbering.done;
+    throwIfDeleted(profileID, deletions);
 
     // The closing step is one transaction: until it commits, readers see the previous import
     // whole, hand-set numbers included; afterwards the new one whole.
     QStringList dropped;
-    QHash<QString, qint64> saved = connection().transaction([&](StoreConnection &) {
-        insertRows(table, batch);
-        batch = {};
-        // Read only now, so that numbers set while the stream was read carry over.
-        // The numbering takes a hash of the map; the cached form goes now rather than with the
-        // write below, so that the numbering's peak holds the previous map once. A rollback
-        // leaves nothing to restore, as the next read loads the map again.
-        const auto cached = m_numberCache.constFind(profileID);
-        QHash<QString, qint64> stored = cached != m_numberCache.cend() ? cached->toHash() : storedNumbers(profileID);
-        m_numberCache.remove(profileID);
-        ChannelNumbering::Result assigned = ChannelNumbering::assign(inOneList(candidates), stored, {});
-        // The previous map is the size of the catalog as well: it goes before the new map is
-        // encoded, so that the import's peak holds one map of it, not two.
-        stored = {};
-        writeNumbers(assigned.numbers, profileID);
+    std::optional<QHash<QString, qint64>> renumbered = connection().transaction(
+        [&](StoreConnection &) -> std::optional<QHash<QString, qint64>> {
+            insertRows(table, batch);
+            batch = {};
+            std::optional<QHash<QString, qint64>> numberedNow;
+            if (m_numberChanges.value(profileID) == numberChanges) {
+                writeNumbersRecord(numbering.result->record, profileID);
+            } else {
+                // The numbering takes a hash of the map; the cached form goes now rather than with
+                // the write below, so that the numbering's peak holds the previous map once. A
+                // rollback leaves nothing to restore, as the next read loads the map again.
+                numbering.result->record.reset();
+                numbering.result->map = ChannelNumberMap();
+                const auto cached = m_numberCache.constFind(profileID);
+                QHash<QString, qint64> stored
+                    = cached != m_numberCache.cend() ? cached->toHash() : storedNumbers(profileID);
+                m_numberCache.remove(profileID);
+                ChannelNumbering::Result assigned = ChannelNumbering::assign(numbering.result->candidates, stored, {});
+                stored = {};
+                writeNumbers(assigned.numbers, profileID);
+                numberedNow = std::move(assigned.numbers);
+            }
 
-        const QByteArray profile = key(profileID);
-        connection().prepare(QStringLiteral("DELETE FROM GroupRecord WHERE profileID = ?")).bind(0, profile).exec();
-        connection()
-            .prepare(QStringLiteral("DELETE FROM CatalogStateRecord WHERE profileID = ?"))
-            .bind(0, profile)
-            .exec();
-        SqlStatement insertGroup = connection().prepare(
-            QStringLiteral("INSERT INTO GroupRecord (profileID, name, channelCount, sortIndex) VALUES (?, ?, ?, ?)"));
-        for (qsizetype i = 0; i < groupOrder.size(); ++i) {
-            insertGroup.bind(0, profile)
-                .bind(1, groupOrder[i])
-                .bind(2, groupCounts.value(groupOrder[i]))
-                .bind(3, qint64(i));
-            insertGroup.exec();
-        }
-        connection()
-            .prepare(QStringLiteral("INSERT INTO CatalogStateRecord (profileID, importID, updatedAt) VALUES (?, ?, ?)"))
-            .bind(0, profile)
-            .bind(1, importID)
-            .bind(2, QVariant(m_clock->now().secondsSince1970))
-            .exec();
-        connection()
-            .prepare(QStringLiteral("DELETE FROM ChannelRecord WHERE profileID = ? AND importID <> ?"))
-            .bind(0, profile)
-            .bind(1, importID)
-            .exec();
-        dropped = dropImportTables(profileID, importID);
-        return std::move(assigned.numbers);
-    });
+            const QByteArray profile = key(profileID);
+            connection().prepare(QStringLiteral("DELETE FROM GroupRecord WHERE profileID = ?")).bind(0, profile).exec();
+            connection()
+                .prepare(QStringLiteral("DELETE FROM CatalogStateRecord WHERE profileID = ?"))
+                .bind(0, profile)
+                .exec();
+            SqlStatement insertGroup = connection().prepare(QStringLiteral(
+                "INSERT INTO GroupRecord (profileID, name, channelCount, sortIndex) VALUES (?, ?, ?, ?)"));
+            for (qsizetype i = 0; i < groupOrder.size(); ++i) {
+                insertGroup.bind(0, profile)
+                    .bind(1, groupOrder[i])
+                    .bind(2, groupCounts.value(groupOrder[i]))
+                    .bind(3, qint64(i));
+                insertGroup.exec();
+            }
+            connection()
+                .prepare(
+                    QStringLiteral("INSERT INTO CatalogStateRecord (profileID, importID, updatedAt) VALUES (?, ?, ?)"))
+                .bind(0, profile)
+                .bind(1, importID)
+                .bind(2, QVariant(m_clock->now().secondsSince1970))
+                .exec();
+            connection()
+                .prepare(QStringLiteral("DELETE FROM ChannelRecord WHERE profileID = ? AND importID <> ?"))
+                .bind(0, profile)
+                .bind(1, importID)
+                .exec();
+            dropped = dropImportTables(profileID, importID);
+            return numberedNow;
+        });
     // The statements kept for the tables gone would only hold memory from now on.
     for (const QString &name : std::as_const(dropped))
         connection().forgetStatementsNaming(name);
-    // The log that grew over the import is folded into the file and cut back.
+    // The log that grew over the import is folded into the file, what is left of it here, and
+    // cut back.
+    folder.reset();
     connection().prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
-    m_numberCache.insert(profileID, ChannelNumberMap(saved));
+    m_numberCache.insert(profileID, renumbered ? ChannelNumberMap(*renumbered) : std::move(numbering.result->map));
+    numbering.result.reset();
     m_guideIDCache.remove(profileID);
     m_nameCache.remove(profileID);
 }
@@ -526,6 +580,7 @@ void CatalogActor::setChannelNumber(qint64 number, QString channelID, QUuid prof
             return true;
         }
         edits.finish();
+        ++m_numberChanges[profileID];
         SqlStatement insert = db.prepare(
             QStringLiteral("INSERT INTO ChannelNumberEdit (profileID, channelID, number) VALUES (?, ?, ?)"));
         if (swapped)
@@ -612,10 +667,15 @@ void CatalogActor::saveNumbers(QHash<QString, qint64> numbersByID, QUuid profile
 
 void CatalogActor::writeNumbers(const QHash<QString, qint64> &numbersByID, QUuid profileID)
 {
+    writeNumbersRecord(ChannelNumbersRecord::make(profileID, numbersByID), profileID);
+}
+
+void CatalogActor::writeNumbersRecord(const std::optional<ChannelNumbersRecord> &record, QUuid profileID)
+{
     // Until the transaction has committed the cache may not claim the new map; the caller
     // puts it there afterwards. Nothing reads the map after writing it in one transaction.
     m_numberCache.remove(profileID);
-    const std::optional<ChannelNumbersRecord> record = ChannelNumbersRecord::make(profileID, numbersByID);
+    ++m_numberChanges[profileID];
     if (!record)
         throw StoreError(
             StoreError::Case::encodingFailed, connection().storeName(), QStringLiteral("encoding the channel numbers"));
@@ -808,6 +868,7 @@ void CatalogActor::deleteAll(QUuid profileID)
     for (const QString &name : dropped)
         connection().forgetStatementsNaming(name);
     m_numberCache.remove(profileID);
+    ++m_numberChanges[profileID];
     m_guideIDCache.remove(profileID);
     m_nameCache.remove(profileID);
     // Imports of the profile that are under way end with CancelledError and write no more: the

@@ -6,6 +6,7 @@
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Stream.h"
 #include "Data/Catalog/ChannelNumberMap.h"
+#include "Data/Catalog/ChannelNumbersRecord.h"
 #include "Data/Catalog/ChannelRecord.h"
 #include "Data/Store/FoldedNameIndex.h"
 #include "Data/Store/StoreExecutor.h"
@@ -38,6 +39,8 @@ class CatalogActor
 public:
     // Rows written per transaction while an import reads its stream.
     static constexpr qint64 kBatchSize = 2000;
+    // Batches written between two folds of the log, on a thread of its own, while an import runs.
+    static constexpr qint64 kBatchesPerFold = 20;
     // Hand edits kept beside a profile's stored map before they are folded into it.
     static constexpr qint64 kEditsBeforeFolding = 512;
 
@@ -100,6 +103,8 @@ private:
     // Drops every table of the profile's imports but the one kept; the names of those dropped.
     QStringList dropImportTables(QUuid profileID, qint64 keptImport);
     void writeNumbers(const QHash<QString, qint64> &numbers, QUuid profileID);
+    // The same for a map encoded beforehand; none when the encoding failed.
+    void writeNumbersRecord(const std::optional<ChannelNumbersRecord> &record, QUuid profileID);
     ChannelNumberMap &cachedNumbers(QUuid profileID);
     // The stored map with the edits made since it was written.
     QHash<QString, qint64> storedNumbers(QUuid profileID);
@@ -125,6 +130,9 @@ private:
     QHash<QUuid, GuideChannelIDs> m_guideIDCache;
     QHash<QUuid, FoldedNameIndex> m_nameCache;
     QHash<QUuid, quint64> m_deletions;
+    // Counts the writes of each profile's numbers, so that an import that numbered its channels
+    // ahead of its closing step knows whether the numbers it started from are still the stored ones.
+    QHash<QUuid, quint64> m_numberChanges;
     QHash<QUuid, RunningImport *> m_running;
     QHash<QUuid, std::deque<TurnAwaiter *>> m_waiting;
 };

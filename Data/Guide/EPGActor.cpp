@@ -6,6 +6,8 @@
 #include "Core/Runtime/CancellationToken.h"
 #include "Core/Runtime/EmptyAnswerError.h"
 #include "Data/Guide/EPGSchema.h"
+#include "Data/Store/EncodedRows.h"
+#include "Data/Store/LogFolder.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -90,7 +92,54 @@ void sortByStart(QList<EPGProgramme> &programmes)
     }
 }
 
+// Programmes per job that makes their rows: a batch is made on several threads at once while
+// the store's thread reads on, and is ready about when its last programme has come.
+constexpr qsizetype kEncodingChunk = 500;
+
 } // namespace
+
+// Rows of the import's table made on the worker pool, in the order the programmes came, with the
+// channel and start of each, by which a batch is written.
+struct EPGActor::EncodedChunk
+{
+    EncodedRows rows { 11 };
+    QStringList channels;
+    std::vector<double> starts;
+
+    static EncodedChunk make(QList<EPGProgramme> programmes, QUuid profileID, qint64 importID)
+    {
+        // About one byte per character (the folded title is the title again), so that the buffer
+        // seldom grows.
+        const auto length = [](const std::optional<QString> &text) { return text ? text->size() : 0; };
+        qsizetype characters = 0;
+        for (const EPGProgramme &programme : std::as_const(programmes)) {
+            characters += programme.channelID.size() + 2 * programme.title.size() + length(programme.subtitle)
+                + length(programme.description) + length(programme.category) + 64;
+        }
+        const QByteArray profile = profileID.toRfc4122();
+        EncodedChunk chunk;
+        chunk.rows.reserve(programmes.size(), programmes.size() * profile.size() + characters + characters / 8);
+        chunk.channels.reserve(programmes.size());
+        chunk.starts.reserve(std::size_t(programmes.size()));
+        for (EPGProgramme &programme : programmes) {
+            const ProgrammeRecord row = ProgrammeRecord::make(std::move(programme), profileID, importID);
+            chunk.rows.addBlob(profile);
+            chunk.rows.add(row.importID);
+            chunk.rows.add(row.channelID);
+            chunk.rows.addReal(row.start.secondsSince1970);
+            chunk.rows.addReal(row.stop.secondsSince1970);
+            chunk.rows.add(row.title);
+            chunk.rows.add(row.subtitle);
+            chunk.rows.add(row.programmeDescription);
+            chunk.rows.add(row.category);
+            chunk.rows.add(row.iconURLString);
+            chunk.rows.add(row.foldedTitle);
+            chunk.channels.append(row.channelID);
+            chunk.starts.push_back(row.start.secondsSince1970);
+        }
+        return chunk;
+    }
+};
 
 // The import that holds its profile's turn, reachable for deleteAll(), which drops its stream.
 struct EPGActor::RunningImport
@@ -191,8 +240,20 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
     connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
     const auto checkpoints
         = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
-    QList<ProgrammeRecord> batch;
-    batch.reserve(kBatchSize);
+    std::optional<LogFolder> folder(std::in_place, m_executor.container()->filePath());
+    // The rows are made on the worker pool, a chunk at a time as the programmes come; the store's
+    // thread only reads the stream and writes the rows, one batch per transaction.
+    QList<EPGProgramme> chunk;
+    chunk.reserve(kEncodingChunk);
+    std::vector<PoolResult<EncodedChunk>> batch;
+    const auto encodeChunk = [&chunk, &batch, profileID, importID] {
+        if (chunk.isEmpty())
+            return;
+        batch.push_back(makeOnPool([programmes = std::exchange(chunk, {}), profileID, importID]() mutable {
+            return EncodedChunk::make(std::move(programmes), profileID, importID);
+        }));
+        chunk.reserve(kEncodingChunk);
+    };
     qint64 rowCount = 0;
     double longestProgramme = 0;
     for (;;) {
@@ -201,11 +262,19 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
         if (!next)
             break;
         longestProgramme = std::max(longestProgramme, next->stop.secondsSince1970 - next->start.secondsSince1970);
-        batch.append(ProgrammeRecord::make(std::move(*next), profileID, importID));
+        chunk.append(std::move(*next));
         ++rowCount;
+        if (chunk.size() == kEncodingChunk)
+            encodeChunk();
         if (rowCount % kBatchSize == 0) {
+            encodeChunk();
+            for (const PoolResult<EncodedChunk> &made : batch)
+                co_await made.done;
+            throwIfDeleted(profileID, deletions);
             connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
+            if (rowCount % (kBatchSize * kBatchesPerFold) == 0)
+                folder->fold();
             // Queued queries run now, between two batches, even when the stream never makes the
             // import wait.
             co_await yieldToQueued();
@@ -216,6 +285,7 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
     // stays, and the refresh fails like one whose stream broke off.
     if (rowCount == 0)
         throw EmptyAnswerError(EmptyAnswerError::Case::noProgrammes);
+    encodeChunk();
 
     // Each index is built over the table in one pass, before the last rows, which the closing
     // transaction writes; queued queries run between them.
@@ -223,7 +293,11 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
         co_await yieldToQueued();
         throwIfDeleted(profileID, deletions);
         connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+        folder->fold();
     }
+    for (const PoolResult<EncodedChunk> &made : batch)
+        co_await made.done;
+    throwIfDeleted(profileID, deletions);
 
     // One transaction: readers see the previous guide until it commits, the new one afterwards.
     connection().transaction([&](StoreConnection &db) {
@@ -239,7 +313,9 @@ QCoro::Task<> EPGActor::importOnExecutor(QUuid profileID, Stream<EPGProgramme> &
             .bind(3, QVariant(longestProgramme))
             .exec();
     });
-    batch = QList<ProgrammeRecord>();
+    batch.clear();
+    // What is left of the log is folded below, with the previous guide's pages.
+    folder.reset();
 
     // The previous guide is invisible from here on; it goes table by table, and from the shared
     // table in chunks, so that queries keep answering. A deleteAll() meanwhile leaves nothing to
@@ -289,9 +365,9 @@ qint64 EPGActor::drawImportID(QUuid profileID)
     return highest + 1;
 }
 
-void EPGActor::insertRows(const QString &table, const QList<ProgrammeRecord> &rows)
+void EPGActor::insertRows(const QString &table, const std::vector<PoolResult<EncodedChunk>> &batch)
 {
-    if (rows.isEmpty())
+    if (batch.empty())
         return;
     SqlStatement insert = connection().prepare(
         QStringLiteral("INSERT INTO %1 (profileID, importID, channelID, start, stop, title, subtitle, "
@@ -301,30 +377,24 @@ void EPGActor::insertRows(const QString &table, const QList<ProgrammeRecord> &ro
     // Written channel by channel: guides that list their programmes hour by hour across all
     // channels would otherwise scatter a channel's rows over the whole table, and every query,
     // which reads one channel's range at a time, would fetch each of its rows from another page.
-    std::vector<qsizetype> order(std::size_t(rows.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) {
-        const ProgrammeRecord &left = rows.at(a);
-        const ProgrammeRecord &right = rows.at(b);
-        if (const int channel = QString::compare(left.channelID, right.channelID))
+    struct Position
+    {
+        const EncodedChunk *chunk;
+        qsizetype row;
+    };
+    std::vector<Position> order;
+    for (const PoolResult<EncodedChunk> &made : batch) {
+        for (qsizetype row = 0; row < made.result->rows.count(); ++row)
+            order.push_back(Position { made.result.get(), row });
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Position &a, const Position &b) {
+        if (const int channel = QString::compare(a.chunk->channels.at(a.row), b.chunk->channels.at(b.row)))
             return channel < 0;
-        return left.start < right.start;
+        return a.chunk->starts[std::size_t(a.row)] < b.chunk->starts[std::size_t(b.row)];
     });
-    const QByteArray profile = key(rows.first().profileID);
-    for (const qsizetype position : order) {
-        const ProgrammeRecord &row = rows.at(position);
-        insert.bind(0, profile)
-            .bind(1, row.importID)
-            .bind(2, row.channelID)
-            .bindReal(3, row.start.secondsSince1970)
-            .bindReal(4, row.stop.secondsSince1970)
-            .bind(5, row.title)
-            .bind(6, row.subtitle)
-            .bind(7, row.programmeDescription)
-            .bind(8, row.category)
-            .bind(9, row.iconURLString)
-            .bind(10, row.foldedTitle)
-            .exec();
+    for (const Position &position : order) {
+        position.chunk->rows.bind(insert, position.row);
+        insert.exec();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Core/Runtime/Instant.h"
 #include "Core/Runtime/Stream.h"
 #include "Data/Guide/ProgrammeRecord.h"
+#include "Data/Store/EncodedRows.h"
 #include "Data/Store/StoreExecutor.h"
 
 #include <QCoro/QCoroTask>
@@ -29,7 +30,8 @@
 // An import reads its stream on the executor's thread and lets the other queued operations run
 // whenever it waits for the next programme, after every batch it has written, between building
 // its indexes and between the steps in which it removes the previous guide, so queries keep
-// answering meanwhile.
+// answering meanwhile. The rows (folded titles, texts in the store's encoding) are made on the
+// worker pool while it reads on, so that its own thread only reads the stream and writes.
 //
 // Each import writes its rows into a table of its own without indexes, builds the indexes once the
 // stream has ended, and then becomes current in one transaction: the previous guide is read, whole
@@ -40,6 +42,8 @@ class EPGActor
 public:
     // Rows written per transaction while an import reads its stream.
     static constexpr qint64 kBatchSize = 5000;
+    // Batches written between two folds of the log, on a thread of its own, while an import runs.
+    static constexpr qint64 kBatchesPerFold = 20;
     // Rows of the guide stored in the shared table before imports had tables of their own,
     // removed per transaction once an import has become current: a guide of millions of rows
     // removed in one go would hold the executor for seconds. An import's own table goes whole.
@@ -95,6 +99,7 @@ public:
 private:
     struct RunningImport;
     struct TurnAwaiter;
+    struct EncodedChunk;
 
     StoreConnection &connection() const { return m_executor.connection(); }
 
@@ -106,7 +111,7 @@ private:
     void releaseTurn(QUuid profileID);
     void throwIfDeleted(QUuid profileID, quint64 deletions) const;
     qint64 drawImportID(QUuid profileID);
-    void insertRows(const QString &table, const QList<ProgrammeRecord> &rows);
+    void insertRows(const QString &table, const std::vector<PoolResult<EncodedChunk>> &batch);
     // Removes one table of another import of the profile, or else up to kDeletionChunk rows of
     // the profile in the shared table outside the import; false when none was left.
     bool deleteOlderChunk(QUuid profileID, qint64 importID);

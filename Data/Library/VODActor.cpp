@@ -4,6 +4,7 @@
 #include "Core/Runtime/CallerThread.h"
 #include "Core/Runtime/CancellationToken.h"
 #include "Data/Library/VODSchema.h"
+#include "Data/Store/LogFolder.h"
 #include "Data/Store/StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -143,6 +144,7 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
     connection().setCheckpointPages(StoreConnection::kImportCheckpointPages);
     const auto checkpoints
         = qScopeGuard([this] { connection().setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
+    std::optional<LogFolder> folder(std::in_place, m_executor.container()->filePath());
     QList<VODRecord> batch;
     batch.reserve(kBatchSize);
     QStringList groupOrder;
@@ -167,6 +169,8 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
         if (rowCount % kBatchSize == 0) {
             connection().transaction([&](StoreConnection &) { insertRows(table, batch); });
             batch.clear();
+            if (rowCount % (kBatchSize * kBatchesPerFold) == 0)
+                folder->fold();
             // Queued queries run now, between two batches, even when the stream never makes the
             // import wait.
             QCoro::Task<> yielding = m_executor.serial().run([] {});
@@ -182,6 +186,7 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
         co_await yielding;
         throwIfDeleted(profileID, deletions);
         connection().transaction([&](StoreConnection &db) { db.execute(sql); });
+        folder->fold();
     }
 
     // The closing step is one transaction: until it commits, readers see the previous import
@@ -221,7 +226,9 @@ QCoro::Task<> VODActor::importOnExecutor(QUuid profileID, VODKind kind, Stream<V
     // The statements kept for the tables gone would only hold memory from now on.
     for (const QString &name : dropped)
         connection().forgetStatementsNaming(name);
-    // The log that grew over the import is folded into the file and cut back.
+    // The log that grew over the import is folded into the file, what is left of it here, and
+    // cut back.
+    folder.reset();
     connection().prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
     m_nameCache.remove(Catalogue { profileID, int(kind.value()) });
 }

@@ -42,6 +42,8 @@ class VODActor
 public:
     // Rows written per transaction while an import reads its stream.
     static constexpr qint64 kBatchSize = 2000;
+    // Batches written between two folds of the log, on a thread of its own, while an import runs.
+    static constexpr qint64 kBatchesPerFold = 20;
 
     // Opens the connection on the executor's thread; throws StoreError.
     VODActor(std::shared_ptr<const StoreContainer> container, std::shared_ptr<Clock> clock);

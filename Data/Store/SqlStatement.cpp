@@ -17,14 +17,21 @@ QString databaseText(sqlite3 *database)
     return Text::fromUtf8(sqlite3_errmsg(database)) + QStringLiteral(" (%1)").arg(sqlite3_extended_errcode(database));
 }
 
-// UTF-8 of text into out, whose allocation is reused from one row to the next. A lone surrogate,
-// which UTF-8 cannot carry, takes the three bytes its number would: text() reads such bytes back
-// through the database's own UTF-16, which gives the surrogate back as it was.
+// UTF-8 of text into out, whose allocation is reused from one row to the next.
 void encodeUtf8(QStringView text, QByteArray &out)
 {
+    out.resize(0);
+    SqlStatement::appendUtf8(text, out);
+}
+
+} // namespace
+
+void SqlStatement::appendUtf8(QStringView text, QByteArray &out)
+{
     // Three bytes at most per UTF-16 unit; a pair of them takes four.
-    out.resize(text.size() * 3);
-    char *to = out.data();
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    char *to = out.data() + start;
     const char16_t *from = text.utf16();
     const char16_t *const end = from + text.size();
     while (from != end) {
@@ -48,8 +55,6 @@ void encodeUtf8(QStringView text, QByteArray &out)
     }
     out.resize(to - out.constData());
 }
-
-} // namespace
 
 SqlStatement::SqlStatement(
     sqlite3 *database, sqlite3_stmt *statement, bool *inUse, const QString &storeName, QString sql)
@@ -151,6 +156,31 @@ SqlStatement &SqlStatement::bind(int index, const QString &value)
     // Never a null pointer, which would bind NULL instead of the empty text.
     checkBind(
         sqlite3_bind_text(m_statement, index + 1, utf8.isEmpty() ? "" : utf8.constData(), int(utf8.size()), kInPlace));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bindTextInPlace(int index, QByteArrayView utf8)
+{
+    resetIfRun();
+    // Never a null pointer, which would bind NULL instead of the empty text.
+    checkBind(sqlite3_bind_text(m_statement, index + 1, utf8.isEmpty() ? "" : utf8.data(), int(utf8.size()), kInPlace));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bindBlobInPlace(int index, QByteArrayView bytes)
+{
+    resetIfRun();
+    // A zero-length blob with a null pointer would be stored as NULL.
+    static const char kEmpty = 0;
+    checkBind(sqlite3_bind_blob(
+        m_statement, index + 1, bytes.isEmpty() ? &kEmpty : bytes.data(), int(bytes.size()), kInPlace));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bindNull(int index)
+{
+    resetIfRun();
+    checkBind(sqlite3_bind_null(m_statement, index + 1));
     return *this;
 }
 

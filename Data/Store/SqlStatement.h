@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -41,6 +42,16 @@ public:
     SqlStatement &bind(int index, const QByteArray &value);
     SqlStatement &bind(int index, const std::optional<QString> &value);
     SqlStatement &bind(int index, const std::optional<qint64> &value);
+    SqlStatement &bindNull(int index);
+    // Text already in appendUtf8()'s form, and data, read where they are rather than copied: the
+    // caller keeps the bytes unchanged until the parameter is bound again or the statement goes.
+    SqlStatement &bindTextInPlace(int index, QByteArrayView utf8);
+    SqlStatement &bindBlobInPlace(int index, QByteArrayView bytes);
+
+    // The UTF-8 of text after out's bytes, as bind() stores it. A lone surrogate, which UTF-8
+    // cannot carry, takes the three bytes its number would: text() reads such bytes back as one
+    // replacement character.
+    static void appendUtf8(QStringView text, QByteArray &out);
 
     // Runs the statement; rows, if any, are read with next(). Binding again afterwards starts
     // the statement afresh.

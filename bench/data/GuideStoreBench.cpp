@@ -1,3 +1,4 @@
+#include "Data/Guide/EPGSchema.h"
 #include "Data/Guide/PersistedEPGRepository.h"
 #include "bench/data/StoreRecords.h"
 
@@ -86,22 +87,46 @@ void guideBareInsertLoop(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One 1,000,000-programme guide on disk for every query benchmark. Filling it takes a while:
-// ONDIVO_BENCH_GUIDE_FOLDER names a folder where it is kept for later runs.
-PersistedEPGRepository &guide()
+// The guide as a store written before imports had tables of their own holds it: the rows of the
+// import's table moved, in their order, into the shared table, whose indexes take them row by row.
+void moveIntoSharedTable(PersistedEPGRepository &repository)
+{
+    repository.actor()->executor().writeBlocking([&](StoreConnection &db) {
+        const std::optional<EPGActor::CurrentImport> current = repository.actor()->currentImport(kProfile);
+        if (!current || current->table == EPGSchema::sharedTable())
+            return;
+        db.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %2 ORDER BY rowid")
+                       .arg(EPGSchema::sharedTable(), current->table));
+        db.execute(QStringLiteral("DROP TABLE %1").arg(current->table));
+        db.execute(QStringLiteral("DELETE FROM ProgrammeTableRecord"));
+    });
+}
+
+// One 1,000,000-programme guide on disk for every query benchmark, in a table of its own (0) or
+// in the shared table (1). Filling it takes a while: ONDIVO_BENCH_GUIDE_FOLDER names a folder
+// where the first is kept for later runs.
+PersistedEPGRepository &guide(qint64 layout = 0)
 {
     application();
-    static QTemporaryDir temporary;
-    static PersistedEPGRepository repository = [] {
+    const auto fill = [](const QTemporaryDir &temporary, bool shared) {
         StoreConfiguration configuration = guideIn(temporary);
         const QString kept = qEnvironmentVariable("ONDIVO_BENCH_GUIDE_FOLDER");
-        if (!kept.isEmpty())
+        if (!kept.isEmpty() && !shared)
             configuration.folder = kept;
         PersistedEPGRepository opened = PersistedEPGRepository::open(configuration);
         if (!wait(opened.lastUpdated(kProfile)))
             wait(opened.importProgrammes(kProfile, StoreRecords::programmes(1'000'000, kDay)));
+        if (shared)
+            moveIntoSharedTable(opened);
         return opened;
-    }();
+    };
+    if (layout == 1) {
+        static QTemporaryDir temporary;
+        static PersistedEPGRepository repository = fill(temporary, true);
+        return repository;
+    }
+    static QTemporaryDir temporary;
+    static PersistedEPGRepository repository = fill(temporary, false);
     return repository;
 }
 
@@ -115,7 +140,7 @@ QStringList channels300()
 
 void guideNowNext(benchmark::State &state)
 {
-    PersistedEPGRepository &repository = guide();
+    PersistedEPGRepository &repository = guide(state.range(0));
     const QStringList ids = channels300();
     for (auto _ : state)
         benchmark::DoNotOptimize(wait(repository.nowNext(kProfile, ids, kDay.addingSeconds(3600 * 20))));
@@ -144,6 +169,6 @@ void guideSearch(benchmark::State &state)
 
 BENCHMARK(guideStoreImport)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(guideBareInsertLoop)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(guideNowNext)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(guideNowNext)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(guideProgrammes24Hours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(guideSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

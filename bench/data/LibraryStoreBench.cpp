@@ -1,4 +1,5 @@
 #include "Data/Library/PersistedVODRepository.h"
+#include "Data/Library/VODSchema.h"
 #include "bench/data/StoreRecords.h"
 
 #include <QCoreApplication>
@@ -47,22 +48,48 @@ void libraryStoreImport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One 100,000-film library on disk for every query benchmark.
-PersistedVODRepository &library()
+// The library as a store written before imports had tables of their own holds it: the rows of
+// the import's table moved, in their order, into the shared table, whose indexes take them row by
+// row.
+void moveIntoSharedTable(PersistedVODRepository &repository)
+{
+    repository.actor()->executor().writeBlocking([&](StoreConnection &db) {
+        const std::optional<VODActor::CurrentImport> current
+            = repository.actor()->currentImport(kProfile, VODKind::movie);
+        if (!current || current->table == VODSchema::sharedTable())
+            return;
+        db.execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %2 ORDER BY rowid")
+                       .arg(VODSchema::sharedTable(), current->table));
+        db.execute(QStringLiteral("DROP TABLE %1").arg(current->table));
+        db.execute(QStringLiteral("DELETE FROM VODTableRecord"));
+    });
+}
+
+// One 100,000-film library on disk for every query benchmark, in a table of its own (0) or in the
+// shared table (1).
+PersistedVODRepository &library(qint64 layout = 0)
 {
     application();
-    static QTemporaryDir folder;
-    static PersistedVODRepository repository = [] {
+    const auto fill = [](const QTemporaryDir &folder, bool shared) {
         PersistedVODRepository opened = PersistedVODRepository::open(libraryIn(folder));
         wait(opened.importItems(kProfile, VODKind::movie, StoreRecords::movies(100'000, kNow)));
+        if (shared)
+            moveIntoSharedTable(opened);
         return opened;
-    }();
+    };
+    if (layout == 1) {
+        static QTemporaryDir folder;
+        static PersistedVODRepository repository = fill(folder, true);
+        return repository;
+    }
+    static QTemporaryDir folder;
+    static PersistedVODRepository repository = fill(folder, false);
     return repository;
 }
 
 void libraryItemsInGroup(benchmark::State &state)
 {
-    PersistedVODRepository &repository = library();
+    PersistedVODRepository &repository = library(state.range(0));
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(wait(
@@ -88,6 +115,6 @@ void libraryRecentlyAdded(benchmark::State &state)
 } // namespace
 
 BENCHMARK(libraryStoreImport)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(libraryItemsInGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(libraryItemsInGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(librarySearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(libraryRecentlyAdded)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -324,6 +324,38 @@ private Q_SLOTS:
         QCOMPARE(groupList(awaitTask(repository().groups(kProfile))), QStringList({ QStringLiteral("Neu=10000") }));
     }
 
+    void numbersSetWhileAnImportRunsCarryOver_data()
+    {
+        QTest::addColumn<int>("setAt");
+        QTest::newRow("while the stream is read") << 2500;
+        QTest::newRow("while the indexes are built") << 10000;
+    }
+
+    void numbersSetWhileAnImportRunsCarryOver()
+    {
+        QFETCH(int, setAt);
+        import(numberedChannels(3000, QStringLiteral("n")));
+        auto set = std::make_shared<bool>(false);
+        PersistedCatalogRepository *store = &repository();
+        // The number is set from the stream itself, so that it waits for the import's next turn:
+        // between two batches, or, at the end of the stream, between the index builds.
+        int produced = 0;
+        Stream<Channel> stream = Stream<Channel>::lazy([&produced, setAt, store, set]() -> std::optional<Channel> {
+            if (produced == setAt)
+                setNumber(store, 9000, QStringLiteral("n5"), set);
+            if (produced == 10000)
+                return std::nullopt;
+            return channel(QStringLiteral("n%1").arg(produced++), QStringLiteral("Neu"));
+        });
+        awaitTask(repository().importChannels(kProfile, std::move(stream)));
+        QVERIFY(*set);
+        QCOMPARE(awaitTask(repository().channelWithNumber(9000, kProfile))->id, QStringLiteral("n5"));
+        QCOMPARE(awaitTask(repository().channelWithNumber(7, kProfile))->id, QStringLiteral("n6"));
+        reopen();
+        QCOMPARE(awaitTask(repository().channelWithNumber(9000, kProfile))->id, QStringLiteral("n5"));
+        QVERIFY(!awaitTask(repository().channelWithNumber(6, kProfile)));
+    }
+
     void storedNumberMapsThatDoNotDecodeReadAsEmpty_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -623,6 +655,13 @@ private Q_SLOTS:
     }
 
 private:
+    static QCoro::Task<> setNumber(
+        PersistedCatalogRepository *store, qint64 number, QString channelID, std::shared_ptr<bool> set)
+    {
+        co_await store->setChannelNumber(number, std::move(channelID), kProfile);
+        *set = true;
+    }
+
     static QCoro::Task<> askForGroups(
         PersistedCatalogRepository *store, std::shared_ptr<std::optional<QList<ChannelGroup>>> answered)
     {

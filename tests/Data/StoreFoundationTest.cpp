@@ -1,3 +1,5 @@
+#include "Data/Store/EncodedRows.h"
+#include "Data/Store/LogFolder.h"
 #include "Data/Store/StoreContainer.h"
 #include "Data/Store/StoreError.h"
 #include "Data/Store/StoreExecutor.h"
@@ -348,15 +350,69 @@ private Q_SLOTS:
                 insert.bind(0, text).exec();
             for (const auto &[text, readBack] : lone)
                 insert.bind(0, text).exec();
+            // The same texts made ready beforehand, as an import's rows are, and read in place.
+            EncodedRows rows(1);
+            for (const auto &[name, text] : cases)
+                rows.add(text);
+            for (const auto &[text, readBack] : lone)
+                rows.add(text);
+            for (qsizetype row = 0; row < rows.count(); ++row) {
+                rows.bind(insert, row);
+                insert.exec();
+            }
         });
         const QStringList read = notes(executor);
-        QCOMPARE(read.size(), cases.size() + lone.size());
+        QCOMPARE(read.size(), 2 * (cases.size() + lone.size()));
+        QCOMPARE(read.mid(cases.size() + lone.size()), read.first(cases.size() + lone.size()));
+        for (const QString &text : read)
+            QVERIFY(!text.isNull());
         for (qsizetype i = 0; i < cases.size(); ++i) {
             QVERIFY2(read.at(i) == cases.at(i).second, qPrintable(cases.at(i).first));
             QVERIFY2(!read.at(i).isNull(), qPrintable(cases.at(i).first));
         }
         for (qsizetype i = 0; i < lone.size(); ++i)
             QCOMPARE(read.at(cases.size() + i), lone.at(i).second);
+    }
+
+    void aFoldedLogStartsOverInsteadOfGrowing_data()
+    {
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("folded beside the writer") << true;
+        QTest::newRow("not folded") << false;
+    }
+
+    void aFoldedLogStartsOverInsteadOfGrowing()
+    {
+        QFETCH(bool, folded);
+        QTemporaryDir root;
+        auto container = StoreContainer::open(onDisk(root.path()), notesSchema(1));
+        StoreExecutor executor(container);
+        const QString log = container->filePath() + QStringLiteral("-wal");
+        executor.writeBlocking([](StoreConnection &db) { db.setCheckpointPages(0); });
+        // About two megabytes per transaction.
+        const auto write = [&executor] {
+            executor.writeBlocking([](StoreConnection &db) {
+                for (int i = 0; i < 500; ++i)
+                    addNote(db, QString(4000, QChar(u'a' + i % 26)));
+            });
+        };
+        write();
+        const qint64 first = QFileInfo(log).size();
+        QVERIFY(first > 2'000'000);
+        {
+            LogFolder folder(container->filePath());
+            if (folded)
+                folder.fold();
+        }
+        write();
+        const qint64 second = QFileInfo(log).size();
+        if (folded)
+            QVERIFY2(second < first + first / 4, qPrintable(QStringLiteral("%1 -> %2").arg(first).arg(second)));
+        else
+            QVERIFY2(second > first + first / 2, qPrintable(QStringLiteral("%1 -> %2").arg(first).arg(second)));
+        QCOMPARE(notes(executor).size(), 1000);
+        executor.writeBlocking(
+            [](StoreConnection &db) { db.setCheckpointPages(StoreConnection::kDefaultCheckpointPages); });
     }
 
     void errorsNameNoBoundValue()
