@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -124,6 +125,9 @@ private:
             const int connection = ::accept(m_listener, nullptr, nullptr);
             if (connection < 0)
                 return;
+            // Whatever is written goes out at once: the answer is written whole, head and body.
+            const int noDelay = 1;
+            ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             m_connections.push_back(connection);
             m_answering.emplace_back([this, connection] { answer(connection); });
         }
@@ -163,7 +167,10 @@ private:
         ::fstat(file, &status);
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
             + std::to_string(status.st_size) + "\r\n\r\n";
-        bool sent = ::send(connection, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
+        // The head waits for the body, as a web server sends them: alone, it would go out as a
+        // segment of its own, and the body's last small segment would wait for its
+        // acknowledgement, which the client delays by up to 40 ms.
+        bool sent = ::send(connection, head.data(), head.size(), MSG_NOSIGNAL | MSG_MORE) == ssize_t(head.size());
         off_t offset = 0;
         while (sent && offset < status.st_size)
             sent = ::sendfile(connection, file, &offset, std::size_t(status.st_size - offset)) > 0;
