@@ -188,6 +188,20 @@ private:
     std::vector<std::thread> m_answering;
 };
 
+// The records of the client's call, or -1 when it fails. The failure is caught inside the task:
+// QCoro's waitFor never comes back from a task that throws.
+QCoro::Task<qsizetype> fetchCounted(XtreamClient client, QString kind)
+{
+    try {
+        if (kind == u"live")
+            co_return keep(co_await client.fetchLiveChannels());
+        co_return keep(co_await client.fetchItems(kind == u"movies" ? VODKind::movie : VODKind::series));
+    } catch (const XtreamError &error) {
+        std::fprintf(stderr, "the portal answer failed: %s\n", error.what());
+    }
+    co_return -1;
+}
+
 // The client's own calls against the loopback portal; the count of records, or -1.
 qsizetype overHttp(const QString &kind, const QString &list, const QString &categories)
 {
@@ -199,16 +213,8 @@ qsizetype overHttp(const QString &kind, const QString &list, const QString &cate
     }
     XtreamCredentials credentials { *Url::parse(QStringLiteral("http://127.0.0.1:%1").arg(port)),
         QStringLiteral("bench"), QStringLiteral("bench") };
-    const XtreamClient client(
-        std::move(credentials), std::make_shared<URLSessionHTTPClient>(XtreamClient::kRequestTimeout));
-    try {
-        if (kind == u"live")
-            return keep(QCoro::waitFor(client.fetchLiveChannels()));
-        return keep(QCoro::waitFor(client.fetchItems(kind == u"movies" ? VODKind::movie : VODKind::series)));
-    } catch (const XtreamError &error) {
-        std::fprintf(stderr, "the portal answer failed: %s\n", error.what());
-        return -1;
-    }
+    XtreamClient client(std::move(credentials), std::make_shared<URLSessionHTTPClient>(XtreamClient::kRequestTimeout));
+    return QCoro::waitFor(fetchCounted(std::move(client), kind));
 }
 
 } // namespace
