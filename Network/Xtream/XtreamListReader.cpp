@@ -1294,7 +1294,7 @@ XtreamListReader::MapStream<Record, Out>::MapStream(Map<Record, Out> map, qint64
     m_state->self = m_state;
 }
 
-template <class Record, class Out> XtreamListReader::MapStream<Record, Out>::~MapStream()
+template <class Record, class Out> void XtreamListReader::MapStream<Record, Out>::stop()
 {
     const std::lock_guard lock(m_state->mutex);
     m_state->stopped = true;

@@ -133,7 +133,7 @@ public:
     // Past maxBytes nothing more is read: the caller refuses so large a body unread.
     MapStream(Map<Record, Out> map, qint64 maxBytes, Layout layout = Layout());
     // Slices not yet begun are left unread.
-    ~MapStream() override;
+    ~MapStream() override { stop(); }
     MapStream(const MapStream &) = delete;
     MapStream &operator=(const MapStream &) = delete;
 
@@ -144,6 +144,8 @@ public:
 
 private:
     struct State;
+    void stop();
+
     std::shared_ptr<State> m_state;
 };
 
