@@ -589,9 +589,9 @@ private Q_SLOTS:
         stream.finish();
         QVERIFY(!stream.take().has_value());
         QCOMPARE(stream.takeBody(), body);
-        // What the pieces up to the one that crossed the limit held, at most.
-        QVERIFY(calls > 0);
-        QVERIFY(calls <= body.left(3 * kPiece).count("},{") + 1);
+        // What the pieces before the one that crossed the limit held, at most (those not yet
+        // begun when it came are left unread too).
+        QVERIFY(calls <= body.left(2 * kPiece).count("},{") + 1);
     }
 
     // The reader pads the body it is given; a caller's copy of the bytes stays as it was.
