@@ -1340,20 +1340,47 @@ template <class Record, class Out> std::optional<QList<Out>> XtreamListReader::M
             std::rethrow_exception(slice.failure);
         total += slice.made;
     }
-    // One move into the list; each chunk goes as soon as its last record has moved, so that the
-    // records are not held twice.
+    // The body is not needed any more, and the records are not held twice: each chunk goes as
+    // soon as its last record has moved into the list.
+    state.blocks.clear();
+    state.size = 0;
     auto [header, slots] = allocateRecords<Out>(std::max<qsizetype>(total, 1));
-    qsizetype kept = 0;
-    for (size_t i = 0; i < state.slices.size(); ++i) {
-        typename State::Slice &slice = state.slices[i];
-        std::uninitialized_move_n(slice.records, slice.made, slots + kept);
-        std::destroy_n(slice.records, slice.made);
-        kept += slice.made;
-        slice.made = 0;
-        if (i + 1 == state.slices.size() || state.slices[i + 1].chunk != slice.chunk) {
-            std::free(std::exchange(state.chunks[slice.chunk].memory, nullptr));
+    std::vector<qsizetype> to(state.slices.size() + 1, 0);
+    for (size_t i = 0; i < state.slices.size(); ++i)
+        to[i + 1] = to[i] + state.slices[i].made;
+    // The moves are shared out like the reading: a part frees each chunk that holds only its
+    // own slices once they have moved, and the chunks shared between parts go at the end.
+    const qsizetype parts = std::clamp<qsizetype>(state.threads, 1, qsizetype(state.slices.size()));
+    const auto movePart = [&state, &to, slots = slots, parts](qsizetype p) {
+        const size_t first = state.slices.size() * size_t(p) / size_t(parts);
+        const size_t end = state.slices.size() * size_t(p + 1) / size_t(parts);
+        for (size_t i = first; i < end; ++i) {
+            typename State::Slice &slice = state.slices[i];
+            std::uninitialized_move_n(slice.records, slice.made, slots + to[i]);
+            std::destroy_n(slice.records, slice.made);
+            slice.made = 0;
+            // The chunks' slices are neighbours: this one is the chunk's last, and the chunk
+            // began in this part.
+            const bool chunkEnds = i + 1 == state.slices.size() || state.slices[i + 1].chunk != slice.chunk;
+            const bool chunkOwned = first == 0 || state.slices[first - 1].chunk != slice.chunk;
+            if (chunkEnds && chunkOwned)
+                std::free(std::exchange(state.chunks[slice.chunk].memory, nullptr));
         }
+    };
+    std::latch moved(parts - 1);
+    for (qsizetype p = 1; p < parts; ++p) {
+        WorkerPool::start([&movePart, &moved, p] {
+            movePart(p);
+            moved.count_down();
+        });
     }
+    movePart(0);
+    {
+        WorkerPool::Blocking blocking;
+        moved.wait();
+    }
+    for (typename State::Chunk &chunk : state.chunks)
+        std::free(std::exchange(chunk.memory, nullptr));
     return QList<Out>(QArrayDataPointer<Out>(header, slots, total));
 }
 

@@ -123,7 +123,7 @@ public:
     // goes to the plain road. Throws the failure of the first element that does not read, as
     // mapList does. Once, after finish().
     virtual std::optional<QList<Out>> take() = 0;
-    // The whole body as it came, taken out of the stream. After take().
+    // The whole body as it came, taken out of the stream, after take() has given none.
     virtual QByteArray takeBody() = 0;
 };
 
