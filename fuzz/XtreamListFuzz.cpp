@@ -8,8 +8,10 @@
 #include "Network/Xtream/XtreamVODStreamDTO.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -58,7 +60,8 @@ template <class Record> void compareRecords(const QByteArray &body, XtreamListRe
         std::abort();
 }
 
-template <class Record, class Out> void compareMapped(const QByteArray &body, XtreamListReader::Layout layout)
+template <class Record, class Out>
+void compareMapped(const QByteArray &body, XtreamListReader::Layout layout, qsizetype pieceSize)
 {
     const auto map = [](Record &&record) { return mapped(std::move(record)); };
     const auto plain = [&] {
@@ -69,7 +72,24 @@ template <class Record, class Out> void compareMapped(const QByteArray &body, Xt
         }
         return made;
     };
-    if (outcome([&] { return XtreamListReader::mapList<Record, Out>(body, map, layout); }) != outcome(plain))
+    const auto reference = outcome(plain);
+    if (outcome([&] { return XtreamListReader::mapList<Record, Out>(body, map, layout); }) != reference)
+        std::abort();
+    // The list read while it arrives in pieces of pieceSize bytes; a body it gives back goes to
+    // the road above, as the client does.
+    const auto streamed = [&] {
+        XtreamListReader::MapStream<Record, Out> stream(map, body.size(), layout);
+        for (qsizetype at = 0; at < body.size(); at += pieceSize)
+            stream.receive(QByteArrayView(body).sliced(at, std::min(pieceSize, body.size() - at)));
+        stream.finish();
+        if (std::optional<QList<Out>> made = stream.take())
+            return *std::move(made);
+        const QByteArray returned = stream.takeBody();
+        if (returned != body)
+            std::abort();
+        return XtreamListReader::mapList<Record, Out>(returned, map, layout);
+    };
+    if (outcome(streamed) != reference)
         std::abort();
 }
 
@@ -79,7 +99,8 @@ template <class Record, class Out> void compareMapped(const QByteArray &body, Xt
 // same order, or fail where Qt's reader fails, however the list is cut. The first byte chooses
 // the record and the road (each record, or what the client keeps of them), the second how
 // small the slices are and how many threads cut and read them, so that a short list crosses the
-// boundaries that only a long one meets otherwise.
+// boundaries that only a long one meets otherwise. What the client keeps is also read while the
+// list arrives in pieces, against the same plain road.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
@@ -90,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     layout.threads = 1 + (data[1] >> 5) % XtreamListReader::kMaxThreads;
     if ((data[1] & 0xE0) == 0xE0)
         layout = XtreamListReader::Layout();
+    // The rest of the first byte: how small the pieces are in which a list arrives.
+    const qsizetype pieceSize = 1 + data[0] / 7 % 64;
     switch (data[0] % 7) {
     case 0:
         compareRecords<XtreamCategoryDTO>(body, layout);
@@ -104,13 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         compareRecords<XtreamSeriesDTO>(body, layout);
         break;
     case 4:
-        compareMapped<XtreamLiveStreamDTO, Channel>(body, layout);
+        compareMapped<XtreamLiveStreamDTO, Channel>(body, layout, pieceSize);
         break;
     case 5:
-        compareMapped<XtreamVODStreamDTO, VODItem>(body, layout);
+        compareMapped<XtreamVODStreamDTO, VODItem>(body, layout, pieceSize);
         break;
     default:
-        compareMapped<XtreamSeriesDTO, VODItem>(body, layout);
+        compareMapped<XtreamSeriesDTO, VODItem>(body, layout, pieceSize);
         break;
     }
     return 0;

@@ -8,3 +8,11 @@ std::optional<QByteArray> HTTPResponse::header(QByteArrayView name) const
     }
     return std::nullopt;
 }
+
+QCoro::Task<HTTPResponse> HTTPClient::fetchInto(
+    HTTPRequest request, std::shared_ptr<BodyReceiver> receiver, CancellationToken cancellation)
+{
+    Result result = co_await fetchData(std::move(request), std::move(cancellation));
+    receiver->receive(result.body);
+    co_return std::move(result.response);
+}

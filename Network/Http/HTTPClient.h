@@ -4,9 +4,11 @@
 #include "Core/Runtime/Url.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -46,10 +48,25 @@ public:
         HTTPResponse response;
     };
 
+    // Takes an answer's body piece by piece, in order, on the fetching thread, so that its reader
+    // can start before the body is complete. A piece is valid only during the call.
+    class BodyReceiver
+    {
+    public:
+        virtual ~BodyReceiver() = default;
+        virtual void receive(QByteArrayView piece) = 0;
+    };
+
     virtual ~HTTPClient() = default;
 
     // Throws URLError for every failure of the transport, URLError::badServerResponse when the
     // answer is not an HTTP answer, and CancelledError when the token is cancelled; never an
     // error for a status code. Runs on the calling thread, which must run a Qt event loop.
     virtual QCoro::Task<Result> fetchData(HTTPRequest request, CancellationToken cancellation = {}) = 0;
+
+    // As fetchData, but the body goes to receiver instead of the result (whose body is empty),
+    // whatever the status. A transport that cannot hand on pieces hands on the whole body once
+    // it has arrived. On a failure, receiver has had part of the body or none of it.
+    virtual QCoro::Task<HTTPResponse> fetchInto(
+        HTTPRequest request, std::shared_ptr<BodyReceiver> receiver, CancellationToken cancellation = {});
 };

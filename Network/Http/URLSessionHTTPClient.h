@@ -22,6 +22,9 @@ public:
     // fails with URLError::dataLengthExceedsMaximum. The session is kept for the call, so the client may be
     // dropped while a request is under way.
     QCoro::Task<Result> fetchData(HTTPRequest request, CancellationToken cancellation = {}) override;
+    // Hands each piece on as the transport delivers it (unpacked).
+    QCoro::Task<HTTPResponse> fetchInto(
+        HTTPRequest request, std::shared_ptr<BodyReceiver> receiver, CancellationToken cancellation = {}) override;
 
 private:
     std::shared_ptr<NetworkAccess> m_session;

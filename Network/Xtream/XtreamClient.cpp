@@ -191,6 +191,26 @@ QCoro::Task<QByteArray> XtreamClient::requestWith(
     co_return result.body;
 }
 
+QCoro::Task<void> XtreamClient::requestInto(
+    XtreamClient client, QString action, std::shared_ptr<HTTPClient::BodyReceiver> receiver)
+{
+    const HTTPRequest request = client.makeRequest(action, {});
+    HTTPResponse response;
+    try {
+        response = co_await client.m_http->fetchInto(request, std::move(receiver));
+    } catch (const URLError &error) {
+        if (error.code() == URLError::dataLengthExceedsMaximum)
+            throw XtreamError::unexpectedResponse();
+        throw XtreamError::network(error.code());
+    }
+    const int status = response.statusCode;
+    if (status < 200 || status > 299) {
+        if (status == 401 || status == 403)
+            throw XtreamError::invalidCredentials();
+        throw XtreamError::httpStatus(status);
+    }
+}
+
 QCoro::Task<XtreamAccountInfo> XtreamClient::authenticateWith(XtreamClient client)
 {
     const QByteArray body = co_await requestWith(client, std::nullopt, {});
@@ -210,6 +230,37 @@ QCoro::Task<XtreamAccountInfo> XtreamClient::readAccountWith(XtreamClient client
 QCoro::Task<QList<Channel>> XtreamClient::fetchLiveChannelsWith(XtreamClient client)
 {
     QByteArray categories = co_await requestWith(client, QStringLiteral("get_live_categories"), {});
+    // The streams are read while they arrive once the categories have read, and the failures
+    // keep their order: categories too large, cut short or unreadable take the plain road below,
+    // where they fail after the streams' request as before.
+    std::optional<QHash<QString, QString>> groups;
+    if (categories.size() <= client.m_maxAnswerBytes && !XtreamDecoding::isCutShort(categories)) {
+        auto names = WorkerPool::run([categories]() -> std::optional<QHash<QString, QString>> {
+            try {
+                return decodeCategoryNames(categories);
+            } catch (const JsonError &) {
+                return std::nullopt;
+            }
+        });
+        groups = co_await names;
+    }
+    if (groups) {
+        const auto stream = std::make_shared<XtreamListReader::MapStream<XtreamLiveStreamDTO, Channel>>(
+            [names = *groups](XtreamLiveStreamDTO &&stream) { return makeChannel(stream, names); },
+            client.m_maxAnswerBytes);
+        co_await requestInto(client, QStringLiteral("get_live_streams"), stream);
+        stream->finish();
+        const qint64 maxBytes = client.m_maxAnswerBytes;
+        auto decoded = XtreamDecoding::onWorker([stream, categories, maxBytes] {
+            if (std::optional<QList<Channel>> channels = stream->take())
+                return *std::move(channels);
+            QByteArray streams = stream->takeBody();
+            XtreamDecoding::requireAnswerSize(streams, maxBytes);
+            return decodeLiveChannels(categories, std::move(streams));
+        });
+        co_return co_await decoded;
+    }
+
     QByteArray streams = co_await requestWith(client, QStringLiteral("get_live_streams"), {});
     XtreamDecoding::requireAnswerSize(categories, client.m_maxAnswerBytes);
     XtreamDecoding::requireAnswerSize(streams, client.m_maxAnswerBytes);
@@ -231,11 +282,26 @@ QCoro::Task<QList<VODItem>> XtreamClient::fetchItemsWith(XtreamClient client, VO
     auto names = XtreamDecoding::onWorker([categoryBody] { return decodeCategoryNames(std::move(*categoryBody)); });
     const QHash<QString, QString> groups = co_await names;
 
-    QByteArray list = co_await requestWith(client, listAction(kind), {});
-    XtreamDecoding::requireAnswerSize(list, client.m_maxAnswerBytes);
-    const auto listBody = std::make_shared<QByteArray>(std::move(list));
-    auto decoded = XtreamDecoding::onWorker(
-        [listBody, groups, kind] { return decodeItems(kind, std::move(*listBody), groups); });
+    // The list is read while it arrives; its size and shape are judged once it is complete, as
+    // for a list read whole.
+    std::shared_ptr<XtreamListReader::Stream<VODItem>> stream;
+    if (kind == VODKind::movie) {
+        stream = std::make_shared<XtreamListReader::MapStream<XtreamVODStreamDTO, VODItem>>(
+            [groups](XtreamVODStreamDTO &&movie) { return makeMovieItem(movie, groups); }, client.m_maxAnswerBytes);
+    } else {
+        stream = std::make_shared<XtreamListReader::MapStream<XtreamSeriesDTO, VODItem>>(
+            [groups](XtreamSeriesDTO &&series) { return makeSeriesItem(series, groups); }, client.m_maxAnswerBytes);
+    }
+    co_await requestInto(client, listAction(kind), stream);
+    stream->finish();
+    const qint64 maxBytes = client.m_maxAnswerBytes;
+    auto decoded = XtreamDecoding::onWorker([stream, groups, kind, maxBytes] {
+        if (std::optional<QList<VODItem>> items = stream->take())
+            return *std::move(items);
+        QByteArray list = stream->takeBody();
+        XtreamDecoding::requireAnswerSize(list, maxBytes);
+        return decodeItems(kind, std::move(list), groups);
+    });
     co_return co_await decoded;
 }
 

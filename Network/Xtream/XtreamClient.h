@@ -107,6 +107,9 @@ public:
 private:
     static QCoro::Task<QByteArray> requestWith(
         XtreamClient client, std::optional<QString> action, QMap<QString, QString> parameters);
+    // The same request and status step, the body handed to receiver as it arrives.
+    static QCoro::Task<void> requestInto(
+        XtreamClient client, QString action, std::shared_ptr<HTTPClient::BodyReceiver> receiver);
     static QCoro::Task<XtreamAccountInfo> authenticateWith(XtreamClient client);
     static QCoro::Task<XtreamAccountInfo> readAccountWith(XtreamClient client);
     static QCoro::Task<QList<Channel>> fetchLiveChannelsWith(XtreamClient client);

@@ -16,10 +16,14 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <simdjson.h>
 #include <string_view>
 #include <sys/mman.h>
@@ -876,6 +880,531 @@ void XtreamListReader::forEach(QByteArray body, const std::function<void(Record 
         sink(Record::readJson(list.at(i)));
 }
 
+// What the stream keeps between pieces. The walk and the pieces belong to the fetching thread;
+// what the readers share is guarded by the mutex.
+template <class Record, class Out> struct XtreamListReader::MapStream<Record, Out>::State
+{
+    // The body is kept in blocks that never move, so that a reader can copy its slice while
+    // later pieces arrive. They ask for large pages, as the records' chunks do.
+    static constexpr qsizetype kBlockBytes = qsizetype(2) << 20;
+
+    // A slice from the boundary at begin to the one at end, both included (see Slices).
+    struct Slice
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        qsizetype firstElement = 0;
+        // Only a list read as one slice may be empty.
+        bool mayBeEmpty = false;
+        bool refused = false;
+        std::exception_ptr failure;
+        // Room for as many records as the walk counted elements, and how many were made.
+        Out *records = nullptr;
+        qsizetype room = 0;
+        qsizetype made = 0;
+        size_t chunk = 0;
+    };
+
+    // The slices' records live in large chunks that ask for large pages: made a few hundred at
+    // a time in fresh memory of ordinary pages, a hundred thousand records cost more in page
+    // faults than in reading.
+    struct Chunk
+    {
+        char *memory = nullptr;
+        qsizetype bytes = 0;
+        qsizetype used = 0;
+    };
+    static constexpr qsizetype kChunkBytes = qsizetype(8) << 20;
+    static constexpr qsizetype kLargePage = qsizetype(2) << 20;
+
+    enum class Phase { before, inside, after };
+
+    State(Map<Record, Out> map, qint64 maxBytes, Layout layout)
+        : map(std::move(map))
+        , maxBytes(maxBytes)
+        , sliceBytes(std::max<qsizetype>(layout.sliceBytes, 1))
+        , threads(std::clamp<qsizetype>(
+              std::min<qsizetype>(WorkerPool::pool().maxThreadCount(), layout.threads), 1, kMaxThreads))
+    { }
+
+    const Map<Record, Out> map;
+    const qint64 maxBytes;
+    const qsizetype sliceBytes;
+    const qsizetype threads;
+
+    // The fetching thread's: the walk over the nesting, as walk() does it for a whole body.
+    qsizetype size = 0;
+    qsizetype walked = 0;
+    qsizetype markSearched = 0;
+    Phase phase = Phase::before;
+    qsizetype depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype commas = 0;
+    qsizetype sliceBegin = 0;
+    qsizetype sliceFirst = 0;
+    qsizetype listBegin = 0;
+    bool finished = false;
+
+    std::vector<Chunk> chunks;
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    struct Free
+    {
+        void operator()(char *memory) const { std::free(memory); }
+    };
+    std::vector<std::unique_ptr<char[], Free>> blocks;
+    std::vector<Slice> slices;
+    std::deque<size_t> pending;
+    qsizetype running = 0;
+    // The body goes to the plain road: nothing more is read.
+    bool refused = false;
+    // A slice was refused or failed: the ones after it are not read.
+    bool stopped = false;
+
+    ~State()
+    {
+        for (const Slice &slice : slices)
+            std::destroy_n(slice.records, slice.made);
+        for (const Chunk &chunk : chunks)
+            std::free(chunk.memory);
+    }
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+
+    // Memory of whole large pages; size is a multiple of kLargePage.
+    static char *largePages(qsizetype size)
+    {
+        auto *memory = static_cast<char *>(std::aligned_alloc(size_t(kLargePage), size_t(size)));
+        if (!memory)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        // Only advice: where it is refused, the memory is taken as usual.
+        madvise(memory, size_t(size), MADV_HUGEPAGE);
+#endif
+        return memory;
+    }
+
+    // Room for count records, taken from the last chunk or a new one.
+    std::pair<Out *, size_t> room(qsizetype count)
+    {
+        const qsizetype bytes = count * qsizetype(sizeof(Out));
+        const auto fits = [bytes](const Chunk &chunk) {
+            const qsizetype start
+                = (chunk.used + qsizetype(alignof(Out)) - 1) / qsizetype(alignof(Out)) * qsizetype(alignof(Out));
+            return start + bytes <= chunk.bytes ? start : -1;
+        };
+        if (chunks.empty() || fits(chunks.back()) < 0) {
+            const qsizetype size = (std::max(bytes, kChunkBytes) + kLargePage - 1) / kLargePage * kLargePage;
+            chunks.push_back(Chunk { largePages(size), size, 0 });
+        }
+        Chunk &chunk = chunks.back();
+        const qsizetype start = fits(chunk);
+        chunk.used = start + bytes;
+        return { reinterpret_cast<Out *>(chunk.memory + start), chunks.size() - 1 };
+    }
+
+    char byteAt(qsizetype at) const
+    {
+        return blocks[size_t(at / kBlockBytes)][at % kBlockBytes];
+    }
+
+    void store(QByteArrayView piece)
+    {
+        qsizetype from = 0;
+        while (from < piece.size()) {
+            const qsizetype offset = size % kBlockBytes;
+            if (offset == 0) {
+                std::unique_ptr<char[], Free> block(largePages(kBlockBytes));
+                const std::lock_guard lock(mutex);
+                blocks.push_back(std::move(block));
+            }
+            const qsizetype count = std::min(piece.size() - from, kBlockBytes - offset);
+            std::memcpy(blocks.back().get() + offset, piece.data() + from, size_t(count));
+            from += count;
+            size += count;
+        }
+    }
+
+    void refuse()
+    {
+        const std::lock_guard lock(mutex);
+        refused = true;
+        stopped = true;
+        pending.clear();
+    }
+
+    // A raw U+FEFF anywhere sends the body to Qt's reader (see slicesOf). Its last two bytes may
+    // still be on their way: a lead byte that close to the end is looked at again later.
+    bool holdsMark()
+    {
+        while (markSearched < size) {
+            const qsizetype block = markSearched / kBlockBytes;
+            const qsizetype offset = markSearched % kBlockBytes;
+            const qsizetype length = std::min(kBlockBytes - offset, size - markSearched);
+            const char *begin = blocks[size_t(block)].get() + offset;
+            const void *found = std::memchr(begin, 0xEF, size_t(length));
+            if (!found) {
+                markSearched += length;
+                continue;
+            }
+            const qsizetype lead = markSearched + (static_cast<const char *>(found) - begin);
+            if (lead + 2 >= size) {
+                markSearched = lead;
+                return false;
+            }
+            if (byteAt(lead + 1) == '\xBB' && byteAt(lead + 2) == '\xBF')
+                return true;
+            markSearched = lead + 1;
+        }
+        return false;
+    }
+
+    void walk()
+    {
+        while (walked < size && !refused) {
+            const qsizetype block = walked / kBlockBytes;
+            const qsizetype offset = walked % kBlockBytes;
+            const qsizetype length = std::min(kBlockBytes - offset, size - walked);
+            walkPart(blocks[size_t(block)].get() + offset, length, walked);
+            walked += length;
+        }
+    }
+
+    // Bytes base .. base + length of the body, at data.
+    void walkPart(const char *data, qsizetype length, qsizetype base)
+    {
+        for (qsizetype i = 0; i < length; ++i) {
+            if (inString) {
+                if (escaped) {
+                    escaped = false;
+                    continue;
+                }
+                i = stringStop(data, i, length);
+                if (i == length)
+                    return;
+                if (data[i] == '\\')
+                    escaped = true;
+                else
+                    inString = false;
+                continue;
+            }
+            const char c = data[i];
+            switch (phase) {
+            case Phase::before:
+                if (isBlank(c))
+                    break;
+                if (c != '[') {
+                    refuse();
+                    return;
+                }
+                phase = Phase::inside;
+                depth = 1;
+                listBegin = sliceBegin = base + i;
+                break;
+            case Phase::after:
+                if (!isBlank(c)) {
+                    refuse();
+                    return;
+                }
+                break;
+            case Phase::inside:
+                switch (c) {
+                case '"':
+                    inString = true;
+                    break;
+                case '{':
+                case '[':
+                    ++depth;
+                    break;
+                case '}':
+                case ']':
+                    if (--depth == 0) {
+                        if (c != ']') {
+                            refuse();
+                            return;
+                        }
+                        close(base + i, commas - sliceFirst + 1, sliceBegin == listBegin);
+                        phase = Phase::after;
+                    }
+                    break;
+                case ',':
+                    if (depth == 1) {
+                        ++commas;
+                        if (base + i - sliceBegin >= sliceBytes)
+                            close(base + i, commas - sliceFirst, false);
+                    }
+                    break;
+                default:
+                    break;
+                }
+                break;
+            }
+        }
+    }
+
+    // The next quote or backslash from i on, or length.
+    static qsizetype stringStop(const char *data, qsizetype i, qsizetype length)
+    {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        for (; i + 16 <= length; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const int found
+                = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+            if (found != 0)
+                return i + std::countr_zero(unsigned(found));
+        }
+#endif
+        while (i < length && data[i] != '"' && data[i] != '\\')
+            ++i;
+        return i;
+    }
+
+    // The slice that ends at the boundary at end, holding the given number of elements by the
+    // walk's count, goes to the readers.
+    void close(qsizetype end, qsizetype elements, bool mayBeEmpty)
+    {
+        Slice slice;
+        slice.begin = sliceBegin;
+        slice.end = end;
+        slice.firstElement = sliceFirst;
+        slice.mayBeEmpty = mayBeEmpty;
+        sliceBegin = end;
+        sliceFirst = commas;
+
+        std::unique_lock lock(mutex);
+        if (stopped)
+            return;
+        slice.room = std::max<qsizetype>(elements, 1);
+        std::tie(slice.records, slice.chunk) = room(slice.room);
+        slices.push_back(std::move(slice));
+        pending.push_back(slices.size() - 1);
+        if (running >= threads)
+            return;
+        ++running;
+        lock.unlock();
+        try {
+            WorkerPool::start([state = shared()] { state->read(); });
+        } catch (...) {
+            lock.lock();
+            --running;
+            throw;
+        }
+    }
+
+    std::shared_ptr<State> shared();
+    std::weak_ptr<State> self;
+
+    // One reader: slices in the order they were closed, until none is left.
+    void read()
+    {
+        simdjson::dom::parser parser;
+        std::vector<char> copy;
+        KeyFields<Record> keys;
+        for (;;) {
+            size_t index = 0;
+            qsizetype begin = 0;
+            qsizetype end = 0;
+            qsizetype firstElement = 0;
+            bool mayBeEmpty = false;
+            Out *records = nullptr;
+            qsizetype room = 0;
+            std::vector<const char *> spanned;
+            {
+                std::lock_guard lock(mutex);
+                if (pending.empty() || stopped) {
+                    if (--running == 0)
+                        idle.notify_all();
+                    return;
+                }
+                index = pending.front();
+                pending.pop_front();
+                const Slice &slice = slices[index];
+                begin = slice.begin;
+                end = slice.end;
+                firstElement = slice.firstElement;
+                mayBeEmpty = slice.mayBeEmpty;
+                records = slice.records;
+                room = slice.room;
+                for (qsizetype b = begin / kBlockBytes; b <= end / kBlockBytes; ++b)
+                    spanned.push_back(blocks[size_t(b)].get());
+            }
+
+            bool refusedHere = false;
+            std::exception_ptr failure;
+            qsizetype made = 0;
+            try {
+                const qsizetype length = end - begin + 1;
+                if (copy.size() < size_t(length) + simdjson::SIMDJSON_PADDING)
+                    copy.resize(size_t(length) + simdjson::SIMDJSON_PADDING);
+                for (qsizetype at = begin; at <= end;) {
+                    const qsizetype offset = at % kBlockBytes;
+                    const qsizetype count = std::min(kBlockBytes - offset, end + 1 - at);
+                    std::memcpy(copy.data() + (at - begin),
+                        spanned[size_t(at / kBlockBytes - begin / kBlockBytes)] + offset, size_t(count));
+                    at += count;
+                }
+                copy[0] = '[';
+                copy[size_t(length - 1)] = ']';
+                simdjson::dom::element root;
+                simdjson::dom::array list;
+                if (parser.parse(reinterpret_cast<const uint8_t *>(copy.data()), size_t(length), false).get(root)
+                        != simdjson::SUCCESS
+                    || root.get_array().get(list) != simdjson::SUCCESS || (!mayBeEmpty && list.begin() == list.end())
+                    || qsizetype(list.size()) > room) {
+                    refusedHere = true;
+                } else {
+                    qsizetype element = firstElement;
+                    for (const Element value : list) {
+                        if (std::optional<Out> one = map(readRecord<Record>(value, element++, keys)))
+                            new (records + made++) Out(*std::move(one));
+                    }
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+
+            std::lock_guard lock(mutex);
+            Slice &slice = slices[index];
+            slice.refused = refusedHere;
+            slice.failure = failure;
+            slice.made = made;
+            if (refusedHere || failure) {
+                stopped = true;
+                pending.clear();
+            }
+        }
+    }
+};
+
+template <class Record, class Out>
+std::shared_ptr<typename XtreamListReader::MapStream<Record, Out>::State>
+XtreamListReader::MapStream<Record, Out>::State::shared()
+{
+    return self.lock();
+}
+
+template <class Record, class Out>
+XtreamListReader::MapStream<Record, Out>::MapStream(Map<Record, Out> map, qint64 maxBytes, Layout layout)
+    : m_state(std::make_shared<State>(std::move(map), maxBytes, layout))
+{
+    m_state->self = m_state;
+}
+
+template <class Record, class Out> void XtreamListReader::MapStream<Record, Out>::stop()
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->stopped = true;
+    m_state->pending.clear();
+}
+
+template <class Record, class Out> void XtreamListReader::MapStream<Record, Out>::receive(QByteArrayView piece)
+{
+    State &state = *m_state;
+    state.store(piece);
+    if (state.refused)
+        return;
+    if (state.size > state.maxBytes || state.holdsMark()) {
+        state.refuse();
+        return;
+    }
+    state.walk();
+}
+
+template <class Record, class Out> void XtreamListReader::MapStream<Record, Out>::finish()
+{
+    State &state = *m_state;
+    state.finished = true;
+    if (state.phase != State::Phase::after || state.inString)
+        state.refuse();
+}
+
+template <class Record, class Out> std::optional<QList<Out>> XtreamListReader::MapStream<Record, Out>::take()
+{
+    State &state = *m_state;
+    std::unique_lock lock(state.mutex);
+    if (state.running > 0) {
+        WorkerPool::Blocking blocking;
+        state.idle.wait(lock, [&state] { return state.running == 0; });
+    }
+    if (state.refused || !state.finished)
+        return std::nullopt;
+    qsizetype total = 0;
+    for (const typename State::Slice &slice : state.slices) {
+        if (slice.refused)
+            return std::nullopt;
+        if (slice.failure)
+            std::rethrow_exception(slice.failure);
+        total += slice.made;
+    }
+    // The body is not needed any more, and the records are not held twice: each chunk goes as
+    // soon as its last record has moved into the list.
+    state.blocks.clear();
+    state.size = 0;
+    auto [header, slots] = allocateRecords<Out>(std::max<qsizetype>(total, 1));
+    std::vector<qsizetype> to(state.slices.size() + 1, 0);
+    for (size_t i = 0; i < state.slices.size(); ++i)
+        to[i + 1] = to[i] + state.slices[i].made;
+    // The moves are shared out like the reading: a part frees each chunk that holds only its
+    // own slices once they have moved, and the chunks shared between parts go at the end.
+    const qsizetype parts = std::clamp<qsizetype>(state.threads, 1, qsizetype(state.slices.size()));
+    const auto movePart = [&state, &to, slots = slots, parts](qsizetype p) {
+        const size_t first = state.slices.size() * size_t(p) / size_t(parts);
+        const size_t end = state.slices.size() * size_t(p + 1) / size_t(parts);
+        for (size_t i = first; i < end; ++i) {
+            typename State::Slice &slice = state.slices[i];
+            std::uninitialized_move_n(slice.records, slice.made, slots + to[i]);
+            std::destroy_n(slice.records, slice.made);
+            slice.made = 0;
+            // The chunks' slices are neighbours: this one is the chunk's last, and the chunk
+            // began in this part.
+            const bool chunkEnds = i + 1 == state.slices.size() || state.slices[i + 1].chunk != slice.chunk;
+            const bool chunkOwned = first == 0 || state.slices[first - 1].chunk != slice.chunk;
+            if (chunkEnds && chunkOwned)
+                std::free(std::exchange(state.chunks[slice.chunk].memory, nullptr));
+        }
+    };
+    std::latch moved(parts - 1);
+    for (qsizetype p = 1; p < parts; ++p) {
+        WorkerPool::start([&movePart, &moved, p] {
+            movePart(p);
+            moved.count_down();
+        });
+    }
+    movePart(0);
+    {
+        WorkerPool::Blocking blocking;
+        moved.wait();
+    }
+    for (typename State::Chunk &chunk : state.chunks)
+        std::free(std::exchange(chunk.memory, nullptr));
+    return QList<Out>(QArrayDataPointer<Out>(header, slots, total));
+}
+
+template <class Record, class Out> QByteArray XtreamListReader::MapStream<Record, Out>::takeBody()
+{
+    State &state = *m_state;
+    std::unique_lock lock(state.mutex);
+    if (state.running > 0) {
+        WorkerPool::Blocking blocking;
+        state.idle.wait(lock, [&state] { return state.running == 0; });
+    }
+    QByteArray body;
+    // Room for the padding that the readers add, so that it does not move the body again.
+    body.reserve(state.size + qsizetype(simdjson::SIMDJSON_PADDING));
+    for (size_t b = 0; b < state.blocks.size(); ++b) {
+        const qsizetype begin = qsizetype(b) * State::kBlockBytes;
+        body.append(state.blocks[b].get(), std::min(State::kBlockBytes, state.size - begin));
+        state.blocks[b].reset();
+    }
+    state.blocks.clear();
+    state.size = 0;
+    return body;
+}
+
 template void XtreamListReader::forEach<XtreamCategoryDTO>(QByteArray,
     const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &,
     XtreamListReader::Layout);
@@ -893,3 +1422,6 @@ template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VODItem>(
     QByteArray, const Map<XtreamVODStreamDTO, VODItem> &, Layout);
 template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
     QByteArray, const Map<XtreamSeriesDTO, VODItem> &, Layout);
+template class XtreamListReader::MapStream<XtreamLiveStreamDTO, Channel>;
+template class XtreamListReader::MapStream<XtreamVODStreamDTO, VODItem>;
+template class XtreamListReader::MapStream<XtreamSeriesDTO, VODItem>;

@@ -2,6 +2,7 @@
 
 #include "Core/Records/Channel.h"
 #include "Core/Records/VODItem.h"
+#include "Network/Http/HTTPClient.h"
 #include "Network/Xtream/XtreamCategoryDTO.h"
 #include "Network/Xtream/XtreamLiveStreamDTO.h"
 #include "Network/Xtream/XtreamSeriesDTO.h"
@@ -11,6 +12,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Reads the large list answers of a portal (categories, live streams, movies, series) from the
@@ -83,6 +85,9 @@ public:
         return mapList<Record, Out>(std::move(body), map, Layout());
     }
 
+    template <class Out> class Stream;
+    template <class Record, class Out> class MapStream;
+
     // The whole list at once.
     template <class Record> static QList<Record> readList(QByteArray body, Layout layout)
     {
@@ -102,6 +107,48 @@ public:
     }
 };
 
+// A list read while its body arrives, with the outcome of mapList on the whole body: the pieces
+// are kept as they come and walked at once, and each slice of whole elements is read and mapped
+// on the worker pool as soon as it is complete, so that reading overlaps the transfer. Where
+// mapList would hand the body to Qt's reader, take() gives none, and the caller reads takeBody()
+// on the plain road.
+template <class Out> class XtreamListReader::Stream : public HTTPClient::BodyReceiver
+{
+public:
+    // Once the body is complete, on the fetching thread.
+    virtual void finish() = 0;
+    // Waits until every slice begun has been read (on a worker thread: it blocks) and gives the
+    // records in the order of the list. None when the body is not one whole list in plain JSON
+    // (cut short, too large, a byte-order mark, or what the fast reader refuses): takeBody() then
+    // goes to the plain road. Throws the failure of the first element that does not read, as
+    // mapList does. Once, after finish().
+    virtual std::optional<QList<Out>> take() = 0;
+    // The whole body as it came, taken out of the stream, after take() has given none.
+    virtual QByteArray takeBody() = 0;
+};
+
+template <class Record, class Out> class XtreamListReader::MapStream final : public Stream<Out>
+{
+public:
+    // Past maxBytes nothing more is read: the caller refuses so large a body unread.
+    MapStream(Map<Record, Out> map, qint64 maxBytes, Layout layout = Layout());
+    // Slices not yet begun are left unread.
+    ~MapStream() override { stop(); }
+    MapStream(const MapStream &) = delete;
+    MapStream &operator=(const MapStream &) = delete;
+
+    void receive(QByteArrayView piece) override;
+    void finish() override;
+    std::optional<QList<Out>> take() override;
+    QByteArray takeBody() override;
+
+private:
+    struct State;
+    void stop();
+
+    std::shared_ptr<State> m_state;
+};
+
 extern template void XtreamListReader::forEach<XtreamCategoryDTO>(QByteArray,
     const std::function<void(XtreamCategoryDTO &&)> &, const std::function<void(qsizetype)> &,
     XtreamListReader::Layout);
@@ -119,3 +166,6 @@ extern template QList<VODItem> XtreamListReader::mapList<XtreamVODStreamDTO, VOD
     QByteArray, const Map<XtreamVODStreamDTO, VODItem> &, Layout);
 extern template QList<VODItem> XtreamListReader::mapList<XtreamSeriesDTO, VODItem>(
     QByteArray, const Map<XtreamSeriesDTO, VODItem> &, Layout);
+extern template class XtreamListReader::MapStream<XtreamLiveStreamDTO, Channel>;
+extern template class XtreamListReader::MapStream<XtreamVODStreamDTO, VODItem>;
+extern template class XtreamListReader::MapStream<XtreamSeriesDTO, VODItem>;

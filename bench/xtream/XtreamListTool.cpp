@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -124,6 +125,9 @@ private:
             const int connection = ::accept(m_listener, nullptr, nullptr);
             if (connection < 0)
                 return;
+            // Whatever is written goes out at once: the answer is written whole, head and body.
+            const int noDelay = 1;
+            ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             m_connections.push_back(connection);
             m_answering.emplace_back([this, connection] { answer(connection); });
         }
@@ -163,7 +167,10 @@ private:
         ::fstat(file, &status);
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
             + std::to_string(status.st_size) + "\r\n\r\n";
-        bool sent = ::send(connection, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
+        // The head waits for the body, as a web server sends them: alone, it would go out as a
+        // segment of its own, and the body's last small segment would wait for its
+        // acknowledgement, which the client delays by up to 40 ms.
+        bool sent = ::send(connection, head.data(), head.size(), MSG_NOSIGNAL | MSG_MORE) == ssize_t(head.size());
         off_t offset = 0;
         while (sent && offset < status.st_size)
             sent = ::sendfile(connection, file, &offset, std::size_t(status.st_size - offset)) > 0;
@@ -181,6 +188,20 @@ private:
     std::vector<std::thread> m_answering;
 };
 
+// The records of the client's call, or -1 when it fails. The failure is caught inside the task:
+// QCoro's waitFor never comes back from a task that throws.
+QCoro::Task<qsizetype> fetchCounted(XtreamClient client, QString kind)
+{
+    try {
+        if (kind == u"live")
+            co_return keep(co_await client.fetchLiveChannels());
+        co_return keep(co_await client.fetchItems(kind == u"movies" ? VODKind::movie : VODKind::series));
+    } catch (const XtreamError &error) {
+        std::fprintf(stderr, "the portal answer failed: %s\n", error.what());
+    }
+    co_return -1;
+}
+
 // The client's own calls against the loopback portal; the count of records, or -1.
 qsizetype overHttp(const QString &kind, const QString &list, const QString &categories)
 {
@@ -192,16 +213,8 @@ qsizetype overHttp(const QString &kind, const QString &list, const QString &cate
     }
     XtreamCredentials credentials { *Url::parse(QStringLiteral("http://127.0.0.1:%1").arg(port)),
         QStringLiteral("bench"), QStringLiteral("bench") };
-    const XtreamClient client(
-        std::move(credentials), std::make_shared<URLSessionHTTPClient>(XtreamClient::kRequestTimeout));
-    try {
-        if (kind == u"live")
-            return keep(QCoro::waitFor(client.fetchLiveChannels()));
-        return keep(QCoro::waitFor(client.fetchItems(kind == u"movies" ? VODKind::movie : VODKind::series)));
-    } catch (const XtreamError &error) {
-        std::fprintf(stderr, "the portal answer failed: %s\n", error.what());
-        return -1;
-    }
+    XtreamClient client(std::move(credentials), std::make_shared<URLSessionHTTPClient>(XtreamClient::kRequestTimeout));
+    return QCoro::waitFor(fetchCounted(std::move(client), kind));
 }
 
 } // namespace

@@ -49,6 +49,14 @@ bool isCancelled(const Outcome &outcome)
     return outcome.errorAs<CancelledError>().has_value();
 }
 
+// Keeps the pieces of a body handed on as it arrives.
+struct Collector : HTTPClient::BodyReceiver
+{
+    void receive(QByteArrayView piece) override { body.append(piece); }
+
+    QByteArray body;
+};
+
 // Collects every message logged while it lives.
 class LogCapture
 {
@@ -114,6 +122,7 @@ private Q_SLOTS:
         QTest::newRow("500") << Response { .status = 500, .body = "{\"error\":1}" } << QByteArray("{\"error\":1}");
         QTest::newRow("503 chunked") << Response { .status = 503, .body = "später", .chunked = true, .pieceSize = 2 }
                                      << QByteArray("später");
+        QTest::newRow("long, in pieces") << Response { .body = text, .pieceSize = 50000 } << text;
         QTest::newRow("gzip encoded") << Response { .body = text, .gzipEncoded = true } << text;
         QTest::newRow("gzip encoded, chunked")
             << Response { .body = text, .gzipEncoded = true, .chunked = true, .pieceSize = 7000 } << text;
@@ -154,6 +163,14 @@ private Q_SLOTS:
         QCOMPARE(received.query, QStringLiteral("username=u&password=p"));
         QCOMPARE(received.header("Accept"), QByteArray("application/json"));
         QVERIFY(received.header("Authorization").isEmpty());
+
+        // Handed on as it arrives, the body is the same, unpacked, whatever the status.
+        const auto receiver = std::make_shared<Collector>();
+        const TaskOutcome<HTTPResponse> handed = waitForOutcome(client.fetchInto(request, receiver));
+        QVERIFY(!handed.error);
+        QCOMPARE(handed.value->statusCode, answer.status);
+        QCOMPARE(handed.value->headers, outcome.value->response.headers);
+        QCOMPARE(receiver->body, body);
     }
 
     void otherMethods()

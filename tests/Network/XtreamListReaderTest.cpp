@@ -487,6 +487,113 @@ private Q_SLOTS:
         QVERIFY(mapped == *reference);
     }
 
+    // A list read while it arrives gives what the plain road gives for the whole body, wherever
+    // the pieces end and the slices are cut: the same channels in the same order, the same
+    // failure, or the body handed back whole, byte for byte, for the plain road to decide.
+    void streamedListsReadAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        // The first few hundred kilobytes of a real answer: enough for many slices and pieces.
+        const QByteArray real = realAnswer("get_live_streams.json");
+        const QByteArray streams = real.left(real.indexOf("},{", 400000) + 1) + ']';
+        const qsizetype lastElement = streams.lastIndexOf("},{") + 2;
+        QTest::newRow("long list") << streams;
+        QTest::newRow("long list, forgiven flaw at the end")
+            << QByteArray(streams).insert(lastElement + 1, "\"x\": \"a\tb\", ");
+        QTest::newRow("long list, element a number at the end") << QByteArray(streams).insert(lastElement, "5, ");
+        QTest::newRow("long list, cut short") << streams.left(streams.size() / 2);
+        // Qt's reader drops it at the start of a text.
+        QTest::newRow("long list, a mark in a late text")
+            << QByteArray(streams).insert(streams.size() - 2, ", \"name\": \"\xEF\xBB\xBFx\"");
+        QTest::newRow("brackets, commas and quotes in texts")
+            << QByteArray(" [{\"stream_id\": 1, \"name\": \"},{\\\"a\\\": ], [\\\\\"}, {\"stream_id\": \"2\", "
+                          "\"name\": \"\\\\\\\"\"}, {\"stream_id\": 3, \"epg_channel_id\": \"{[,]}\"}] ");
+        QTest::newRow("streams without a channel") << QByteArray(
+            R"([{"stream_id": 2}, {"stream_id": "a"}, {"stream_id": 1, "category_id": "1"}, {"stream_id": "4x"}])");
+        QTest::newRow("empty") << QByteArray(" [ ]\n");
+        QTest::newRow("no body") << QByteArray();
+        QTest::newRow("an object") << QByteArray(R"({"stream_id": 1})");
+        QTest::newRow("mark first") << QByteArray("\xEF\xBB\xBF[{\"stream_id\": 1}]");
+        QTest::newRow("text after the list") << QByteArray(R"([{"stream_id": 1}] x)");
+        QTest::newRow("second list after it") << QByteArray(R"([{"stream_id": 1}][])");
+        QTest::newRow("closed by a brace") << QByteArray(R"([{"stream_id": 1}})");
+        QTest::newRow("text never ends") << QByteArray("[{\"stream_id\": 1, \"name\": \"x}]");
+        QTest::newRow("comma first") << QByteArray(R"([, {"stream_id": 1}])");
+        QTest::newRow("two commas") << QByteArray(R"([{"stream_id": 1},, {"stream_id": 2}])");
+        QTest::newRow("comma last") << QByteArray(R"([{"stream_id": 1}, {"stream_id": 2},])");
+        QTest::newRow("id missing in the middle")
+            << QByteArray(R"([{"stream_id": 1}, {"name": "x"}, {"stream_id": 2}])");
+        QTest::newRow("control character in a text") << QByteArray("[{\"stream_id\": 1, \"name\": \"a\nb\"}]");
+        QTest::newRow("number Qt forgives") << QByteArray(R"([{"stream_id": 1.}, {"stream_id": 2}])");
+    }
+
+    void streamedListsReadAsWhole()
+    {
+        QFETCH(QByteArray, body);
+        const QHash<QString, QString> groups { { QStringLiteral("1"), QStringLiteral("Eins") } };
+        const auto map = [&groups](XtreamLiveStreamDTO &&stream) { return XtreamClient::makeChannel(stream, groups); };
+        const auto read = [](const auto &make) -> std::optional<QList<Channel>> {
+            try {
+                return make();
+            } catch (const JsonError &) {
+                return std::nullopt;
+            }
+        };
+        const std::optional<QList<Channel>> whole
+            = read([&] { return XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(body, map); });
+
+        const bool longBody = body.size() > 4096;
+        const QList<qsizetype> pieceSizes = longBody ? QList<qsizetype> { 1000, 65536, body.size() + 1 }
+                                                     : QList<qsizetype> { 1, 2, 5, body.size() + 1 };
+        const QList<XtreamListReader::Layout> layouts { { longBody ? 4096 : 1, 1 }, { longBody ? 30000 : 8, 3 },
+            XtreamListReader::Layout() };
+        for (const qsizetype pieceSize : pieceSizes) {
+            for (const XtreamListReader::Layout &layout : layouts) {
+                XtreamListReader::MapStream<XtreamLiveStreamDTO, Channel> stream(map, body.size(), layout);
+                for (qsizetype at = 0; at < body.size(); at += pieceSize)
+                    stream.receive(QByteArrayView(body).sliced(at, std::min(pieceSize, body.size() - at)));
+                stream.finish();
+                const std::optional<QList<Channel>> streamed = read([&] {
+                    if (std::optional<QList<Channel>> made = stream.take())
+                        return *std::move(made);
+                    const QByteArray returned = stream.takeBody();
+                    if (returned != body)
+                        QTest::qFail("the body came back changed", __FILE__, __LINE__);
+                    return XtreamListReader::mapList<XtreamLiveStreamDTO, Channel>(returned, map);
+                });
+                const QByteArray where = QByteArray::number(pieceSize) + " bytes a piece, slices of "
+                    + QByteArray::number(layout.sliceBytes) + ", " + QByteArray::number(layout.threads) + " threads";
+                QVERIFY2(streamed.has_value() == whole.has_value(), where);
+                if (whole)
+                    QVERIFY2(*streamed == *whole, where);
+            }
+        }
+    }
+
+    // Past the largest body the caller accepts, nothing more is read (the caller refuses such a
+    // body unread), and the body still comes back whole.
+    void aStreamPastItsLimitReadsNothingMore()
+    {
+        const QByteArray body = realAnswer("get_live_streams.json");
+        constexpr qsizetype kPiece = 100000;
+        constexpr qsizetype kLimit = 250000;
+        std::atomic<qsizetype> calls = 0;
+        XtreamListReader::MapStream<XtreamLiveStreamDTO, Channel> stream(
+            [&calls](XtreamLiveStreamDTO &&) {
+                ++calls;
+                return std::optional<Channel>();
+            },
+            kLimit, { 4096, 2 });
+        for (qsizetype at = 0; at < body.size(); at += kPiece)
+            stream.receive(QByteArrayView(body).sliced(at, std::min(kPiece, body.size() - at)));
+        stream.finish();
+        QVERIFY(!stream.take().has_value());
+        QCOMPARE(stream.takeBody(), body);
+        // What the pieces before the one that crossed the limit held, at most (those not yet
+        // begun when it came are left unread too).
+        QVERIFY(calls <= body.left(2 * kPiece).count("},{") + 1);
+    }
+
     // The reader pads the body it is given; a caller's copy of the bytes stays as it was.
     void callersBytesStayUntouched()
     {
