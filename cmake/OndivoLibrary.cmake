@@ -153,6 +153,7 @@ function(ondivo_add_tests layer)
         target_compile_options(${target} PRIVATE
             -include "${PROJECT_SOURCE_DIR}/tests/support/runner/TestRegistration.h")
     endif()
+    math(EXPR timeout "300 * ${ONDIVO_TEST_TIMEOUT_SCALE}")
     foreach(source IN LISTS tests)
         get_filename_component(base "${source}" NAME_WE)
         string(REGEX REPLACE "Test$" "" name "${base}")
@@ -160,7 +161,7 @@ function(ondivo_add_tests layer)
         # A keychain test without a Secret Service (tests/support/SecretServiceCheck.h) is shown
         # as skipped rather than passed.
         set_tests_properties("${layer}.${name}" PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout}
             SKIP_REGULAR_EXPRESSION "SKIP *: .*no Secret Service answers")
     endforeach()
 endfunction()

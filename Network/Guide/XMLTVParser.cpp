@@ -937,11 +937,13 @@ std::size_t cutAt(std::string_view bytes, std::size_t from, std::size_t size)
 {
     const std::size_t within = std::min(bytes.size(), size + 16);
     std::size_t end = within;
+    // Each step looks back only as far as the next '<': memrchr under AddressSanitizer checks its
+    // whole range first, which made this quadratic in text full of tags.
     while (end > from) {
-        const void *found = memrchr(bytes.data() + from, '<', end - from);
-        if (!found)
+        const std::size_t found = bytes.rfind('<', end - 1);
+        if (found == std::string_view::npos || found < from)
             break;
-        end = std::size_t(static_cast<const char *>(found) - bytes.data());
+        end = found;
         if (programmeStartsAt(bytes, end))
             return end;
     }

@@ -1,5 +1,6 @@
 #include "UI/Library/CategorySplitModel.h"
 
+#include "Core/Runtime/SettlingScope.h"
 #include "UI/Library/VODDetailPages.h"
 
 #include <QMetaObject>
@@ -12,6 +13,9 @@ CategorySplitModel::CategorySplitModel(QObject *parent)
 
 CategorySplitModel::~CategorySplitModel()
 {
+    // The pause of a load under way ends here, not on a turn of the event loop that may never
+    // come; the load then sees its cancel and leaves the dying model alone.
+    SettlingScope settling;
     m_loadStop.cancel();
 }
 
@@ -166,7 +170,8 @@ QCoro::Task<> CategorySplitModel::load(
             // A cancelled pause ends below, as every stale load does.
         }
     }
-    if (!self || generation != self->m_generation || !self->m_catalog)
+    // The token first: inside the model's destructor the pointer still holds it.
+    if (token.isCancelled() || !self || generation != self->m_generation || !self->m_catalog)
         co_return;
     QList<VODItem> found;
     bool failed = false;

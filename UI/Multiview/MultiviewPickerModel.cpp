@@ -1,6 +1,7 @@
 #include "UI/Multiview/MultiviewPickerModel.h"
 
 #include "Core/Runtime/CancelledError.h"
+#include "Core/Runtime/SettlingScope.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -52,6 +53,9 @@ MultiviewPickerModel::MultiviewPickerModel(QObject *parent)
 
 MultiviewPickerModel::~MultiviewPickerModel()
 {
+    // A search still waiting out its pause ends here, not on a turn of the event loop that may
+    // never come.
+    SettlingScope settling;
     if (m_task)
         m_task->cancel();
 }

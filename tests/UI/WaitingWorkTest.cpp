@@ -1,12 +1,20 @@
 #include "Player/Controller/PlaybackController.h"
 #include "Player/Hybrid/HybridPlaybackEngine.h"
+#include "UI/Library/CategorySplitModel.h"
+#include "UI/Library/VODCatalogModel.h"
 #include "UI/Live/QuietPeriod.h"
+#include "UI/Multiview/MultiviewPickerModel.h"
 #include "UI/Player/BarVisibility.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Shared/ViewClock.h"
+#include "tests/support/FakeCredentialStore.h"
 #include "tests/support/FakePlaybackEngine.h"
 #include "tests/support/FakeSettingsRepository.h"
+#include "tests/support/FakeStreams.h"
+#include "tests/support/FakeVODRepository.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RecordBuilders.h"
+#include "tests/support/TaskWaiting.h"
 
 #include <QtTest>
 
@@ -90,6 +98,44 @@ const std::vector<Case> &cases()
                     std::make_shared<HybridPlaybackEngine>(std::move(primary), std::move(fallback), nullptr), streams
                 };
             } },
+        { "a library page waits to fetch the posters of the group chosen",
+            [](const std::shared_ptr<ManualClock> &clock) {
+                struct Owner
+                {
+                    VODCatalogModel catalog;
+                    CategorySplitModel split;
+                    Owner(const std::shared_ptr<ManualClock> &clock, const std::shared_ptr<FakeVODRepository> &movies)
+                        : catalog(
+                            VODKind::movie, Profile(), movies, std::make_shared<FakeCredentialStore>(),
+                            [](XtreamCredentials) { return std::shared_ptr<VODProviding>(); }, [] { return false; },
+                            clock, {})
+                    { }
+                };
+                auto movies = std::make_shared<FakeVODRepository>(clock);
+                awaitTask(movies->importItems(QUuid(), VODKind::movie,
+                    FakeStreams::of(QList<VODItem> { RecordBuilders::vodItem(VODKind::movie, 1, "Krimi") })));
+                auto owner = std::make_shared<Owner>(clock, movies);
+                awaitTask(owner->catalog.load());
+                owner->split.setCatalog(&owner->catalog);
+                owner->split.componentComplete();
+                return Started { owner, {} };
+            } },
+        { "the multiview's picker waits out a search's pause",
+            [](const std::shared_ptr<ManualClock> &clock) {
+                struct Owner
+                {
+                    ViewClock views;
+                    MultiviewPickerModel picker;
+                    explicit Owner(std::shared_ptr<ManualClock> clock)
+                        : views(std::move(clock))
+                    { }
+                };
+                auto owner = std::make_shared<Owner>(clock);
+                owner->picker.setViewClock(&owner->views);
+                owner->picker.appear();
+                owner->picker.setQuery(QStringLiteral("Arena"));
+                return Started { owner, {} };
+            } },
     };
     return table;
 }
@@ -110,6 +156,7 @@ private Q_SLOTS:
             const std::vector<std::weak_ptr<const void>> held = started.heldByTheWork;
             QVERIFY2(clock->pendingSleeps() > 0 || !held.empty(), row.name);
             started = Started();
+            QVERIFY2(clock->suspendedSleeps() == 0, row.name);
             clock.reset();
             QVERIFY2(watchedClock.expired(), row.name);
             for (const auto &what : held)

@@ -8,6 +8,7 @@
 struct ManualClock::Sleeper
 {
     CallerThread caller;
+    std::shared_ptr<int> suspended;
     std::coroutine_handle<> continuation;
     CancellationRegistration registration;
     // Set on the cancelling thread; the sleeper goes on later on its own thread, and until then
@@ -25,6 +26,7 @@ struct ManualClock::Sleeper
         finished = true;
         cancelled = byCancel;
         registration.reset();
+        --*suspended;
         continuation.resume();
     }
 };
@@ -38,6 +40,7 @@ struct ManualClock::SleepAwaiter
     void await_suspend(std::coroutine_handle<> coroutine)
     {
         sleeper->continuation = coroutine;
+        ++*sleeper->suspended;
         std::weak_ptr<Sleeper> weak = sleeper;
         // Cancelling may happen on any thread and inside the canceller's own code; the sleeper
         // goes on later, on its own thread.
@@ -82,6 +85,7 @@ QCoro::Task<> ManualClock::sleep(double seconds, CancellationToken token)
     if (!(seconds > 0))
         co_return;
     auto sleeper = std::make_shared<Sleeper>();
+    sleeper->suspended = m_suspended;
     m_sleepers.emplace(m_uptime + seconds, sleeper);
     // A named awaiter: GCC 12 destroys the members of a braced temporary in a co_await twice.
     SleepAwaiter awaiter { sleeper, std::move(token) };

@@ -28,6 +28,9 @@ public:
     void advance(double seconds);
     // Sleeps that have neither ended nor been cancelled.
     int pendingSleeps() const;
+    // Sleeping coroutines not yet resumed, a cancelled one whose resumption is still posted to
+    // the event loop included: an owner that goes leaves none of its sleeps here.
+    int suspendedSleeps() const { return *m_suspended; }
 
 private:
     struct Sleeper;
@@ -36,5 +39,7 @@ private:
     Instant m_now;
     double m_uptime;
     bool m_ending = false;
+    // Shared with the sleepers, which may be resumed after the clock has gone.
+    std::shared_ptr<int> m_suspended = std::make_shared<int>(0);
     std::multimap<double, std::shared_ptr<Sleeper>> m_sleepers;
 };
