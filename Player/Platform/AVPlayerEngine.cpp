@@ -1,12 +1,13 @@
 #include "Player/Platform/AVPlayerEngine.h"
 
+#include "Core/Runtime/Clock.h"
+#include "Core/Runtime/SettlingScope.h"
 #include "Player/Contract/TrackName.h"
 #include "Player/Platform/GStreamerLog.h"
 #include "Player/Platform/PictureMemory.h"
 #include "Player/Platform/SoundLibraryLog.h"
 
 #include <QAudioOutput>
-#include <QCoro/QCoroSignal>
 #include <QLocale>
 #include <QMediaMetaData>
 #include <QPointer>
@@ -44,7 +45,7 @@ AVPlayerEngine::AVPlayerEngine(std::chrono::milliseconds progressInterval, QObje
     connect(m_player, &QMediaPlayer::tracksChanged, this, [this] {
         if (m_hasItem)
             m_tracksKnown = true;
-        Q_EMIT tracksKnown();
+        endTracksWait();
     });
     connect(m_player, &QMediaPlayer::positionChanged, this, &AVPlayerEngine::onPositionChanged);
     connect(m_audioOutput, &QAudioOutput::mutedChanged, this, &PlaybackEngine::mutedChanged);
@@ -62,6 +63,16 @@ AVPlayerEngine::~AVPlayerEngine()
     m_player->disconnect(this);
     m_audioOutput->disconnect(this);
     m_hasItem = false;
+    // A refresh still waiting for the tracks ends now, while everything it touches is still here,
+    // and finds no item.
+    SettlingScope settling;
+    endTracksWait();
+}
+
+void AVPlayerEngine::endTracksWait()
+{
+    m_tracksWait.cancel();
+    m_tracksWait = CancellationSource();
 }
 
 void AVPlayerEngine::setBufferDuration(double seconds)
@@ -137,7 +148,7 @@ void AVPlayerEngine::stop()
     m_hasItem = false;
     ++m_itemSerial;
     m_tracksKnown = false;
-    Q_EMIT tracksKnown();
+    endTracksWait();
     m_pendingStartPosition.reset();
     m_startSeek.reset();
     m_lastPositionMs.reset();
@@ -394,7 +405,8 @@ QCoro::Task<> AVPlayerEngine::refreshTracks()
     // The player knows the tracks a little after the media started to play; until it has said
     // so, the lists would be empty.
     if (m_hasItem && !m_tracksKnown && m_player->mediaStatus() != QMediaPlayer::InvalidMedia) {
-        co_await qCoro(this, &AVPlayerEngine::tracksKnown, kTracksWait);
+        co_await Clock::system()->sleepsThrough(
+            std::chrono::duration<double>(kTracksWait).count(), m_tracksWait.token());
         if (!self)
             co_return;
     }

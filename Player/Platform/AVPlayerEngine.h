@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Runtime/CancellationToken.h"
 #include "Player/Contract/PlaybackEngine.h"
 
 #include <QElapsedTimer>
@@ -65,12 +66,10 @@ public:
     // which can hold the address.
     static QString failureText(int code);
 
-Q_SIGNALS:
-    // The player learnt the tracks of the current item, or the item went.
-    void tracksKnown();
-
 private:
     enum class TimeControl { paused, waiting, playing };
+
+    void endTracksWait();
 
     // Runs handler after the current call, unless the item changed meanwhile.
     void later(std::function<void()> handler);
@@ -105,6 +104,10 @@ private:
     bool m_hasItem = false;
     quint64 m_itemSerial = 0;
     bool m_tracksKnown = false;
+    // Cancelled when the player learns the tracks, the item goes or the engine goes: it ends the
+    // refreshes that wait for them (a cancel is handed on through a posted call, which a settling
+    // scope can run when no event loop turns again).
+    CancellationSource m_tracksWait;
     bool m_itemFailed = false;
     quint64 m_generation = 0;
     std::optional<double> m_pendingStartPosition;

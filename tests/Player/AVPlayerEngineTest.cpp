@@ -1,5 +1,6 @@
 #include "Player/Platform/AVPlayerEngine.h"
 
+#include "Player/Hybrid/HybridPlaybackEngine.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PlaybackEngineCases.h"
 #include "tests/support/QtMessageRecorder.h"
@@ -350,6 +351,26 @@ private Q_SLOTS:
         engine.setBufferDuration(8);
         QCOMPARE(engine.maxBitRate(), 2'000'000.0);
         QCOMPARE(engine.bufferDuration(), 8.0);
+    }
+
+    void destroyingWhileTheTracksAreAwaitedEndsTheWait()
+    {
+        // The hybrid engine waits for the platform player's tracks; an engine that goes while they
+        // are unknown must not leave either wait suspended for good.
+        for (bool hybrid : { false, true }) {
+            std::unique_ptr<PlaybackEngine> engine;
+            if (hybrid) {
+                auto platform = std::make_unique<AVPlayerEngine>();
+                QMediaPlayer *player = platform->player();
+                engine = std::make_unique<HybridPlaybackEngine>(std::move(platform), nullptr, player);
+            } else
+                engine = std::make_unique<AVPlayerEngine>();
+            engine->play(mediaURL(), std::nullopt, 1);
+            QCoro::Task<> refresh = engine->refreshTracks();
+            QVERIFY2(!refresh.isReady(), hybrid ? "hybrid" : "platform");
+            engine.reset();
+            QVERIFY2(refresh.isReady(), hybrid ? "hybrid" : "platform");
+        }
     }
 
     void destroyingWhilePlayingEndsTheStream()
