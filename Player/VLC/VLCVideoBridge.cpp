@@ -307,13 +307,19 @@ void *VLCVideoBridge::lock(void **planes)
         }
     }
     // A frame made before the crop changed gets the new viewport; the memory is new as well,
-    // since a frame's format is fixed.
-    if (!slot->frame.isMapped() && slot->frame.surfaceFormat().viewport() != m_format.viewport())
+    // since a frame's format is fixed. So does a frame that is still mapped: the renderer maps
+    // frames for reading on its own thread, and a slow one can still read one shown long ago;
+    // writing into it would tear that picture, and its mapping is not ours to end.
+    if (slot->frame.isMapped() || slot->frame.surfaceFormat().viewport() != m_format.viewport())
         slot->frame = newFrameLocked();
-    // Mapped while libvlc writes; unmapped before the frame is handed out.
-    if (!slot->frame.isMapped() && !slot->frame.map(QVideoFrame::WriteOnly)) {
-        planes[0] = planes[1] = planes[2] = nullptr;
-        return nullptr;
+    // Mapped while libvlc writes; unmapped before the frame is handed out. A renderer that maps
+    // the old frame just now makes this fail: new memory then, as libvlc must get planes.
+    if (!slot->frame.map(QVideoFrame::WriteOnly)) {
+        slot->frame = newFrameLocked();
+        if (!slot->frame.map(QVideoFrame::WriteOnly)) {
+            planes[0] = planes[1] = planes[2] = nullptr;
+            return nullptr;
+        }
     }
     for (int plane = 0; plane < 3; ++plane)
         planes[plane] = slot->frame.bits(plane);

@@ -18,6 +18,7 @@
 #include <QVideoSink>
 #include <QtTest>
 
+#include <deque>
 #include <vlc/vlc.h>
 
 namespace {
@@ -711,6 +712,55 @@ private Q_SLOTS:
                     QByteArray(reinterpret_cast<const char *>(taken.bits(plane)) + line * length, length), lastLine);
         }
         taken.unmap();
+    }
+
+    // The renderer maps frames for reading on its own thread and a slow one can still read a
+    // frame shown long ago: libvlc never writes into a frame that is mapped elsewhere, and the
+    // reader's mapping stays its own.
+    void aFrameStillBeingReadIsNeverWrittenInto()
+    {
+        struct Held
+        {
+            QVideoFrame frame;
+            QByteArray luma;
+        };
+        auto engine = makeEngine();
+        EventLog log(*engine);
+        QVideoSink sink;
+        std::deque<Held> held;
+        int received = 0;
+        int changed = 0;
+        int unmapped = 0;
+        const auto lumaOf = [](const QVideoFrame &frame) {
+            return QByteArray(reinterpret_cast<const char *>(frame.bits(0)), frame.bytesPerLine(0) * frame.height());
+        };
+        const auto release = [&](Held &oldest) {
+            if (!oldest.frame.isMapped())
+                ++unmapped;
+            else if (lumaOf(oldest.frame) != oldest.luma)
+                ++changed;
+            oldest.frame.unmap();
+        };
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &frame) {
+            QVideoFrame reading = frame;
+            if (!reading.map(QVideoFrame::ReadOnly))
+                return;
+            ++received;
+            held.push_back({ reading, lumaOf(reading) });
+            // More frames than the bridge keeps at all, so that every one of its frames is read.
+            if (held.size() > std::size_t(VLCVideoBridge::kPoolSize * 2 + 2)) {
+                release(held.front());
+                held.pop_front();
+            }
+        });
+        engine->attach(&sink);
+        engine->play(url(m_server.address(QStringLiteral("/movie.mp4"))), std::nullopt, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(received >= 40, kMediaTimeout);
+        engine->stop();
+        for (Held &frame : held)
+            release(frame);
+        QCOMPARE(changed, 0);
+        QCOMPARE(unmapped, 0);
     }
 
     // A zap hands the old player over to be stopped beside the new stream. A fast series of zaps
